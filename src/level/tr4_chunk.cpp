@@ -1,0 +1,71 @@
+#include "level/tr4_chunk.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "console/log.h"
+
+uint32_t tr4_bytes_left(SDL_RWops* src) {
+    int here = SDL_RWseek(src, 0, RW_SEEK_CUR);
+    int end = SDL_RWseek(src, 0, RW_SEEK_END);
+    SDL_RWseek(src, here, RW_SEEK_SET);
+    if (here < 0 || end < here) return 0;
+    return static_cast<uint32_t>(end - here);
+}
+
+namespace {
+
+// Inflates input into exactly `size` bytes with the outcomes of zlib's
+// uncompress: a broken or unfinished stream is "uncompress", a stream that
+// ends early is "uncompress size mismatch". The output buffer starts near a
+// plausible size and doubles as it fills, up to the declared size, so a lying
+// size costs no more memory than the data really produces.
+std::vector<uint8_t> inflate_exactly(std::vector<uint8_t>& input, uint32_t size, const char* reader) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) fatal_error("%s: uncompress", reader);
+    z.next_in = input.data();
+    z.avail_in = static_cast<uInt>(input.size());
+
+    std::vector<uint8_t> out;
+    size_t capacity = std::min<size_t>(size, std::max<size_t>(input.size() * 4, 1u << 16));
+    int result = Z_OK;
+    while (true) {
+        out.resize(std::max<size_t>(capacity, 1));
+        z.next_out = out.data() + z.total_out;
+        z.avail_out = static_cast<uInt>(capacity - z.total_out);
+        result = inflate(&z, Z_FINISH);
+        if (result == Z_STREAM_END || capacity == size) break;
+        if (result != Z_BUF_ERROR && result != Z_OK) break;
+        if (z.avail_out != 0) break;  // input ran out before the stream ended
+        capacity = std::min<size_t>(size, capacity * 2);
+    }
+    size_t produced = z.total_out;
+    inflateEnd(&z);
+    if (result != Z_STREAM_END) fatal_error("%s: uncompress", reader);
+    if (produced != size) fatal_error("%s: uncompress size mismatch", reader);
+    out.resize(produced);
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> tr4_read_chunk(SDL_RWops* src, uint32_t uncomp_size, uint32_t comp_size,
+                                    const char* reader, const char* read_message) {
+    if (comp_size > tr4_bytes_left(src)) fatal_error("%s", read_message);
+    std::vector<uint8_t> packed(comp_size);
+    if (comp_size > 0 && SDL_RWread(src, packed.data(), 1, static_cast<int>(comp_size)) != static_cast<int>(comp_size))
+        fatal_error("%s", read_message);
+    if (uncomp_size > tr4_max_chunk_size) fatal_error("%s: uncompress", reader);
+    return inflate_exactly(packed, uncomp_size, reader);
+}
+
+tr4_chunk_stream::tr4_chunk_stream(std::vector<uint8_t> bytes, const char* reader) : bytes_(std::move(bytes)) {
+    bytes_.reserve(1);  // a memory stream needs a real pointer, even when empty
+    stream_ = SDL_RWFromMem(bytes_.data(), static_cast<int>(bytes_.size()));
+    if (!stream_) fatal_error("%s: SDL_RWFromMem", reader);
+}
+
+tr4_chunk_stream::~tr4_chunk_stream() {
+    if (stream_) SDL_RWclose(stream_);
+}
