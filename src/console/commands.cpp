@@ -1,0 +1,150 @@
+#include "console/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/engine.h"
+#include "console/console.h"
+#include "console/cvar.h"
+#include "console/tokenizer.h"
+
+namespace {
+
+// The rest of a command line and a token buffer as long as a console line,
+// so any token of the line fits.
+struct command_line {
+    const char* pos;
+    std::vector<char> token;
+
+    // Reads the next token; "" at the end of the line.
+    const char* next() {
+        pos = next_token(pos, token.data(), token.size());
+        return token.data();
+    }
+};
+
+using command_fn = void (*)(command_line& line);
+
+void dispatch(command_line& line, const char* word);
+
+void command_help(command_line& line) {
+    static const char* const help_lines[] = {
+        "help - show help info",
+        "map - load level \"file_name\"",
+        "save, load - save and load game state in \"file_name\"",
+        "exit - close program",
+        "cls - clean console",
+        "show_fps - switch show fps flag",
+        "font_size - get and set font size",
+        "spacing - read and write spacing",
+        "showing_lines - read and write number of showing lines",
+        "<cvar name> - read and vrite cvar values",
+        "free_look - switch camera mode",
+        "cam_distance - camera distance to actor",
+        "r_wireframe, r_portals, r_frustums, r_room_boxes,",
+        "r_boxes, r_normals, r_skip_room - render modes",
+    };
+    for (const char* text : help_lines) console_print(text);
+    // "help" may be followed by another command on the same line.
+    std::string word = line.next();
+    dispatch(line, word.c_str());
+}
+
+void command_exit(command_line&) { engine_exit(0); }
+
+void command_cls(command_line&) { console_clear(); }
+
+void command_font_size(command_line& line) {
+    const char* value = line.next();
+    if (value[0])
+        console_set_font_size(atoi(value));
+    else
+        console_printf("font size = %d", console_state.font_size);
+}
+
+void command_spacing(command_line& line) {
+    const char* value = line.next();
+    if (value[0])
+        console_set_spacing(static_cast<float>(atof(value)));
+    else
+        console_printf("spacing = %f", console_state.spacing);
+}
+
+void command_showing_lines(command_line& line) {
+    const char* value = line.next();
+    if (!value[0]) {
+        console_printf("showing_lines = %d", console_state.showing_lines);
+        return;
+    }
+    int n = atoi(value);
+    if (n < 2 || n > console_state.lines_count) {
+        console_print("Invalid showing_lines values");
+        return;
+    }
+    console_state.showing_lines = n;
+    console_state.base_y = screen_settings.height - n * console_state.line_height;
+}
+
+void command_xxx(command_line&) {
+    FILE* file = fopen("ascII.txt", "rb");
+    if (!file) {
+        console_print("Not avaliable =(");
+        return;
+    }
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) text.append(chunk, got);
+    fclose(file);
+    console_clear();
+    console_print_text(text.c_str());
+}
+
+// The command words, matched exactly and in this order before cvar names.
+// A new command is one function above and one entry here.
+struct command_entry {
+    const char* name;
+    command_fn run;
+};
+
+const command_entry commands[] = {
+    {"help", command_help},
+    {"exit", command_exit},
+    {"cls", command_cls},
+    {"font_size", command_font_size},
+    {"spacing", command_spacing},
+    {"showing_lines", command_showing_lines},
+    {"xxx", command_xxx},
+};
+
+void show_or_set_cvar(command_line& line, cvar* record) {
+    const char* value = line.next();
+    if (value[0]) cvar_set_string(record->name, value);
+    console_printf("%s = \"%s\"", record->name, record->text);
+}
+
+void dispatch(command_line& line, const char* word) {
+    for (const command_entry& command : commands) {
+        if (strcmp(word, command.name) == 0) {
+            command.run(line);
+            return;
+        }
+    }
+    if (cvar* record = cvar_find(word)) {
+        show_or_set_cvar(line, record);
+        return;
+    }
+    if (word[0]) console_printf("Command \"%s\" not found", word);
+}
+
+}  // namespace
+
+void console_command(const char* line) {
+    if (!line || !console_state.inited) return;
+    command_line rest{line, std::vector<char>(console_state.line_size, 0)};
+    std::string word = rest.next();
+    dispatch(rest, word.c_str());
+}

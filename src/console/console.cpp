@@ -1,0 +1,368 @@
+#include "console/console.h"
+
+#include <FTGL/ftgl.h>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "app/engine.h"
+#include "console/commands.h"
+#include "console/cvar.h"
+
+void console_font_deleter::operator()(FTFont* font) const { delete font; }
+
+console_state_t console_state;
+
+namespace {
+
+console_state_t& con = console_state;
+
+constexpr int cursor_left = 9;  // pixel x of the cursor at the start of the line
+constexpr unsigned font_dpi = 96;
+
+const char* font_file() { return con.font_path.empty() ? "Verdana.ttf" : con.font_path.c_str(); }
+
+void report_font_problem(const char* what) {
+    fprintf(stderr, "Console font \"%s\" %s; the console draws no text\n", font_file(), what);
+    log_append("d_log.txt", "Console font \"%s\" %s; the console draws no text\n", font_file(), what);
+}
+
+bool read_font_face() {
+    con.font_face.clear();
+    FILE* file = fopen(font_file(), "rb");
+    if (!file) return false;
+    unsigned char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) con.font_face.insert(con.font_face.end(), chunk, chunk + got);
+    fclose(file);
+    return !con.font_face.empty();
+}
+
+template <typename Font>
+console_font make_font() {
+    console_font font(new Font(con.font_face.data(), con.font_face.size()));
+    if (font->Error() || !font->FaceSize(con.font_size, font_dpi)) return nullptr;
+    return font;
+}
+
+// Both fonts at font_size; without a usable face there are none.
+void make_fonts() {
+    con.bitmap_font.reset();
+    con.pixmap_font.reset();
+    if (con.font_face.empty()) return;
+    con.bitmap_font = make_font<FTGLBitmapFont>();
+    con.pixmap_font = make_font<FTGLPixmapFont>();
+}
+
+float font_line_height() {
+    if (con.bitmap_font) return con.bitmap_font->LineHeight();
+    return con.font_size * font_dpi / 72.0f;  // what a font of that size would take
+}
+
+void compute_layout() {
+    con.line_height = static_cast<int32_t>(font_line_height() * con.spacing);
+    con.cursor_x = cursor_left;
+    con.base_y = std::max(screen_settings.height - con.line_height * con.showing_lines, 8);
+}
+
+char* input_line() { return con.lines[0].data(); }
+int input_length() { return static_cast<int>(strlen(input_line())); }
+
+void place_cursor() {
+    float width = con.bitmap_font ? con.bitmap_font->Advance(input_line(), con.cursor_pos) : 0.0f;
+    con.cursor_x = cursor_left + static_cast<int>(width);
+}
+
+void copy_cut(std::vector<char>& buffer, const char* text) {
+    snprintf(buffer.data(), buffer.size(), "%s", text);
+}
+
+void set_text_color(float alpha) {
+    glColor4f(con.text_color[0] / 255.0f, con.text_color[1] / 255.0f, con.text_color[2] / 255.0f, alpha);
+}
+
+FTFont* drawing_font() { return con.pixmap ? con.pixmap_font.get() : con.bitmap_font.get(); }
+
+// The colour must be set before the raster position: it is latched there.
+void draw_text(FTFont* font, int x, int y, const char* text) {
+    if (!font) return;
+    glRasterPos2i(x, y);
+    font->Render(text);
+}
+
+}  // namespace
+
+void console_init() {
+    con.inited = 0;
+    con.cursor_pos = 0;
+    con.history_index = 0;
+
+    bool face_read = read_font_face();
+
+    if (con.font_size == 0) con.font_size = 12;
+    con.log_size = std::clamp(con.log_size, 8, 128);
+    con.lines_count = std::clamp(con.lines_count, 8, 256);
+    con.line_size = std::clamp(con.line_size, 32, 256);
+    con.spacing = std::clamp(con.spacing, 0.5f, 4.0f);
+    if (con.showing_lines <= 0) con.showing_lines = 1;
+    if (con.showing_lines > con.lines_count) con.showing_lines = con.lines_count;
+    // 1 ... 72 is what the font-size command accepts; a configured size outside it
+    // would only make absurd glyphs.
+    if (con.font_size < 1 || con.font_size > 72) con.font_size = 12;
+
+    make_fonts();
+    if (!face_read)
+        report_font_problem("can not be opened");
+    else if (!con.bitmap_font || !con.pixmap_font)
+        report_font_problem("is no usable font");
+
+    con.lines.assign(con.lines_count, std::vector<char>(con.line_size, 0));
+    con.history.assign(con.log_size, std::vector<char>(con.line_size, 0));
+
+    compute_layout();
+    con.show_cursor_period = std::fabs(con.show_cursor_period);
+    con.inited = 1;
+}
+
+void console_release() {
+    if (!con.inited) return;
+    con.pixmap_font.reset();
+    con.bitmap_font.reset();
+    con.font_face.clear();
+    con.font_face.shrink_to_fit();
+    con.font_path.clear();
+    con.lines.clear();
+    con.lines.shrink_to_fit();
+    con.history.clear();
+    con.history.shrink_to_fit();
+    con.inited = 0;
+}
+
+void console_set_font_size(int n) {
+    if (!con.inited || n == con.font_size || n < 1 || n > 72) return;
+    con.inited = 0;
+    con.font_size = n;
+    make_fonts();
+    compute_layout();
+    con.inited = 1;
+    console_printf("New font size = %d", n);
+}
+
+void console_set_spacing(float s) {
+    if (!con.inited || s == con.spacing || s < 0.5f || s > 4.0f) return;
+    con.inited = 0;
+    con.spacing = s;
+    compute_layout();
+    con.inited = 1;
+    console_printf("New line interval = %f", s);
+}
+
+void console_print(const char* text) {
+    if (!con.inited || !text) return;
+    // The oldest buffer is reused for the new line: nothing is allocated.
+    std::rotate(con.lines.begin() + 1, con.lines.end() - 1, con.lines.end());
+    copy_cut(con.lines[1], text);
+}
+
+void console_printf(const char* format, ...) {
+    if (!con.inited) return;
+    std::vector<char> buffer(con.line_size + 32);
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer.data(), buffer.size(), format, args);
+    va_end(args);
+    console_print(buffer.data());
+}
+
+void console_print_text(const char* text) {
+    if (!con.inited || !text) return;
+    std::vector<char> piece(con.line_size, 0);
+    size_t length = 0;
+    for (const char* c = text; *c; c++) {
+        if (*c == '\n' || *c == '\r') {
+            piece[length] = 0;
+            console_print(piece.data());
+            length = 0;
+        } else if (length + 1 < piece.size()) {
+            piece[length++] = *c;
+        }
+    }
+    piece[length] = 0;
+    console_print(piece.data());
+}
+
+void console_clear() {
+    if (!con.inited) return;
+    for (auto& line : con.lines) line[0] = 0;
+}
+
+void console_add_history(const char* text) {
+    if (!con.inited || !text || !text[0]) return;
+    if (con.log_size > 1) std::rotate(con.history.begin(), con.history.end() - 1, con.history.end());
+    copy_cut(con.history[0], text);
+    con.history_index = 0;
+}
+
+void console_key(int code) {
+    if (code == 0 || !con.inited) return;
+
+    if (code == 13) {
+        console_add_history(input_line());
+        // The command may print (moving output lines) or clear: run a copy.
+        std::string line = input_line();
+        console_command(line.c_str());
+        if (!con.inited) return;  // the command may have released the console
+        input_line()[0] = 0;
+        con.cursor_pos = 0;
+        con.cursor_x = cursor_left;
+        return;
+    }
+
+    con.cursor_timer = 0.0f;
+    con.cursor_visible = 1;
+    char* line = input_line();
+    int length = input_length();
+    switch (code) {
+        case 276:  // Left
+            if (con.cursor_pos <= 0) return;
+            con.cursor_pos--;
+            break;
+        case 275:  // Right
+            if (con.cursor_pos >= length) return;
+            con.cursor_pos++;
+            break;
+        case 273:  // Up
+        case 274:  // Down
+            copy_cut(con.lines[0], con.history[con.history_index].data());
+            if (code == 273)
+                con.history_index = (con.history_index + 1) % con.log_size;
+            else
+                con.history_index = (con.history_index + con.log_size - 1) % con.log_size;
+            con.cursor_pos = input_length();
+            break;
+        case 8:  // Backspace
+            if (con.cursor_pos > 0) {
+                memmove(line + con.cursor_pos - 1, line + con.cursor_pos, length - con.cursor_pos + 1);
+                con.cursor_pos--;
+            }
+            break;
+        case 127:  // Delete
+            if (con.cursor_pos < length) memmove(line + con.cursor_pos, line + con.cursor_pos + 1, length - con.cursor_pos);
+            break;
+        default:
+            if (code >= 32 && code < 256 && length < con.line_size - 1) {
+                memmove(line + con.cursor_pos + 1, line + con.cursor_pos, length - con.cursor_pos + 1);
+                line[con.cursor_pos] = static_cast<char>(code);
+                con.cursor_pos++;
+            }
+            break;
+    }
+    place_cursor();
+}
+
+int key_to_char(int key, bool shift) {
+    if (key >= 'a' && key <= 'z') return shift ? key - 'a' + 'A' : key;
+    if (key >= '0' && key <= '9') return shift ? ")!@#$%^&*("[key - '0'] : key;
+    switch (key) {
+        case '\'': return shift ? '"' : key;
+        case ',': return shift ? '<' : key;
+        case '-': return shift ? '_' : key;
+        case '.': return shift ? '>' : key;
+        case '/': return shift ? '?' : key;
+        case '=': return shift ? '+' : key;
+        case '\\': return shift ? '|' : key;
+        case 8:
+        case 13:
+        case 32:
+        case 127:
+        case 273:
+        case 274:
+        case 275:
+        case 276:
+            return key;
+        default:
+            return 0;
+    }
+}
+
+bool console_is_shown() { return con.shown != 0; }
+void console_set_shown(bool shown) { con.shown = shown ? 1 : 0; }
+
+void console_draw() {
+    if (!con.inited || !con.shown) return;
+    const int width = screen_settings.width;
+    const int height = screen_settings.height;
+
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    const int b = con.base_y + con.line_height - 8;
+    glColor4f(1.0f, 0.9f, 0.7f, 0.4f);
+    glBegin(GL_POLYGON);
+    glVertex2i(2, height);
+    glVertex2i(width - 2, height);
+    glVertex2i(width - 2, b);
+    glVertex2i(2, b);
+    glEnd();
+
+    set_text_color(1.0f);
+    glBegin(GL_LINES);
+    glVertex2i(0, b);
+    glVertex2i(width, b);
+    glEnd();
+
+    FTFont* font = drawing_font();
+    for (int i = 0; i < con.showing_lines; i++) {
+        set_text_color(1.0f);
+        draw_text(font, 8, con.base_y + (i + 1) * con.line_height, con.lines[i].data());
+    }
+
+    if (con.show_cursor_period != 0.0f) {
+        con.cursor_timer += frame_time;
+        if (con.cursor_timer > con.show_cursor_period) {
+            con.cursor_timer = 0.0f;
+            con.cursor_visible = !con.cursor_visible;
+        }
+    }
+    if (con.cursor_visible) {
+        const float y0 = static_cast<float>(con.base_y + con.line_height);
+        set_text_color(1.0f);
+        glBegin(GL_LINES);
+        glVertex2f(static_cast<float>(con.cursor_x), y0 - 0.1f * con.line_height);
+        glVertex2f(static_cast<float>(con.cursor_x), y0 + 0.7f * con.line_height);
+        glEnd();
+    }
+
+    glPopAttrib();
+}
+
+void fps_draw() {
+    static cvar* show_fps = nullptr;  // read every frame: keep the record
+    if (!show_fps) show_fps = cvar_find("show_fps");
+    if (!con.inited || !show_fps || show_fps->value == 0.0f) return;
+    char text[32];
+    snprintf(text, sizeof(text), "fps: %.1f", screen_settings.fps);
+    const int x = screen_settings.width - 108;
+    const int y = screen_settings.height - con.line_height;
+
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    set_text_color(1.0f);
+    if (con.pixmap) {
+        glPushAttrib(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        draw_text(con.pixmap_font.get(), x, y, text);
+        glPopAttrib();
+    } else {
+        draw_text(con.bitmap_font.get(), x, y, text);
+    }
+    glPopAttrib();
+}

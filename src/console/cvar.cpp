@@ -1,0 +1,224 @@
+#include "console/cvar.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool name_less(const cvar* a, const cvar* b) { return strncmp(a->name, b->name, sizeof(a->name)) < 0; }
+bool name_equal(const cvar* a, const cvar* b) { return strncmp(a->name, b->name, sizeof(a->name)) == 0; }
+void clear_record(cvar* record) {
+    record->name[0] = 0;
+    record->text[0] = 0;
+}
+
+bool is_red(const cvar_node* node) { return node && node->color == cvar_red; }
+
+void set_text(cvar* record, const char* text) {
+    snprintf(record->text, sizeof(record->text), "%s", text);
+    record->value = static_cast<float>(atof(text));
+}
+
+// Points whatever linked to `from` (its parent or the root) at `to`.
+void replace_child(cvar_node* from, cvar_node* to) {
+    cvar_node* parent = from->parent;
+    to->parent = parent;
+    if (!parent)
+        cvar_store.root = to;
+    else if (parent->left == from)
+        parent->left = to;
+    else
+        parent->right = to;
+}
+
+void rotate_left() {
+    cvar_node* node = cvar_store.current;
+    cvar_node* child = node->right;
+    node->right = child->left;
+    if (child->left) child->left->parent = node;
+    replace_child(node, child);
+    child->left = node;
+    node->parent = child;
+}
+
+void rotate_right() {
+    cvar_node* node = cvar_store.current;
+    cvar_node* child = node->left;
+    node->left = child->right;
+    if (child->right) child->right->parent = node;
+    replace_child(node, child);
+    child->right = node;
+    node->parent = child;
+}
+
+void insert_fixup(cvar_node* node) {
+    while (node != cvar_store.root && is_red(node->parent)) {
+        cvar_node* parent = node->parent;
+        cvar_node* grandparent = parent->parent;  // exists: a red parent is never the root
+        bool parent_is_left = parent == grandparent->left;
+        cvar_node* uncle = parent_is_left ? grandparent->right : grandparent->left;
+        if (is_red(uncle)) {
+            parent->color = cvar_black;
+            uncle->color = cvar_black;
+            grandparent->color = cvar_red;
+            node = grandparent;
+            continue;
+        }
+        if (parent_is_left && node == parent->right) {
+            cvar_store.current = parent;
+            rotate_left();
+            node = parent;
+        } else if (!parent_is_left && node == parent->left) {
+            cvar_store.current = parent;
+            rotate_right();
+            node = parent;
+        }
+        node->parent->color = cvar_black;
+        grandparent->color = cvar_red;
+        cvar_store.current = grandparent;
+        if (parent_is_left)
+            rotate_right();
+        else
+            rotate_left();
+    }
+    cvar_store.root->color = cvar_black;
+}
+
+cvar_node* search(const cvar* key) {
+    cvar_node* node = cvar_store.root;
+    while (node) {
+        if (cvar_store.equal(key, node->data)) return node;
+        node = cvar_store.less(key, node->data) ? node->left : node->right;
+    }
+    return nullptr;
+}
+
+void free_subtree(cvar_node* node) {
+    if (!node) return;
+    free_subtree(node->left);
+    free_subtree(node->right);
+    cvar_store.release(node->data);
+    delete node;
+    cvar_store.count--;
+}
+
+}  // namespace
+
+cvar_store_t cvar_store = {nullptr, nullptr, 0, name_less, name_equal, clear_record};
+
+cvar_node* cvar_register(cvar* record, const char* name, const char* default_text) {
+    if (!record || !name) return nullptr;
+    // strncpy zero-pads; the last byte stays zero so the name is always a string.
+    memset(record->name, 0, sizeof(record->name));
+    strncpy(record->name, name, sizeof(record->name) - 1);
+    if (default_text) {
+        set_text(record, default_text);
+    } else {
+        record->text[0] = 0;
+        record->value = 0.0f;
+    }
+
+    cvar_node* parent = nullptr;
+    cvar_node* node = cvar_store.root;
+    while (node) {
+        if (cvar_store.equal(record, node->data)) return nullptr;
+        parent = node;
+        node = cvar_store.less(record, node->data) ? node->left : node->right;
+    }
+
+    node = new (std::nothrow) cvar_node;
+    if (!node) {
+        fputs("insufficient memory (insertNode)\n", stdout);
+        fflush(stdout);
+        exit(1);
+    }
+    node->data = record;
+    node->parent = parent;
+    node->left = nullptr;
+    node->right = nullptr;
+    node->color = cvar_red;
+    if (!parent)
+        cvar_store.root = node;
+    else if (cvar_store.less(record, parent->data))
+        parent->left = node;
+    else
+        parent->right = node;
+
+    cvar_store.current = node;
+    insert_fixup(node);
+    cvar_store.count++;
+    return node;
+}
+
+cvar* cvar_find(const char* name) {
+    if (!name) return nullptr;
+    cvar key = {};
+    if (strnlen(name, sizeof(key.name)) >= sizeof(key.name)) return nullptr;
+    strncpy(key.name, name, sizeof(key.name) - 1);
+    cvar_node* node = search(&key);
+    return node ? node->data : nullptr;
+}
+
+float cvar_get_value(const char* name) {
+    cvar* record = cvar_find(name);
+    return record ? record->value : 0.0f;
+}
+
+const char* cvar_get_string(const char* name) {
+    cvar* record = cvar_find(name);
+    return record ? record->text : nullptr;
+}
+
+int cvar_set_value(const char* name, float x) {
+    cvar* record = cvar_find(name);
+    if (!record) return -1;
+    snprintf(record->text, sizeof(record->text), "%f", x);
+    record->value = x;
+    return 0;
+}
+
+int cvar_set_string(const char* name, const char* text) {
+    cvar* record = cvar_find(name);
+    if (!record || !text) return -1;
+    set_text(record, text);
+    return 0;
+}
+
+void cvar_clear() {
+    free_subtree(cvar_store.root);
+    cvar_store.root = nullptr;
+    cvar_store.current = nullptr;
+}
+
+namespace {
+struct default_cvar {
+    const char* name;
+    const char* text;
+};
+
+const default_cvar default_cvars[] = {
+    {"game_level", "data/tr1/data/LEVEL1.PHD"},
+    {"engine_version", "1"},
+    {"mouse_sensetivity", "25"},
+    {"mlook", "1"},
+    {"show_fps", "0"},
+    {"free_look", "0.0"},
+    {"free_look_speed", "3000.0"},
+    {"cam_distance", "700.0"},
+    {"noclip", "0.0"},
+    {"gravity", "9.81"},
+    {"fly_rotate_speed_mult", "0.6"},
+    {"fly_move_speed_mult", "0.01"},
+    {"skeletal_test", "0"},
+    {"portal_eps", "0.05"},
+};
+
+cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];
+}  // namespace
+
+void cvar_register_defaults() {
+    for (size_t i = 0; i < sizeof(default_cvars) / sizeof(default_cvars[0]); i++)
+        cvar_register(&default_records[i], default_cvars[i].name, default_cvars[i].text);
+}
