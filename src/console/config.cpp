@@ -1,0 +1,138 @@
+#include "console/config.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/engine.h"
+#include "console/console.h"
+#include "console/cvar.h"
+#include "console/log.h"
+#include "console/tokenizer.h"
+
+namespace {
+
+bool is(const char* token, const char* word) { return strcmp(token, word) == 0; }
+
+uint8_t token_byte(const char** pos) { return static_cast<uint8_t>(token_int(pos)); }
+
+}  // namespace
+
+int parse_block(const char** pos, const char* unknown_format, const block_property& property) {
+    char token[block_token_size];
+    *pos = next_token(*pos, token);
+    if (!is(token, "{")) {
+        log_append("d_log.txt", "Parse error: Expected '{'\n");
+        return -1;
+    }
+    int count = 0;
+    while (*pos) {
+        *pos = next_token(*pos, token);
+        if (!*pos) break;  // end of text: a missing "}" is not reported
+        if (property(token, pos))
+            count++;
+        else if (!is(token, "{") && !is(token, "}"))
+            log_append("d_log.txt", unknown_format, token);
+        if (is(token, "}")) break;
+    }
+    return count;
+}
+
+int parse_screen(const char** pos, screen_settings_t* settings) {
+    return parse_block(pos, "\tScript error: Screen have no property: %s\n", [&](char* name, const char** p) {
+        if (is(name, "x"))
+            settings->x = token_int(p);
+        else if (is(name, "y"))
+            settings->y = token_int(p);
+        else if (is(name, "width"))
+            settings->width = token_int(p);
+        else if (is(name, "height"))
+            settings->height = token_int(p);
+        else if (is(name, "bpp"))
+            settings->bpp = token_byte(p);
+        else if (is(name, "fullscreen"))
+            settings->fullscreen = token_byte(p);
+        else if (is(name, "fov"))
+            settings->fov = token_float(p);
+        else
+            return false;
+        return true;
+    });
+}
+
+int parse_console(const char** pos, console_state_t* console) {
+    return parse_block(pos, "\tScript error: Console have no property: %s\n", [&](char* name, const char** p) {
+        if (is(name, "font_patch")) {
+            // Read into the block's buffer: a path "}" also ends the block.
+            *p = next_token(*p, name, block_token_size);
+            if (name[0]) console->font_path = name;
+        } else if (is(name, "pixmap")) {
+            console->pixmap = token_byte(p);
+        } else if (is(name, "cl_R")) {
+            console->text_color[0] = token_byte(p);
+        } else if (is(name, "cl_G")) {
+            console->text_color[1] = token_byte(p);
+        } else if (is(name, "cl_B")) {
+            console->text_color[2] = token_byte(p);
+        } else if (is(name, "font_size")) {
+            console->font_size = token_int(p);
+        } else if (is(name, "spacing")) {
+            console->spacing = token_float(p);
+        } else if (is(name, "line_size")) {
+            console->line_size = token_int(p);
+        } else if (is(name, "showing_lines")) {
+            console->showing_lines = token_int(p);
+        } else if (is(name, "lines_count")) {
+            console->lines_count = token_int(p);
+        } else if (is(name, "log_size")) {
+            console->log_size = token_int(p);
+        } else if (is(name, "show")) {
+            console->shown = token_byte(p);
+        } else if (is(name, "show_cursor_period")) {
+            console->show_cursor_period = token_float(p);
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+int parse_cvars(const char** pos) {
+    return parse_block(pos, "\tScript error: CVAR \"%s\" not  found\n", [&](char* name, const char** p) {
+        cvar* record = cvar_find(name);
+        if (!record) return false;
+        // Read into the block's buffer: a value "}" is stored and ends the block.
+        *p = next_token(*p, name, block_token_size);
+        if (name[0]) cvar_set_string(record->name, name);
+        return true;
+    });
+}
+
+void config_read() {
+    FILE* file = fopen("config.cfg", "rb");
+    if (!file) {
+        file = fopen("config.cfg", "wb");
+        if (file) fclose(file);
+        return;
+    }
+    std::vector<char> text;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) text.insert(text.end(), chunk, chunk + got);
+    fclose(file);
+    text.push_back(0);
+
+    const char* pos = text.data();
+    char token[block_token_size];
+    while (pos) {
+        pos = next_token(pos, token);
+        if (is(token, "screen"))
+            parse_screen(&pos, &screen_settings);
+        else if (is(token, "console"))
+            parse_console(&pos, &console_state);
+        else if (is(token, "cvars"))
+            parse_cvars(&pos);
+        else if (pos)
+            log_append("d_log.txt", "\tScript error: config have no property: %s\n", token);
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// config.cfg: read once at start-up, after the default cvars are registered
+// and before the window and the console exist. Up to three kinds of block:
+//   screen  { x 20 width 1024 height 768 fov 75 ... }  -> screen_settings
+//   console { font_patch "f.ttf" font_size 14 ... }     -> console_state settings
+//   cvars   { mouse_sensetivity 40 ... }                 -> registered cvars
+// Every problem is appended to d_log.txt and parsing goes on; a missing file
+// is created empty and every default stays.
+#include <cstddef>
+#include <functional>
+
+struct screen_settings_t;
+struct console_state_t;
+
+void config_read();
+
+// Each reads one block at *pos (advancing it) and returns the number of
+// recognised properties, or -1 when the block does not open with "{".
+int parse_screen(const char** pos, screen_settings_t* settings);
+int parse_console(const char** pos, console_state_t* console);
+int parse_cvars(const char** pos);
+
+// The block grammar shared with the save files: "{" then property names and
+// their values up to "}". property(token, pos) is called with each name in
+// the 64-byte token buffer; it reads the values (it may reuse the buffer) and
+// returns false for a name the block does not know, which is then logged
+// with unknown_format (one %s for the name).
+constexpr size_t block_token_size = 64;
+using block_property = std::function<bool(char* token, const char** pos)>;
+int parse_block(const char** pos, const char* unknown_format, const block_property& property);
