@@ -1,0 +1,61 @@
+#pragma once
+// The renderer's process-wide state: the world and camera it draws, the
+// rooms found visible this frame, the debug view flags and the clipping
+// scratch buffer.
+//
+// renderer_init runs once at start-up, renderer_release on the exit path
+// (harmless twice). While a level loads the renderer has no world
+// (renderer.world = nullptr); renderer_attach_world hands it the new one and
+// sizes the visible lists, which then never grow during frames.
+#include <cstdint>
+#include <vector>
+
+#include "math/vector.h"
+
+struct world;
+struct room;
+struct camera;
+
+// Debug view bits of render_flags.
+enum : uint32_t {
+    render_wireframe = 0x01,
+    render_room_boxes = 0x02,
+    render_volumes = 0x04,
+    render_portals = 0x08,
+    render_frustums = 0x10,
+    render_normals = 0x20,
+    render_axes = 0x40,
+    render_skip_room = 0x80,
+};
+
+struct visible_entry {
+    uint8_t active = 0;
+    room* room_ref = nullptr;
+};
+
+constexpr uint32_t renderer_scratch_size = 256;
+
+struct renderer_t {
+    uint8_t inited = 0;
+    ::world* world = nullptr;
+    ::camera* camera = nullptr;
+    uint32_t visible_capacity = 0;  // room count + 128
+    uint32_t visible_count = 0;
+    std::vector<visible_entry> visible;  // rooms seen this frame, in the order found
+    uint32_t blended_capacity = 0;
+    uint32_t blended_count = 0;
+    std::vector<visible_entry> blended;  // visible rooms with blended faces
+    uint32_t render_flags = 0;
+    uint32_t polygon_mode = 0;           // GL_POLYGON, or GL_LINE_LOOP for wireframe
+    std::vector<vector3> scratch;        // output of frustum_clip, renderer_scratch_size entries
+};
+
+extern renderer_t renderer;
+
+// Ready, no world, no camera, empty lists, flags 0, GL_POLYGON, scratch allocated.
+void renderer_init();
+// No world; both lists and the scratch buffer freed.
+void renderer_release();
+// After a level is built: lists sized for its rooms, the main camera taken
+// over (its current room forgotten), every room out of the visible list.
+void renderer_attach_world(::world& w);
