@@ -5,10 +5,11 @@
 //
 // There is one camera, engine_camera, set up once at start-up (camera_init)
 // and released once on the exit path (camera_release). Its orientation is
-// always rebuilt from a yaw, pitch, roll triple in radians
-// (camera_set_angles); flight and the follow camera drive it through that and
-// the three moves. Each frame the drawing calls camera_update_planes and then
-// camera_apply; a resize calls camera_set_fov and camera_update_planes.
+// always rebuilt from a yaw, pitch, roll triple in radians (camera_set_angles,
+// fed from camera_angles of app/input.h); flight and the follow camera drive
+// it through that and the three moves. Each frame the drawing calls
+// camera_update_planes and then camera_apply; a resize calls camera_set_fov
+// and camera_update_planes.
 // The world is Z-up; yaw 0 looks along -Y and a growing yaw turns left.
 #include "math/plane.h"
 #include "math/vector.h"
@@ -34,10 +35,6 @@ struct camera {
 };
 
 extern camera engine_camera;
-
-// Yaw, pitch, roll in radians that input handling and the follow camera hand
-// to camera_set_angles every frame; all 0 at start.
-extern vector3 camera_angles;
 
 // Initial values and the camera's own frustum (created once).
 void camera_init(camera& c);
