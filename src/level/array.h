@@ -1,0 +1,82 @@
+#pragma once
+// The checked list type of the level record.
+//
+// Every list in tr_level is an array: contiguous elements and a 32-bit
+// count. Readers size a fresh array once, to a count from the file, with
+// array_resize; every index goes through array_at (operator[] is the same
+// check), so a bad index in a level file ends in "array[] out of bounds"
+// instead of touching memory it should not. Storage that cannot be obtained
+// ends in "array[] not enough memory". array_release frees the storage and
+// leaves the array empty; the destructor does the same, so a fatal error
+// thrown halfway through a read leaks nothing.
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "console/log.h"
+
+template <typename T>
+class array {
+public:
+    uint32_t count() const { return static_cast<uint32_t>(items_.size()); }
+    bool empty() const { return items_.empty(); }
+
+    // Whole-list access for loops that are bounded by count().
+    T* data() { return items_.data(); }
+    const T* data() const { return items_.data(); }
+    T* begin() { return items_.data(); }
+    T* end() { return items_.data() + items_.size(); }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + items_.size(); }
+
+    T& operator[](uint32_t i) { return items_[checked(i)]; }
+    const T& operator[](uint32_t i) const { return items_[checked(i)]; }
+
+    template <typename U>
+    friend void array_resize(array<U>& a, uint32_t n, const U& fill);
+    template <typename U>
+    friend void array_release(array<U>& a);
+
+private:
+    uint32_t checked(uint32_t i) const {
+        if (i >= items_.size()) fatal_error("array[] out of bounds");
+        return i;
+    }
+
+    std::vector<T> items_;
+};
+
+// Resizes to n elements: new ones are copies of fill, the first
+// min(old, n) elements are kept. n equal to the count does nothing.
+template <typename T>
+void array_resize(array<T>& a, uint32_t n, const T& fill) {
+    if (n == a.items_.size()) return;
+    try {
+        a.items_.resize(n, fill);
+    } catch (const std::bad_alloc&) {
+        fatal_error("array[] not enough memory");
+    } catch (const std::length_error&) {
+        fatal_error("array[] not enough memory");
+    }
+}
+
+template <typename T>
+void array_resize(array<T>& a, uint32_t n) {
+    array_resize(a, n, T{});
+}
+
+template <typename T>
+T& array_at(array<T>& a, uint32_t i) {
+    return a[i];
+}
+
+template <typename T>
+const T& array_at(const array<T>& a, uint32_t i) {
+    return a[i];
+}
+
+template <typename T>
+void array_release(array<T>& a) {
+    std::vector<T>().swap(a.items_);
+}

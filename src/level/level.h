@@ -1,0 +1,367 @@
+#pragma once
+// tr_level: the in-memory content of one level file of any generation.
+//
+// The generation readers (level_file.h) fill a zeroed record, convert_textiles
+// (textiles.h) completes its 32-bit pages, the world builder turns it into
+// the engine's world, and release_level frees it. The record is
+// generation-neutral: every position is stored as (x, -y, -z) of the file's
+// (x, y, z), angles in degrees, and fields a generation lacks stay zero.
+// Cross-references between records are indices, never pointers.
+//
+// Which reader fills what (readers in room_records.h, mesh_records.h and
+// primitives.h; the order of the blocks per generation in level_file.h):
+//   textiles8          read_tr_textiles8 (read_tr_textile8 per page)
+//   textiles16         read_tr2_textiles16 (read_tr2_textile16 per page)
+//   textiles32         read_tr4_textile32 per page; otherwise convert_textiles
+//   rooms              read_tr_rooms -> read_tr_room (TR1-TR4); TR5 its own
+//   floor_data         read_tr_floor_data
+//   meshes, mesh_indices  read_tr_mesh_data -> read_tr_mesh
+//   animations         read_tr_animations
+//   state_changes      read_tr_state_changes
+//   anim_dispatches    read_tr_anim_dispatches
+//   anim_commands      read_count_only32 (2 bytes each)
+//   mesh_trees         read_tr_mesh_trees
+//   frame_data, moveables  read_tr_frame_data -> read_tr_moveable
+//   static_meshes      read_tr_static_meshes
+//   object_textures    read_tr_object_textures (TR1-TR4), read_tr4_object_texture
+//   sprite_textures    read_tr_sprite_textures
+//   sprite_sequences   read_tr_sprite_sequences
+//   boxes              read_tr_boxes
+//   entities           read_tr_entities
+//   palette, palette16, lightmap  read_palette, read_palette16, read_lightmap
+//   count-only lists   read_count_only32 / read_count_only16
+#include <cstdint>
+#include <vector>
+
+#include "level/array.h"
+#include "math/vector.h"
+
+// A file angle (0x4000 = a quarter turn) in degrees: a * (1/16384) * -90.
+inline float angle_from_tr(uint16_t a) { return static_cast<float>(a) * (1.0f / 16384.0f) * -90.0f; }
+
+// A first-generation intensity (0 brightest, 8191 darkest) turned into
+// 0 dark .. 32764 bright, kept to 16 bits.
+inline int16_t intensity_from_tr1(uint16_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>((8191 - static_cast<int32_t>(v)) * 4));
+}
+
+struct tr_colour {
+    uint8_t r = 0, g = 0, b = 0, pad = 0;
+};
+
+// An entry of the 16-bit palette: each of the four file bytes times 4.
+struct tr_colour4 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// Texture pages of 256 x 256 pixels.
+struct tr_textile8 {
+    uint8_t pixels[256][256];  // palette indices, 0 transparent
+};
+struct tr2_textile16 {
+    uint16_t pixels[256][256];  // bit 15 alpha, 5 bits each red, green, blue
+};
+struct tr4_textile32 {
+    uint8_t pixels[256][256][4];  // red, green, blue, alpha
+};
+
+// Faces: vertex indices into the owning room's or mesh's vertex list.
+struct tr_face4 {
+    uint16_t vertices[4] = {0, 0, 0, 0};
+    uint16_t texture = 0;
+    uint16_t effects = 0;
+};
+struct tr_face3 {
+    uint16_t vertices[3] = {0, 0, 0};
+    uint16_t texture = 0;
+    uint16_t effects = 0;
+};
+
+struct tr_room_vertex {
+    vector3 position{};
+    int16_t lighting = 0;
+    uint16_t attributes = 0;
+    int16_t lighting2 = 0;
+    vector3 normal{};                      // TR5 only
+    float colour[4] = {0, 0, 0, 0};        // r, g, b, a
+};
+
+struct tr_room_sprite {
+    int16_t vertex = 0;   // room vertex index
+    int16_t texture = 0;  // sprite texture index
+};
+
+struct tr_room_portal {
+    uint16_t adjoining_room = 0;
+    vector3 normal{};  // always a unit world axis
+    vector3 vertices[4] = {};
+};
+
+struct tr_room_sector {
+    uint16_t fd_index = 0;
+    uint16_t box_index = 0;
+    uint8_t room_below = 0;  // 255 = none
+    int8_t floor = 0;
+    uint8_t room_above = 0;  // 255 = none
+    int8_t ceiling = 0;
+};
+
+struct tr_room_light {
+    vector3 position{};
+    tr_colour colour;  // TR4
+    int16_t intensity1 = 0;
+    int16_t intensity2 = 0;
+    uint32_t fade1 = 0;
+    uint32_t fade2 = 0;
+    uint8_t light_type = 0;   // TR4, TR5
+    uint8_t light_extra = 0;  // TR4
+    float params[4] = {0, 0, 0, 0};
+    vector3 direction{};   // TR4, TR5
+    vector3 position2{};   // TR5
+    vector3 direction2{};  // TR5
+};
+
+struct tr_room_static_mesh {
+    vector3 position{};
+    float rotation = 0;  // degrees
+    uint16_t intensity1 = 0;
+    uint16_t intensity2 = 0;
+    uint16_t object_id = 0;  // matched against tr_static_mesh.object_id
+};
+
+struct tr5_room_layer {
+    uint16_t num_vertices = 0;
+    uint16_t layer_value1 = 0;
+    uint16_t layer_value2 = 0;
+    uint16_t num_rectangles = 0;
+    uint16_t num_triangles = 0;
+    uint16_t layer_value3 = 0;
+    uint16_t layer_value4 = 0;
+    vector3 bounds[2] = {};
+    int16_t layer_tail[6] = {0, 0, 0, 0, 0, 0};
+};
+
+struct tr_room {
+    float x = 0;
+    float y = 0;  // TR5 only
+    float z = 0;
+    float y_bottom = 0;
+    float y_top = 0;
+    uint32_t num_layers = 0;
+    array<tr5_room_layer> layers;
+    uint32_t num_vertices = 0;
+    array<tr_room_vertex> vertices;
+    uint32_t num_rectangles = 0;
+    array<tr_face4> rectangles;
+    uint32_t num_triangles = 0;
+    array<tr_face3> triangles;
+    uint32_t num_sprites = 0;
+    array<tr_room_sprite> sprites;
+    uint16_t num_portals = 0;
+    array<tr_room_portal> portals;
+    uint16_t num_z_sectors = 0;
+    uint16_t num_x_sectors = 0;
+    array<tr_room_sector> sectors;  // num_z_sectors * num_x_sectors, file order
+    int16_t ambient_intensity1 = 0;
+    int16_t ambient_intensity2 = 0;
+    int16_t light_mode = 0;
+    uint16_t num_lights = 0;
+    array<tr_room_light> lights;
+    uint16_t num_static_meshes = 0;
+    array<tr_room_static_mesh> static_meshes;
+    int16_t alternate_room = 0;
+    uint16_t flags = 0;
+    uint8_t extra_bytes[4] = {0, 0, 0, 0};  // TR3, TR4
+    float ambient_colour[4] = {0, 0, 0, 0};
+};
+
+struct tr_mesh {
+    vector3 centre{};
+    int32_t collision_size = 0;
+    int16_t num_vertices = 0;
+    array<vector3> vertices;
+    int16_t num_normals = 0;
+    int16_t num_lights = 0;
+    array<vector3> normals;
+    array<int16_t> lights;
+    int16_t num_textured_rectangles = 0;
+    array<tr_face4> textured_rectangles;
+    int16_t num_textured_triangles = 0;
+    array<tr_face3> textured_triangles;
+    int16_t num_coloured_rectangles = 0;
+    array<tr_face4> coloured_rectangles;
+    int16_t num_coloured_triangles = 0;
+    array<tr_face3> coloured_triangles;
+};
+
+struct tr_mesh_tree {
+    uint32_t flags = 0;
+    vector3 offset{};
+};
+
+struct tr_moveable {
+    uint32_t object_id = 0;
+    uint16_t num_meshes = 0;
+    uint16_t starting_mesh = 0;    // index into mesh_indices
+    uint32_t mesh_tree_index = 0;  // first tr_mesh_tree (file offset / 4)
+    uint32_t frame_offset = 0;
+    uint16_t animation_index = 0;
+};
+
+struct tr_static_mesh {
+    uint32_t object_id = 0;
+    uint16_t mesh = 0;  // index into mesh_indices
+    vector3 visibility_box[2] = {};
+    vector3 collision_box[2] = {};
+    uint16_t flags = 0;
+};
+
+struct tr_object_texture_vertex {
+    int8_t x_coordinate = 0;
+    uint8_t x_pixel = 0;
+    int8_t y_coordinate = 0;
+    uint8_t y_pixel = 0;
+};
+
+struct tr_object_texture {
+    uint16_t attribute = 0;
+    uint8_t tile = 0;  // page index, at most 64
+    uint8_t tile_flags = 0;
+    uint16_t flags = 0;  // TR4, TR5
+    tr_object_texture_vertex vertices[4];
+    uint32_t extra[4] = {0, 0, 0, 0};  // TR4, TR5
+};
+
+struct tr_sprite_texture {
+    uint16_t tile = 0;  // at most 64
+    uint8_t x = 0;
+    uint8_t y = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t right = 0;
+    int16_t bottom = 0;
+};
+
+struct tr_sprite_sequence {
+    int32_t object_id = 0;
+    int16_t length = 0;  // number of sprite textures
+    int16_t offset = 0;  // first sprite texture
+};
+
+struct tr_animation {
+    uint32_t frame_offset = 0;  // bytes into frame_data
+    uint8_t frame_rate = 0;
+    uint8_t frame_size = 0;
+    uint16_t state_id = 0;
+    int32_t speed = 0;
+    int32_t accel = 0;
+    int32_t speed_lateral = 0;  // TR4, TR5
+    int32_t accel_lateral = 0;  // TR4, TR5
+    uint16_t frame_start = 0;
+    uint16_t frame_end = 0;
+    uint16_t next_animation = 0;
+    uint16_t next_frame = 0;
+    uint16_t num_state_changes = 0;
+    uint16_t state_change_offset = 0;
+    uint16_t num_anim_commands = 0;
+    uint16_t anim_command_offset = 0;
+};
+
+struct tr_state_change {
+    uint16_t state_id = 0;
+    uint16_t num_anim_dispatches = 0;
+    uint16_t anim_dispatch = 0;  // first dispatch
+};
+
+struct tr_anim_dispatch {
+    int16_t low = 0;
+    int16_t high = 0;
+    int16_t next_animation = 0;
+    int16_t next_frame = 0;
+};
+
+// z_min <= z_max in engine coordinates.
+struct tr_box {
+    int32_t z_min = 0;
+    int32_t z_max = 0;
+    int32_t x_min = 0;
+    int32_t x_max = 0;
+    int16_t true_floor = 0;
+    int16_t overlap_index = 0;
+};
+
+struct tr_entity {
+    int16_t object_id = 0;
+    int16_t room = 0;
+    vector3 position{};
+    float angle = 0;  // degrees
+    int16_t intensity1 = 0;
+    int16_t intensity2 = 0;
+    uint16_t flags = 0;
+};
+
+// A block the engine passes over: only the number of its elements is kept,
+// no storage.
+struct tr_count_only {
+    uint32_t n = 0;
+    uint32_t count() const { return n; }
+};
+
+struct tr_level {
+    int32_t game_version = 0;
+    array<tr_textile8> textiles8;
+    array<tr2_textile16> textiles16;
+    array<tr4_textile32> textiles32;
+    array<tr_room> rooms;
+    uint32_t floor_data_size = 0;
+    std::vector<uint16_t> floor_data;  // floor_data_size raw words
+    array<tr_mesh> meshes;
+    array<uint32_t> mesh_indices;  // indices into meshes
+    array<tr_animation> animations;
+    array<tr_state_change> state_changes;
+    array<tr_anim_dispatch> anim_dispatches;
+    tr_count_only anim_commands;
+    array<tr_mesh_tree> mesh_trees;
+    array<tr_moveable> moveables;
+    array<tr_static_mesh> static_meshes;
+    array<tr_object_texture> object_textures;
+    tr_count_only animated_textures;  // 16-bit words
+    array<tr_sprite_texture> sprite_textures;
+    array<tr_sprite_sequence> sprite_sequences;
+    tr_count_only cameras;
+    tr_count_only flyby_cameras;
+    tr_count_only sound_sources;
+    array<tr_box> boxes;
+    tr_count_only overlaps;
+    array<tr_entity> entities;
+    uint8_t lightmap[8192] = {};  // 32 rows of 256
+    tr_colour palette[256];
+    tr_colour4 palette16[256];
+    tr_count_only ai_objects;
+    tr_count_only cinematic_frames;
+    tr_count_only demo_data;
+    tr_count_only sound_details;
+    tr_count_only samples;  // bytes
+    tr_count_only sample_indices;
+    uint32_t frame_data_size = 0;
+    std::vector<uint16_t> frame_data;  // frame_data_size raw words
+    uint32_t num_textiles = 0;
+    uint32_t num_room_textiles = 0;
+    uint32_t num_obj_textiles = 0;
+    uint32_t num_bump_textiles = 0;
+    uint32_t num_misc_textiles = 0;
+    uint8_t textiles32_loaded = 0;
+};
+
+// Frees every list and both raw buffers, leaving each empty; safe on a
+// record that was never filled or is released twice.
+void release_level(tr_level& level);
+
+// Frees frame_data alone; the world builder calls it once the skeletal
+// models have parsed their frames.
+void release_frame_data(tr_level& level);
+
+// The first static mesh definition with the given object id, or nullptr.
+const tr_static_mesh* find_static_mesh(const tr_level& level, uint32_t object_id);
