@@ -1,0 +1,182 @@
+#include "app/engine.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <sys/time.h>
+
+#include <cstdlib>
+
+#include "app/camera.h"
+#include "app/input.h"
+#include "console/config.h"
+#include "console/console.h"
+#include "console/cvar.h"
+#include "console/log.h"
+#include "render/frame.h"
+
+screen_settings_t screen_settings;
+float frame_time = 0.0f;
+bool exit_requested = false;
+SDL_Surface* screen_surface = nullptr;
+GLUquadric* debug_quadrics[2] = {nullptr, nullptr};
+
+namespace {
+
+frame_rate_counter frame_rate;
+float previous_time = 0.0f;
+int32_t clock_epoch = 0;
+bool exiting = false;
+
+void leave_on_fatal_error(const char*) { engine_exit(1); }
+
+// Steps 3 to 6 of start-up: SDL video, the window, its captions, no key repeat.
+void open_window() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) fatal_error("Could not initialise SDL video: %s", SDL_GetError());
+    screen_surface = SDL_SetVideoMode(screen_settings.width, screen_settings.height, screen_settings.bpp,
+                                      SDL_OPENGL | SDL_RESIZABLE | SDL_DOUBLEBUF);
+    if (!screen_surface) {
+        fatal_error("Could not open a %dx%d window: %s", screen_settings.width, screen_settings.height,
+                    SDL_GetError());
+    }
+    SDL_WM_SetCaption("SDL test window", "testwin");
+    SDL_EnableKeyRepeat(0, 0);
+}
+
+void set_gl_state() {
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+}
+
+// The mouse is hidden and centred but not grabbed.
+void centre_mouse() {
+    SDL_WarpMouse(static_cast<Uint16>(screen_settings.width / 2), static_cast<Uint16>(screen_settings.height / 2));
+    SDL_ShowCursor(0);
+}
+
+void create_debug_quadrics() {
+    for (GLUquadric*& q : debug_quadrics) {
+        q = gluNewQuadric();
+        gluQuadricDrawStyle(q, GLU_FILL);
+        gluQuadricTexture(q, GL_TRUE);
+    }
+}
+
+void run_frame_loop() {
+    while (!exit_requested) {
+        float t = time_since_start();
+        float dt = t - previous_time;
+        previous_time = t;
+        run_frame(dt);
+    }
+}
+
+// While the console is shown nothing moves at all.
+void advance_game(float dt) {
+    if (console_is_shown()) return;
+    look_and_fly(dt);
+}
+
+}  // namespace
+
+int engine_main() {
+    set_fatal_handler(leave_on_fatal_error);
+    cvar_register_defaults();
+    config_read();
+    open_window();
+    engine_init();
+    resize_view(screen_settings.width, screen_settings.height);
+    load_start_level();
+    set_gl_state();
+    centre_mouse();
+    create_debug_quadrics();
+    if (console_is_shown()) set_console_shown(true);  // opened by config.cfg: key repeat as when typed open
+    run_frame_loop();
+    engine_exit(0);
+}
+
+void engine_init() {
+    console_init();
+    camera_init(engine_camera);
+    engine_camera.near = 10.0f;
+    engine_camera.far = 65536.0f;
+    engine_camera.pos = {300.0f, 850.0f, 150.0f};
+    console_print("Engine inited");
+}
+
+void engine_shutdown() {
+    console_release();
+    camera_release(engine_camera);
+    cvar_clear();
+    for (GLUquadric*& q : debug_quadrics) {
+        if (q) gluDeleteQuadric(q);
+        q = nullptr;
+    }
+    SDL_Quit();
+}
+
+void engine_exit(int code) {
+    // A fatal error raised while leaving must not start the exit path again.
+    if (exiting) std::exit(code);
+    exiting = true;
+    engine_shutdown();
+    std::exit(code);
+}
+
+void resize_view(int width, int height) {
+    screen_settings.width = width;
+    screen_settings.height = height;
+    // A window squeezed to no height keeps a finite aspect.
+    camera_set_fov(engine_camera, screen_settings.fov, static_cast<float>(width) / (height > 0 ? height : 1));
+    camera_update_planes(engine_camera);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void load_start_level() {
+    // No level reader is wired in yet, so no file is recognised as a level:
+    // the user flies through the empty world.
+    cvar_set_value("free_look", 1.0f);
+}
+
+void run_frame(float dt) {
+    frame_time = dt;
+    frame_rate_count(frame_rate, dt, screen_settings.fps);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) dispatch_event(event);
+    advance_game(dt);
+    draw_frame();
+}
+
+void frame_rate_count(frame_rate_counter& counter, float dt, float& fps) {
+    if (counter.frames > 9) {
+        fps = 10.0f / counter.time_sum;
+        counter.frames = 0;
+        counter.time_sum = 0.0f;
+    } else {
+        counter.frames++;
+        counter.time_sum += dt;
+    }
+}
+
+float clock_seconds(int32_t& epoch, int64_t seconds, int64_t microseconds) {
+    if (epoch == 0) {
+        epoch = static_cast<int32_t>(seconds);
+        return static_cast<float>(microseconds / 1.0e6);
+    }
+    return static_cast<float>(static_cast<double>(seconds - epoch) + microseconds / 1.0e6);
+}
+
+float time_since_start() {
+    timeval now;
+    gettimeofday(&now, nullptr);
+    return clock_seconds(clock_epoch, now.tv_sec, now.tv_usec);
+}

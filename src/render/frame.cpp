@@ -1,0 +1,110 @@
+#include "render/frame.h"
+
+#include <FTGL/ftgl.h>
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include "app/camera.h"
+#include "app/engine.h"
+#include "app/input.h"
+#include "console/console.h"
+
+bool overlay_active = false;
+
+namespace {
+
+constexpr float axis_length = 10000.0f;
+constexpr int crosshair_half = 5;
+
+void draw_world_axes() {
+    glBegin(GL_LINES);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(axis_length, 0.0f, 0.0f);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, axis_length, 0.0f);
+    glColor3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, axis_length);
+    glEnd();
+    glColor3f(0.0f, 0.0f, 0.0f);
+}
+
+void draw_crosshair() {
+    const int cx = screen_settings.width / 2;
+    const int cy = screen_settings.height / 2;
+    glBegin(GL_LINES);
+    glVertex2i(cx - crosshair_half, cy);
+    glVertex2i(cx + crosshair_half, cy);
+    glVertex2i(cx, cy - crosshair_half);
+    glVertex2i(cx, cy + crosshair_half);
+    glEnd();
+}
+
+}  // namespace
+
+void draw_frame() {
+    if (exit_requested) return;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    draw_scene();
+    draw_overlay();
+    take_pending_screenshots();
+    SDL_GL_SwapBuffers();
+}
+
+void draw_scene() {
+    camera_update_planes(engine_camera);
+    camera_apply(engine_camera);
+    const GLfloat light_position[4] = {engine_camera.pos.x, engine_camera.pos.y, engine_camera.pos.z, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+    // The visible rooms and the world are drawn here once levels load.
+    draw_world_axes();
+    // Then the physics debug shapes and the player's status lines.
+}
+
+void draw_overlay() {
+    overlay_mode(true);
+    glDisable(GL_DEPTH_TEST);
+    glColor3f(0.0f, 0.0f, 0.0f);
+    console_draw();
+    fps_draw();
+    draw_crosshair();
+    glEnable(GL_DEPTH_TEST);
+    overlay_mode(false);
+}
+
+void overlay_mode(bool on) {
+    if (on == overlay_active) return;
+    if (on) {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0.0, screen_settings.width, 0.0, screen_settings.height, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+    } else {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    }
+    overlay_active = on;
+}
+
+void draw_text(int x, int y, const char* text) {
+    const bool was_active = overlay_active;  // called inside the overlay, it stays on
+    overlay_mode(true);
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    if (FTFont* font = console_state.bitmap_font.get()) {
+        glRasterPos2i(x, y);
+        font->Render(text);
+    }
+    glPopAttrib();
+    if (!was_active) overlay_mode(false);
+}
