@@ -15,7 +15,7 @@
 
 void console_font_deleter::operator()(FTFont* font) const { delete font; }
 
-console_state_t console_state;
+console_state_t& console_state = *new console_state_t;
 
 namespace {
 

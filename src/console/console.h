@@ -49,7 +49,9 @@ struct console_state_t {
     uint8_t shown = 0;
 };
 
-extern console_state_t console_state;
+// Never destroyed at process end: fonts left open must not outlive the font
+// library's own statics. console_release is the one way to free it all.
+extern console_state_t& console_state;
 
 void console_init();
 void console_release();

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/engine.h"
+#include "console/commands.h"
+#include "console/console.h"
+#include "console/cvar.h"
+#include "console_fixture.h"
+
+namespace {
+
+const char* const help_lines[] = {
+    "help - show help info",
+    "map - load level \"file_name\"",
+    "save, load - save and load game state in \"file_name\"",
+    "exit - close program",
+    "cls - clean console",
+    "show_fps - switch show fps flag",
+    "font_size - get and set font size",
+    "spacing - read and write spacing",
+    "showing_lines - read and write number of showing lines",
+    "<cvar name> - read and vrite cvar values",
+    "free_look - switch camera mode",
+    "cam_distance - camera distance to actor",
+    "r_wireframe, r_portals, r_frustums, r_room_boxes,",
+    "r_boxes, r_normals, r_skip_room - render modes",
+};
+
+class commands_test : public console_test {
+protected:
+    void SetUp() override {
+        console_test::SetUp();
+        init_console(128, 32);
+    }
+    // Runs a line and returns the lines it printed, oldest first.
+    std::vector<std::string> replies(const char* command_line) {
+        console_print("--mark--");
+        console_command(command_line);
+        std::vector<std::string> printed;
+        for (int i = 1; i < console_state.lines_count && line(i) != "--mark--"; i++) printed.insert(printed.begin(), line(i));
+        return printed;
+    }
+    std::string reply(const char* command_line) {
+        std::vector<std::string> printed = replies(command_line);
+        EXPECT_EQ(printed.size(), 1u) << command_line;
+        return printed.empty() ? "" : printed.back();
+    }
+};
+
+TEST_F(commands_test, HelpPrintsItsFourteenLines) {
+    std::vector<std::string> printed = replies("help");
+    EXPECT_EQ(printed, std::vector<std::string>(std::begin(help_lines), std::end(help_lines)));
+}
+
+TEST_F(commands_test, HelpRunsTheCommandAfterIt) {
+    std::vector<std::string> printed = replies("help mlook");
+    ASSERT_EQ(printed.size(), 15u);
+    EXPECT_EQ(printed.back(), "mlook = \"1\"");
+
+    console_command("help cls");
+    for (int i = 0; i < console_state.lines_count; i++) EXPECT_EQ(line(i), "") << i;
+}
+
+TEST_F(commands_test, CvarNamesShowAndSet) {
+    EXPECT_EQ(reply("mlook"), "mlook = \"1\"");
+    EXPECT_EQ(reply("mlook 0"), "mlook = \"0\"");
+    EXPECT_EQ(cvar_get_value("mlook"), 0.0f);
+    EXPECT_EQ(reply("free_look_speed 12.5 ignored words"), "free_look_speed = \"12.5\"");
+    EXPECT_FLOAT_EQ(cvar_get_value("free_look_speed"), 12.5f);
+    EXPECT_EQ(reply("game_level \"data/my level.PHD\""), "game_level = \"data/my level.PHD\"");
+    EXPECT_EQ(reply("show_fps abc"), "show_fps = \"abc\"");
+    EXPECT_EQ(cvar_get_value("show_fps"), 0.0f);
+    EXPECT_EQ(reply("  noclip   // comment"), "noclip = \"0.0\"");
+}
+
+TEST_F(commands_test, CvarTextsSetFromTheLineAreCut) {
+    std::string line = "game_level " + std::string(100, 'g');
+    reply(line.c_str());
+    EXPECT_EQ(std::string(cvar_get_string("game_level")), std::string(63, 'g'));
+}
+
+TEST_F(commands_test, RepliesAreCutToTheLine) {
+    reset_engine_state();
+    init_console(32);
+    cvar_set_string("game_level", std::string(60, 'L').c_str());
+    console_command("game_level");
+    EXPECT_EQ(line(1), ("game_level = \"" + std::string(60, 'L')).substr(0, 31));
+}
+
+TEST_F(commands_test, UnknownWordsAndEmptyLines) {
+    EXPECT_EQ(reply("nothing_here"), "Command \"nothing_here\" not found");
+    EXPECT_EQ(reply("Help"), "Command \"Help\" not found") << "case matters";
+    EXPECT_EQ(reply("{"), "Command \"{\" not found");
+    EXPECT_TRUE(replies("").empty());
+    EXPECT_TRUE(replies("   ").empty());
+    EXPECT_TRUE(replies("// only a comment").empty());
+    EXPECT_TRUE(replies("\"\"").empty());
+    EXPECT_EQ(reply(std::string(200, 'u').c_str()), ("Command \"" + std::string(200, 'u')).substr(0, 127));
+}
+
+TEST_F(commands_test, ClsClearsTheConsole) {
+    console_print("something");
+    console_command("cls");
+    for (int i = 0; i < console_state.lines_count; i++) EXPECT_EQ(line(i), "");
+}
+
+TEST_F(commands_test, FontSize) {
+    EXPECT_EQ(reply("font_size"), "font size = 12");
+    EXPECT_EQ(reply("font_size 20"), "New font size = 20");
+    EXPECT_EQ(console_state.font_size, 20);
+    EXPECT_TRUE(replies("font_size 20").empty());
+    EXPECT_TRUE(replies("font_size 73").empty());
+    EXPECT_TRUE(replies("font_size 0").empty());
+    EXPECT_TRUE(replies("font_size big").empty());
+    EXPECT_EQ(console_state.font_size, 20);
+}
+
+TEST_F(commands_test, Spacing) {
+    EXPECT_EQ(reply("spacing"), "spacing = 0.500000");
+    EXPECT_EQ(reply("spacing 2"), "New line interval = 2.000000");
+    EXPECT_TRUE(replies("spacing 5").empty());
+    EXPECT_FLOAT_EQ(console_state.spacing, 2.0f);
+}
+
+TEST_F(commands_test, ShowingLines) {
+    EXPECT_EQ(reply("showing_lines"), "showing_lines = 1");
+    EXPECT_EQ(reply("showing_lines 1"), "Invalid showing_lines values");
+    EXPECT_EQ(reply("showing_lines 33"), "Invalid showing_lines values");
+    EXPECT_EQ(reply("showing_lines x"), "Invalid showing_lines values");
+    EXPECT_TRUE(replies("showing_lines 32").empty());
+    EXPECT_EQ(console_state.showing_lines, 32);
+    EXPECT_EQ(console_state.base_y, 600 - 32 * console_state.line_height) << "no lower limit here";
+    EXPECT_TRUE(replies("showing_lines 2").empty());
+    EXPECT_EQ(console_state.base_y, 600 - 2 * console_state.line_height);
+    EXPECT_EQ(reply("showing_lines"), "showing_lines = 2");
+}
+
+TEST_F(commands_test, AsciiPage) {
+    EXPECT_EQ(reply("xxx"), "Not avaliable =(");
+    write_file("ascII.txt", "first\nsecond\n");
+    console_print("gone");
+    console_command("xxx");
+    EXPECT_EQ(line(1), "");
+    EXPECT_EQ(line(2), "second");
+    EXPECT_EQ(line(3), "first");
+    EXPECT_EQ(line(4), "");
+}
+
+TEST_F(commands_test, ShippedAsciiPageFitsTheShippedConsole) {
+    const char* source = getenv("ENGINE_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "ENGINE_SOURCE_DIR is not set";
+    std::ifstream in(std::string(source) + "/runtime/ascII.txt", std::ios::binary);
+    ASSERT_TRUE(in) << "runtime/ascII.txt is missing";
+    std::string piece;
+    int count = 0;
+    while (std::getline(in, piece)) {
+        EXPECT_LT(piece.size(), 128u) << piece;
+        count++;
+    }
+    EXPECT_LT(count, 16) << "the page should fit the shipped showing_lines";
+}
+
+TEST_F(commands_test, ExitEndsTheProcessWithStatus0) {
+    EXPECT_EXIT(console_command("exit"), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(commands_test, CommandsWithoutAConsoleDoNothing) {
+    console_release();
+    console_command("help");
+    console_command(nullptr);
+    EXPECT_FALSE(console_state.inited);
+}
+
+}  // namespace

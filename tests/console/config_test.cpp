@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/engine.h"
+#include "console/config.h"
+#include "console/console.h"
+#include "console/cvar.h"
+#include "console_fixture.h"
+
+namespace {
+
+class config_test : public temp_dir_test {
+protected:
+    // Reads a config.cfg holding text; returns what was logged.
+    std::string read_config(const std::string& text) {
+        write_file("config.cfg", text);
+        config_read();
+        return read_file("d_log.txt");
+    }
+};
+
+bool same_screen(const screen_settings_t& a, const screen_settings_t& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.bpp == b.bpp &&
+           a.fullscreen == b.fullscreen && a.fps == b.fps && a.fov == b.fov;
+}
+
+TEST_F(config_test, MissingFileIsCreatedEmpty) {
+    config_read();
+    ASSERT_TRUE(file_exists("config.cfg"));
+    EXPECT_EQ(read_file("config.cfg"), "");
+    EXPECT_FALSE(file_exists("d_log.txt"));
+    EXPECT_TRUE(same_screen(screen_settings, screen_settings_t()));
+}
+
+TEST_F(config_test, EmptyOrCommentOnlyFilesChangeNothing) {
+    for (const char* text : {"", "   \n\t", "// only a comment", "// screen { width 5 }\n"}) {
+        EXPECT_EQ(read_config(text), "") << text;
+        EXPECT_TRUE(same_screen(screen_settings, screen_settings_t())) << text;
+        EXPECT_EQ(console_state.font_size, 0);
+    }
+}
+
+TEST_F(config_test, ScreenBlockSetsExactlyItsFields) {
+    screen_settings_t expected;
+    expected.width = 1024;
+    expected.height = 768;
+    expected.fov = 75.0f;
+    for (const char* text : {"screen { width 1024 height 768 fov 75 }",
+                             "screen\n{\n  width 1024\n  height 768\n  fov 75\n}\n",
+                             "screen{width 1024 height // the height:\n 768 fov 75}"}) {
+        screen_settings = screen_settings_t();
+        EXPECT_EQ(read_config(text), "") << text;
+        EXPECT_TRUE(same_screen(screen_settings, expected)) << text;
+    }
+}
+
+TEST_F(config_test, ScreenBlockReadsEveryProperty) {
+    const char* pos = "{ x 5 y -6 width 640 height 480 bpp 264 fullscreen 1 fov 60.5 }";
+    screen_settings_t s;
+    EXPECT_EQ(parse_screen(&pos, &s), 7);
+    EXPECT_EQ(s.x, 5);
+    EXPECT_EQ(s.y, -6);
+    EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.height, 480);
+    EXPECT_EQ(s.bpp, 8);  // low 8 bits of 264
+    EXPECT_EQ(s.fullscreen, 1);
+    EXPECT_FLOAT_EQ(s.fov, 60.5f);
+}
+
+TEST_F(config_test, ConsoleBlockReadsEveryProperty) {
+    EXPECT_EQ(read_config("console {\n"
+                          "  font_patch \"/some dir/my font.ttf\" pixmap 1\n"
+                          "  cl_R 255 cl_G 256 cl_B 7\n"
+                          "  font_size 14 spacing 1.5 line_size 100 showing_lines 9\n"
+                          "  lines_count 40 log_size 20 show 1 show_cursor_period -0.5\n"
+                          "}\n"),
+              "");
+    EXPECT_EQ(console_state.font_path, "/some dir/my font.ttf");
+    EXPECT_EQ(console_state.pixmap, 1);
+    EXPECT_EQ(console_state.text_color[0], 255);
+    EXPECT_EQ(console_state.text_color[1], 0);
+    EXPECT_EQ(console_state.text_color[2], 7);
+    EXPECT_EQ(console_state.font_size, 14);
+    EXPECT_FLOAT_EQ(console_state.spacing, 1.5f);
+    EXPECT_EQ(console_state.line_size, 100);
+    EXPECT_EQ(console_state.showing_lines, 9);
+    EXPECT_EQ(console_state.lines_count, 40);
+    EXPECT_EQ(console_state.log_size, 20);
+    EXPECT_EQ(console_state.shown, 1);
+    EXPECT_FLOAT_EQ(console_state.show_cursor_period, -0.5f);
+}
+
+TEST_F(config_test, FontPathTokens) {
+    std::string long_path(100, 'p');
+    read_config("console { font_patch " + long_path + " }");
+    EXPECT_EQ(console_state.font_path, long_path.substr(0, 63));
+
+    read_config("console { font_patch \"\" }");
+    EXPECT_EQ(console_state.font_path, long_path.substr(0, 63)) << "an empty path changes nothing";
+
+    // The path is read into the block's buffer: "}" becomes the path and ends the block.
+    EXPECT_EQ(read_config("console { font_patch } font_size 3"),
+              "\tScript error: config have no property: font_size\n"
+              "\tScript error: config have no property: 3\n");
+    EXPECT_EQ(console_state.font_path, "}");
+    EXPECT_EQ(console_state.font_size, 0);
+}
+
+TEST_F(config_test, CvarsBlockSetsRegisteredCvars) {
+    EXPECT_EQ(read_config("cvars { mouse_sensetivity 40 game_level \"my dir/L2.PHD\" }"), "");
+    EXPECT_STREQ(cvar_get_string("mouse_sensetivity"), "40");
+    EXPECT_EQ(cvar_get_value("mouse_sensetivity"), 40.0f);
+    EXPECT_STREQ(cvar_get_string("game_level"), "my dir/L2.PHD");
+}
+
+TEST_F(config_test, CvarsBlockReportsUnknownNames) {
+    EXPECT_EQ(read_config("cvars { nothing_here }"), "\tScript error: CVAR \"nothing_here\" not  found\n");
+}
+
+TEST_F(config_test, CvarsValueEndingTheBlock) {
+    // The value "}" is stored, ends the block, and "mlook" after it is top level.
+    EXPECT_EQ(read_config("cvars { show_fps } mlook 0"),
+              "\tScript error: config have no property: mlook\n"
+              "\tScript error: config have no property: 0\n");
+    EXPECT_STREQ(cvar_get_string("show_fps"), "}");
+    EXPECT_EQ(cvar_get_value("show_fps"), 0.0f);
+    EXPECT_STREQ(cvar_get_string("mlook"), "1");
+}
+
+TEST_F(config_test, CvarsBlockCountsNamedCvars) {
+    const char* pos = "{ mlook 0 bogus noclip 1 }";
+    EXPECT_EQ(parse_cvars(&pos), 2);
+    EXPECT_EQ(cvar_get_value("mlook"), 0.0f);
+    EXPECT_EQ(cvar_get_value("noclip"), 1.0f);
+}
+
+struct log_case {
+    const char* text;
+    const char* log;
+};
+
+TEST_F(config_test, ProblemsAreLoggedWithTheirExactTexts) {
+    const log_case cases[] = {
+        {"bogus", "\tScript error: config have no property: bogus\n"},
+        {"bogus { a }",
+         "\tScript error: config have no property: bogus\n"
+         "\tScript error: config have no property: {\n"
+         "\tScript error: config have no property: a\n"
+         "\tScript error: config have no property: }\n"},
+        {"screen width 5 console { font_size 14 }",
+         "Parse error: Expected '{'\n"
+         "\tScript error: config have no property: 5\n"},
+        {"screen { depth 24 }",
+         "\tScript error: Screen have no property: depth\n"
+         "\tScript error: Screen have no property: 24\n"},
+        {"screen { width : 800 }", "\tScript error: Screen have no property: 800\n"},
+        {"console { colour 3 }",
+         "\tScript error: Console have no property: colour\n"
+         "\tScript error: Console have no property: 3\n"},
+        {"cvars { no_such 1 }",
+         "\tScript error: CVAR \"no_such\" not  found\n"
+         "\tScript error: CVAR \"1\" not  found\n"},
+        {"screen { { width 5 }", ""},
+        {"screen { width 5", ""},
+        {"screen", "Parse error: Expected '{'\n"},
+    };
+    for (const log_case& c : cases) {
+        std::remove("d_log.txt");
+        EXPECT_EQ(read_config(c.text), c.log) << "config: " << c.text;
+    }
+}
+
+TEST_F(config_test, ParsingGoesOnAfterProblems) {
+    read_config("screen width 5 console { font_size 14 }");
+    EXPECT_EQ(console_state.font_size, 14);
+    EXPECT_EQ(screen_settings.width, 800);
+
+    read_config("screen { width : 800 height 700 }");
+    EXPECT_EQ(screen_settings.width, 0);
+    EXPECT_EQ(screen_settings.height, 700);
+}
+
+TEST_F(config_test, MissingValueAtTheEndReadsAsZero) {
+    read_config("screen { width");
+    EXPECT_EQ(screen_settings.width, 0);
+    read_config("cvars { mlook");
+    EXPECT_STREQ(cvar_get_string("mlook"), "1");
+}
+
+TEST_F(config_test, BlockThatDoesNotOpenReturnsMinusOne) {
+    const char* pos = "width 5";
+    screen_settings_t s;
+    EXPECT_EQ(parse_screen(&pos, &s), -1);
+    EXPECT_STREQ(pos, " 5");
+}
+
+TEST_F(config_test, BytesAbove127SeparateTokens) {
+    EXPECT_EQ(read_config("screen\xA0{\xFFwidth\xC3\xA9" "1024\x80}"), "");
+    EXPECT_EQ(screen_settings.width, 1024);
+}
+
+TEST_F(config_test, LongTokensAreCut) {
+    std::string name(200, 'z');
+    EXPECT_EQ(read_config(name + " screen { width 640 }"),
+              "\tScript error: config have no property: " + name.substr(0, 63) + "\n");
+    EXPECT_EQ(screen_settings.width, 640);
+}
+
+TEST_F(config_test, LogIsAppendedAcrossReads) {
+    read_config("first");
+    read_config("second");
+    EXPECT_EQ(read_file("d_log.txt"),
+              "\tScript error: config have no property: first\n"
+              "\tScript error: config have no property: second\n");
+}
+
+TEST_F(config_test, ShippedConfigurationReadsCleanly) {
+    const char* source = getenv("ENGINE_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "ENGINE_SOURCE_DIR is not set";
+    std::ifstream in(std::string(source) + "/runtime/config.cfg", std::ios::binary);
+    ASSERT_TRUE(in) << "runtime/config.cfg is missing";
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(read_config(text.str()), "");
+    EXPECT_EQ(console_state.font_path, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_FLOAT_EQ(screen_settings.fov, 75.0f);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// Shared fixtures of the console tests: a fresh temporary working folder for
+// tests that read or write files (d_log.txt, config.cfg, ascII.txt), and a
+// clean slate for the process-wide console, cvar store and screen settings.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/engine.h"
+#include "console/console.h"
+#include "console/cvar.h"
+
+inline const char* const test_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+inline void reset_engine_state() {
+    console_release();
+    console_state = console_state_t();
+    cvar_clear();
+    cvar_register_defaults();
+    screen_settings = screen_settings_t();
+}
+
+class temp_dir_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_dir_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/console_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        reset_engine_state();
+    }
+    void TearDown() override {
+        reset_engine_state();
+        std::filesystem::current_path(previous_dir_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    static std::string read_file(const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void write_file(const char* name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+    }
+    static bool file_exists(const char* name) { return std::filesystem::exists(name); }
+
+private:
+    std::filesystem::path previous_dir_;
+    std::filesystem::path dir_;
+};
+
+// A console with the given settings (others left to be settled by
+// console_init) and the real font, in a temporary folder.
+class console_test : public temp_dir_test {
+protected:
+    void init_console(int line_size = 64, int lines_count = 8, int log_size = 8) {
+        console_state.font_path = test_font;
+        console_state.line_size = line_size;
+        console_state.lines_count = lines_count;
+        console_state.log_size = log_size;
+        console_init();
+        ASSERT_TRUE(console_state.inited);
+    }
+    static std::string line(int index) { return console_state.lines.at(index).data(); }
+    static std::string input() { return line(0); }
+    static void type(const std::string& text) {
+        for (char c : text) console_key(static_cast<unsigned char>(c));
+    }
+    static void submit(const std::string& text) {
+        type(text);
+        console_key(13);
+    }
+};

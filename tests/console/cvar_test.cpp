@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/cvar.h"
+#include "console_fixture.h"
+
+namespace {
+
+const char* const default_names[] = {
+    "game_level", "engine_version", "mouse_sensetivity", "mlook", "show_fps",
+    "free_look", "free_look_speed", "cam_distance", "noclip", "gravity",
+    "fly_rotate_speed_mult", "fly_move_speed_mult", "skeletal_test", "portal_eps",
+};
+
+class cvar_store_test : public ::testing::Test {
+protected:
+    void SetUp() override { reset_engine_state(); }
+    void TearDown() override { reset_engine_state(); }
+};
+
+// Checks the red-black rules below node; returns its black height.
+int check_subtree(const cvar_node* node, const cvar_node* parent, std::vector<std::string>& names) {
+    if (!node) return 1;
+    EXPECT_EQ(node->parent, parent);
+    if (node->color == cvar_red) {
+        EXPECT_TRUE(!node->left || node->left->color == cvar_black) << node->data->name;
+        EXPECT_TRUE(!node->right || node->right->color == cvar_black) << node->data->name;
+    } else {
+        EXPECT_EQ(node->color, cvar_black);
+    }
+    int left = check_subtree(node->left, node, names);
+    names.push_back(node->data->name);
+    int right = check_subtree(node->right, node, names);
+    EXPECT_EQ(left, right) << "black heights differ below " << node->data->name;
+    return left + (node->color == cvar_black ? 1 : 0);
+}
+
+int depth(const cvar_node* node) { return node ? 1 + std::max(depth(node->left), depth(node->right)) : 0; }
+
+TEST_F(cvar_store_test, DefaultsFormAValidRedBlackTree) {
+    ASSERT_NE(cvar_store.root, nullptr);
+    EXPECT_EQ(cvar_store.root->color, cvar_black);
+    EXPECT_EQ(cvar_store.count, 14);
+
+    std::vector<std::string> walked;
+    check_subtree(cvar_store.root, nullptr, walked);
+    std::vector<std::string> sorted(std::begin(default_names), std::end(default_names));
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(walked, sorted);
+}
+
+TEST_F(cvar_store_test, ManyInsertsStayBalanced) {
+    static cvar records[200];
+    for (int i = 0; i < 200; i++) {
+        std::string name = "v" + std::to_string((i * 7919) % 1000);
+        ASSERT_NE(cvar_register(&records[i], name.c_str(), "1"), nullptr) << name;
+    }
+    std::vector<std::string> walked;
+    check_subtree(cvar_store.root, nullptr, walked);
+    EXPECT_EQ(cvar_store.count, 214);
+    EXPECT_EQ(walked.size(), 214u);
+    EXPECT_TRUE(std::is_sorted(walked.begin(), walked.end()));
+    EXPECT_LE(depth(cvar_store.root), 2 * std::log2(214 + 1));
+    reset_engine_state();  // the records go out of use before the store forgets them
+}
+
+TEST_F(cvar_store_test, DefaultsHaveTheirTextsAndValues) {
+    EXPECT_STREQ(cvar_get_string("game_level"), "data/tr1/data/LEVEL1.PHD");
+    EXPECT_FLOAT_EQ(cvar_get_value("free_look_speed"), 3000.0f);
+    EXPECT_FLOAT_EQ(cvar_get_value("gravity"), 9.81f);
+    EXPECT_FLOAT_EQ(cvar_get_value("portal_eps"), 0.05f);
+    EXPECT_STREQ(cvar_get_string("free_look"), "0.0");
+    for (const char* name : default_names) EXPECT_NE(cvar_find(name), nullptr) << name;
+}
+
+TEST_F(cvar_store_test, SecondRegistrationOfANameIsRefused) {
+    static cvar again;
+    EXPECT_EQ(cvar_register(&again, "mlook", "7"), nullptr);
+    EXPECT_EQ(cvar_store.count, 14);
+    EXPECT_STREQ(again.name, "mlook");
+    EXPECT_STREQ(again.text, "7");
+    EXPECT_FLOAT_EQ(again.value, 7.0f);
+    EXPECT_NE(cvar_find("mlook"), &again);
+    EXPECT_STREQ(cvar_get_string("mlook"), "1");
+}
+
+TEST_F(cvar_store_test, MissingNameOrDefault) {
+    static cvar record;
+    EXPECT_EQ(cvar_register(&record, nullptr, "1"), nullptr);
+    EXPECT_EQ(cvar_store.count, 14);
+    ASSERT_NE(cvar_register(&record, "no_default", nullptr), nullptr);
+    EXPECT_STREQ(record.text, "");
+    EXPECT_EQ(record.value, 0.0f);
+    reset_engine_state();
+}
+
+TEST_F(cvar_store_test, TextAndValueAgreeAfterSetters) {
+    ASSERT_EQ(cvar_set_value("free_look", 1.0f), 0);
+    EXPECT_STREQ(cvar_get_string("free_look"), "1.000000");
+    EXPECT_EQ(cvar_get_value("free_look"), 1.0f);
+
+    ASSERT_EQ(cvar_set_string("free_look", "1"), 0);
+    EXPECT_STREQ(cvar_get_string("free_look"), "1");
+    EXPECT_EQ(cvar_get_value("free_look"), 1.0f);
+
+    ASSERT_EQ(cvar_set_string("mlook", "abc"), 0);
+    EXPECT_STREQ(cvar_get_string("mlook"), "abc");
+    EXPECT_EQ(cvar_get_value("mlook"), 0.0f);
+
+    ASSERT_EQ(cvar_set_value("cam_distance", -2.5f), 0);
+    EXPECT_STREQ(cvar_get_string("cam_distance"), "-2.500000");
+}
+
+TEST_F(cvar_store_test, LongTextsAreCut) {
+    std::string text = "12" + std::string(78, '5');  // 80 characters
+    ASSERT_EQ(cvar_set_string("game_level", text.c_str()), 0);
+    EXPECT_EQ(std::string(cvar_get_string("game_level")), text.substr(0, 63));
+    EXPECT_FLOAT_EQ(cvar_get_value("game_level"), static_cast<float>(atof(text.c_str())));
+
+    ASSERT_EQ(cvar_set_value("game_level", 3.0e38f), 0);
+    EXPECT_LE(strlen(cvar_get_string("game_level")), 63u);
+    EXPECT_EQ(cvar_get_value("game_level"), 3.0e38f);
+}
+
+TEST_F(cvar_store_test, MissingCvars) {
+    EXPECT_EQ(cvar_find("no_such_cvar"), nullptr);
+    EXPECT_EQ(cvar_get_value("no_such_cvar"), 0.0f);
+    EXPECT_EQ(cvar_get_string("no_such_cvar"), nullptr);
+    EXPECT_EQ(cvar_set_value("no_such_cvar", 1.0f), -1);
+    EXPECT_EQ(cvar_set_string("no_such_cvar", "1"), -1);
+    EXPECT_EQ(cvar_set_string("mlook", nullptr), -1);
+    EXPECT_STREQ(cvar_get_string("mlook"), "1");
+    EXPECT_EQ(cvar_find(nullptr), nullptr);
+}
+
+TEST_F(cvar_store_test, NamesOf32OrMoreCharactersAreNeverFound) {
+    static cvar long_one;
+    std::string name40(40, 'n');
+    cvar_register(&long_one, name40.c_str(), "1");
+    EXPECT_EQ(strlen(long_one.name), 31u);  // cut, and still a string
+    EXPECT_EQ(cvar_find(name40.c_str()), nullptr);
+    EXPECT_EQ(cvar_find(std::string(32, 'n').c_str()), nullptr);
+    EXPECT_EQ(cvar_find(std::string(31, 'n').c_str()), &long_one);
+    reset_engine_state();
+}
+
+TEST_F(cvar_store_test, ClearFreesEveryNodeAndClearsRecords) {
+    cvar* mlook = cvar_find("mlook");
+    ASSERT_NE(mlook, nullptr);
+    cvar_clear();
+    EXPECT_EQ(cvar_store.root, nullptr);
+    EXPECT_EQ(cvar_store.count, 0);
+    EXPECT_EQ(mlook->name[0], 0);
+    EXPECT_EQ(mlook->text[0], 0);
+    EXPECT_EQ(cvar_find("mlook"), nullptr);
+    cvar_clear();  // an empty store clears again without harm
+    EXPECT_EQ(cvar_store.count, 0);
+}
+
+}  // namespace
