@@ -1,0 +1,45 @@
+#include "render/renderer.h"
+
+#include <GL/gl.h>
+
+#include "app/camera.h"
+#include "render/frustum.h"
+#include "world/world.h"
+
+renderer_t renderer;
+
+void renderer_init() {
+    renderer.inited = 1;
+    renderer.world = nullptr;
+    renderer.camera = nullptr;
+    renderer.visible.clear();
+    renderer.blended.clear();
+    renderer.visible_capacity = renderer.visible_count = 0;
+    renderer.blended_capacity = renderer.blended_count = 0;
+    renderer.render_flags = 0;
+    renderer.polygon_mode = GL_POLYGON;
+    renderer.scratch.assign(renderer_scratch_size, vector3{0, 0, 0});
+}
+
+void renderer_release() {
+    renderer.world = nullptr;
+    std::vector<visible_entry>().swap(renderer.visible);
+    std::vector<visible_entry>().swap(renderer.blended);
+    renderer.visible_capacity = renderer.visible_count = 0;
+    renderer.blended_capacity = renderer.blended_count = 0;
+    std::vector<vector3>().swap(renderer.scratch);
+}
+
+void renderer_attach_world(world& w) {
+    uint32_t n = w.room_count + 128;
+    // Lists only grow; entries are cleared whenever they do.
+    if (renderer.visible.size() < n) renderer.visible.assign(n, visible_entry{});
+    if (renderer.blended.size() < n) renderer.blended.assign(n, visible_entry{});
+    renderer.world = &w;
+    renderer.visible_capacity = renderer.blended_capacity = n;
+    renderer.visible_count = renderer.blended_count = 0;
+    renderer.camera = &engine_camera;
+    if (engine_camera.frustum) engine_camera.frustum->next = nullptr;
+    engine_camera.current_room = nullptr;
+    for (room& r : w.rooms) r.in_visible_list = 0;
+}
