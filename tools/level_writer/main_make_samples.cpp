@@ -1,0 +1,45 @@
+// make_samples DIR: writes one sample level per generation under DIR, at
+// DIR/tr1/data/LEVEL1.PHD, DIR/tr2/data/LEVEL1.TR2, DIR/tr3/data/LEVEL1.TR2,
+// DIR/tr4/data/LEVEL1.TR4 and DIR/tr5/data/LEVEL1.TRC.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "level_writer/sample_levels.h"
+#include "level_writer/write_level.h"
+
+namespace {
+
+bool make_dirs(const std::string& path) {
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        std::string part = path.substr(0, at);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_samples DIR\n");
+        return 2;
+    }
+    const struct {
+        const char* folder;
+        int32_t version;
+    } samples[] = {{"tr1", lw::tr1}, {"tr2", lw::tr2}, {"tr3", lw::tr3},
+                   {"tr4", lw::tr4}, {"tr5", lw::tr5}};
+    for (const auto& s : samples) {
+        std::string dir = std::string(argv[1]) + "/" + s.folder + "/data";
+        std::string path = dir + "/LEVEL1" + lw::level_file_ending(s.version);
+        if (!make_dirs(dir) || !lw::write_level_file(lw::sample_level(s.version), path)) {
+            std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

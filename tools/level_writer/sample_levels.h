@@ -1,0 +1,39 @@
+#pragma once
+// Ready-made level descriptions for tests, sample files and fuzz seeds.
+//
+// minimal_level: a small valid file of a generation: the colour page
+//   (level_builders.h) and one 3 x 3 room whose inner cell has a floor, a
+//   ceiling and four walls; no models.
+// sample_level: three rooms in a row along +x joined by portals, with solid
+//   colour floors, walls and ceilings (room r: floor block 3r, walls 3r + 1,
+//   ceiling 3r + 2), floor data, a placed static mesh, room sprites, a
+//   player model (object 0: three cube meshes, a mesh tree, 104 animations
+//   with state changes and dispatches), a creature model, two sprite
+//   textures with their sequences, boxes, and entities: the player in room
+//   0, the creature in room 1 and a sprite item in room 2.
+#include <cstdint>
+
+#include "level_writer/level_desc.h"
+
+namespace lw {
+
+level minimal_level(int32_t game_version);
+level sample_level(int32_t game_version);
+
+// Ids and indices sample_level uses.
+namespace sample {
+const int32_t player_id = 0;
+const int32_t creature_id = 35;
+const int32_t static_id = 10;
+const int32_t sprite_item_id = 180;
+const int32_t second_sprite_id = 181;
+const int room_count = 3;
+const int player_meshes = 3;
+const int player_animations = 104;
+const int creature_animations = 2;
+const int static_block = 9;    // colour block of the static mesh
+const int player_block = 10;   // blocks 10 to 12: player meshes
+const int sprite_blocks[2] = {13, 14};
+}  // namespace sample
+
+}  // namespace lw
