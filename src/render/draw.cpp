@@ -1,0 +1,290 @@
+#include "render/draw.h"
+
+#include <GL/gl.h>
+
+#include "app/camera.h"
+#include "render/frustum.h"
+#include "render/renderer.h"
+#include "world/model.h"
+#include "world/render_mesh.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float normal_length = 128.0f;
+constexpr float room_debug_line_width = 4.0f;
+
+// GL name of a face's texture; an index outside the table binds no texture.
+GLuint texture_name(uint32_t index) {
+    const world* w = renderer.world;
+    if (!w || index >= w->textures.size()) return 0;
+    return w->textures[index];
+}
+
+void draw_vertex_normals(const render_mesh& m) {
+    if (!(renderer.render_flags & render_normals)) return;
+    size_t n = m.positions.size() < m.normals.size() ? m.positions.size() : m.normals.size();
+    glBegin(GL_LINES);
+    for (size_t i = 0; i + 2 < n; i += 3) {
+        const float* p = &m.positions[i];
+        const float* d = &m.normals[i];
+        glVertex3f(p[0], p[1], p[2]);
+        glVertex3f(p[0] + normal_length * d[0], p[1] + normal_length * d[1], p[2] + normal_length * d[2]);
+    }
+    glEnd();
+}
+
+void draw_textured_face(const polygon& p, bool alpha_test) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture_name(p.texture));
+    if (alpha_test) {
+        glPushAttrib(GL_ENABLE_BIT);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GEQUAL, 0.5f);
+        draw_face(p);
+        glPopAttrib();
+    } else {
+        draw_face(p);
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
+void line_loop(const vector3* corners, int n) {
+    glBegin(GL_LINE_LOOP);
+    for (int i = 0; i < n; ++i) glVertex3f(corners[i].x, corners[i].y, corners[i].z);
+    glEnd();
+}
+
+}  // namespace
+
+void draw_face(const polygon& p) {
+    if (p.vertex_count == 0) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, p.positions);
+    glColorPointer(4, GL_FLOAT, 0, p.lit_colors);
+    glNormalPointer(GL_FLOAT, 0, p.normals);
+    glTexCoordPointer(2, GL_FLOAT, 0, p.tex_coords);
+    glDrawArrays(renderer.polygon_mode, 0, static_cast<GLsizei>(p.vertex_count));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void draw_mesh(const render_mesh& m) {
+    glEnable(GL_CULL_FACE);
+    uint32_t n = m.opaque_count < m.polygon_count ? m.opaque_count : m.polygon_count;
+    for (uint32_t i = 0; i < n; ++i) {
+        const polygon& p = m.polygons[i];
+        if (p.transparency == 1)
+            draw_textured_face(p, true);
+        else if (p.transparency == 0)
+            draw_textured_face(p, false);
+    }
+    draw_vertex_normals(m);
+    glDisable(GL_CULL_FACE);
+}
+
+void draw_mesh_blended(const render_mesh& m) {
+    if (m.opaque_count >= m.polygon_count) return;
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    for (uint32_t i = m.opaque_count; i < m.polygon_count; ++i) {
+        const polygon& p = m.polygons[i];
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture_name(p.texture));
+        draw_face(p);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glPopAttrib();
+}
+
+void draw_world() {
+    world* w = renderer.world;
+    if (!w) return;
+
+    const animated_model* sky = w->sky_model;
+    if (sky && sky->first_mesh && !sky->frames.empty() && sky->frames[0].poses && renderer.camera) {
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_FOG);
+        glPushMatrix();
+        const vector3& eye = renderer.camera->pos;
+        glTranslatef(eye.x, eye.y, eye.z);
+        glMultMatrixf(sky->frames[0].poses[0].local.m);
+        draw_mesh(*sky->first_mesh);
+        glPopMatrix();
+        glPopAttrib();
+    }
+
+    // The player is drawn here, before the rooms and without a visibility
+    // test, once entities are drawn.
+
+    for (uint32_t i = 0; i < renderer.visible_count; ++i)
+        if (room* r = renderer.visible[i].room_ref) draw_room(*r);
+
+    for (uint32_t i = renderer.blended_count; i-- > 0;) {
+        room* r = renderer.blended[i].room_ref;
+        if (!r || !r->mesh) continue;
+        glPushMatrix();
+        glMultMatrixf(r->transform.m);
+        draw_mesh_blended(*r->mesh);
+        glPopMatrix();
+    }
+}
+
+void draw_room(room& r) {
+    const uint32_t flags = renderer.render_flags;
+    GLfloat width = 1;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    glLineWidth(room_debug_line_width);
+    if (flags & render_room_boxes) {
+        glColor3f(0.0f, 0.1f, 0.9f);
+        draw_box_outline(r.box_min, r.box_max);
+    }
+    if (flags & render_portals) {
+        glColor3f(0.0f, 0.0f, 0.0f);
+        for (const portal& p : r.portals) portal_draw(p);
+    }
+    if (flags & render_frustums) {
+        glColor3f(1.0f, 0.0f, 0.0f);
+        for (const frustum* f = r.frustums; f && f->active; f = f->next) frustum_draw(*f);
+    }
+    glLineWidth(width);
+
+    if (!(flags & render_skip_room) && r.mesh) {
+        glPushMatrix();
+        glMultMatrixf(r.transform.m);
+        draw_mesh(*r.mesh);
+        glPopMatrix();
+    }
+
+    for (static_mesh& s : r.static_meshes) {
+        if (flags & render_volumes) draw_volume_outline(s.volume);
+        if (s.drawn || !room_test_volume(s.volume, r)) continue;
+        glPushMatrix();
+        glMultMatrixf(s.transform.m);
+        if (flags & render_axes) draw_axes(1000.0f);
+        if (s.mesh) draw_mesh(*s.mesh);
+        glPopMatrix();
+        s.drawn = 1;
+    }
+
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_ALPHA_TEST);
+    glDisable(GL_CULL_FACE);
+    glAlphaFunc(GL_GEQUAL, 0.5f);
+    for (room_sprite& s : r.sprites) {
+        if (!s.drawn && s.sprite) {
+            glPushMatrix();
+            glTranslatef(s.position.x, s.position.y, s.position.z);
+            draw_sprite(*s.sprite);
+            glPopMatrix();
+        }
+        s.drawn = 1;
+    }
+    glPopAttrib();
+
+    // Entities of the room are drawn here once entities are drawn.
+
+    for (const sector& s : r.sectors)
+        if (s.end_level_trigger) draw_cell_box(s);
+}
+
+void draw_sprite(const sprite& s) {
+    if (!renderer.camera) return;
+    const float* l = renderer.camera->left_dir;
+    const float* u = renderer.camera->up_dir;
+    auto corner = [&](float h, float v) {
+        return vector3{h * l[0] + v * u[0], h * l[1] + v * u[1], h * l[2] + v * u[2]};
+    };
+    const vector3 c[4] = {corner(s.right, s.bottom), corner(s.left, s.bottom), corner(s.left, s.top),
+                          corner(s.right, s.top)};
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture_name(s.texture));
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; ++k) {
+        glTexCoord2f(s.tex_coords[2 * k], s.tex_coords[2 * k + 1]);
+        glVertex3f(c[k].x, c[k].y, c[k].z);
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
+void draw_axes(float length) {
+    glBegin(GL_LINES);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(length, 0.0f, 0.0f);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, length, 0.0f);
+    glColor3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, length);
+    glEnd();
+}
+
+void draw_volume_outline(const bounding_volume& v) {
+    if (!v.polygons) return;
+    for (uint16_t i = 0; i < v.polygon_count; ++i) {
+        const polygon& p = v.polygons[i];
+        glBegin(GL_LINE_LOOP);
+        for (uint32_t k = 0; k < p.vertex_count; ++k)
+            glVertex3f(p.positions[3 * k], p.positions[3 * k + 1], p.positions[3 * k + 2]);
+        glEnd();
+    }
+}
+
+void draw_box_outline(const vector3& a, const vector3& b) {
+    const vector3 bottom[4] = {{a.x, a.y, a.z}, {a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, a.y, a.z}};
+    const vector3 top[4] = {{a.x, a.y, b.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}};
+    line_loop(bottom, 4);
+    line_loop(top, 4);
+    glBegin(GL_LINES);
+    for (int i = 0; i < 4; ++i) {
+        glVertex3f(bottom[i].x, bottom[i].y, bottom[i].z);
+        glVertex3f(top[i].x, top[i].y, top[i].z);
+    }
+    glEnd();
+}
+
+void draw_cell_box(const sector& s) {
+    if (s.floor == sector_solid || s.ceiling == sector_solid || !s.room) return;
+    const float* o = &s.room->transform.m[12];
+    const float x0 = o[0] + s.index_x * 1024.0f;
+    const float y0 = o[1] + s.index_y * 1024.0f;
+    const float x1 = x0 + 1024.0f;
+    const float y1 = y0 + 1024.0f;
+    const float zf = static_cast<float>(s.floor);
+    const float zc = static_cast<float>(s.ceiling);
+    const vector3 lower[4] = {{x0, y0, zf}, {x0, y1, zf}, {x1, y1, zf}, {x1, y0, zf}};
+    const vector3 upper[4] = {{x0, y0, zc}, {x0, y1, zc}, {x1, y1, zc}, {x1, y0, zc}};
+    line_loop(lower, 4);
+    line_loop(upper, 4);
+    glBegin(GL_LINES);
+    for (int i = 0; i < 4; ++i) {
+        glVertex3f(lower[i].x, lower[i].y, lower[i].z);
+        glVertex3f(upper[i].x, upper[i].y, upper[i].z);
+    }
+    glEnd();
+}
+
+void portal_draw(const portal& p) {
+    GLfloat width = 1;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    glLineWidth(3.0f);
+    glBegin(GL_LINE_LOOP);
+    for (uint16_t i = 0; i < p.vertex_count && i < 4; ++i)
+        glVertex3f(p.vertices[3 * i], p.vertices[3 * i + 1], p.vertices[3 * i + 2]);
+    glEnd();
+    glLineWidth(width);
+}

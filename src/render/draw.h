@@ -1,0 +1,44 @@
+#pragma once
+// Drawing the world with OpenGL 1.x once the visible rooms are known: the
+// sky, each visible room with its static meshes and sprites, then the
+// blended faces of the visible rooms back to front. Faces go to GL straight
+// from their polygon arrays (client-side vertex arrays, one glDrawArrays per
+// face); nothing is converted or copied at draw time.
+//
+// Expected on entry: model-view = the camera's view, depth test and lighting
+// with colour material on, GL_CULL_FACE and GL_TEXTURE_2D off. Every call
+// leaves those, the matrix stack depth and the line width as it found them;
+// the current colour is not restored. The debug views follow
+// renderer.render_flags.
+#include "math/bounding_volume.h"
+#include "math/polygon.h"
+#include "math/vector.h"
+
+struct render_mesh;
+struct room;
+struct sector;
+struct portal;
+struct sprite;
+
+// Everything visible this frame, in order; nothing without a world.
+void draw_world();
+// One visible room with its contents.
+void draw_room(room& r);
+// First pass: the faces that are not blended (alpha-tested ones with the test).
+void draw_mesh(const render_mesh& m);
+// Second pass: the blended faces.
+void draw_mesh_blended(const render_mesh& m);
+// The face's arrays through GL vertex arrays, as renderer.polygon_mode.
+void draw_face(const polygon& p);
+// A camera-facing quad at the current origin.
+void draw_sprite(const sprite& s);
+// Red, green and blue lines of length L along the local axes.
+void draw_axes(float length);
+// Each world face of the volume as a line loop.
+void draw_volume_outline(const bounding_volume& v);
+// The twelve edges of a box.
+void draw_box_outline(const vector3& min, const vector3& max);
+// A floor cell from floor to ceiling (nothing for a solid cell).
+void draw_cell_box(const sector& s);
+// The portal's outline, line width 3 (the previous width restored).
+void portal_draw(const portal& p);
