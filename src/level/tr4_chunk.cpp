@@ -5,14 +5,7 @@
 #include <algorithm>
 
 #include "console/log.h"
-
-uint32_t tr4_bytes_left(SDL_RWops* src) {
-    int here = SDL_RWseek(src, 0, RW_SEEK_CUR);
-    int end = SDL_RWseek(src, 0, RW_SEEK_END);
-    SDL_RWseek(src, here, RW_SEEK_SET);
-    if (here < 0 || end < here) return 0;
-    return static_cast<uint32_t>(end - here);
-}
+#include "level/primitives.h"
 
 namespace {
 
@@ -52,7 +45,7 @@ std::vector<uint8_t> inflate_exactly(std::vector<uint8_t>& input, uint32_t size,
 
 std::vector<uint8_t> tr4_read_chunk(SDL_RWops* src, uint32_t uncomp_size, uint32_t comp_size,
                                     const char* reader, const char* read_message) {
-    if (comp_size > tr4_bytes_left(src)) fatal_error("%s", read_message);
+    require_bytes(src, comp_size, read_message);
     std::vector<uint8_t> packed(comp_size);
     if (comp_size > 0 && SDL_RWread(src, packed.data(), 1, static_cast<int>(comp_size)) != static_cast<int>(comp_size))
         fatal_error("%s", read_message);

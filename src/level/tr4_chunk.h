@@ -14,10 +14,7 @@
 
 // Largest uncompressed chunk accepted. Real chunks stay far below; a bigger
 // declared size only comes from a corrupt or hostile file.
-constexpr uint32_t tr4_max_chunk_size = 256u << 20;
-
-// Bytes from the stream's position to its end (the position is kept).
-uint32_t tr4_bytes_left(SDL_RWops* src);
+constexpr uint32_t tr4_max_chunk_size = 128u << 20;
 
 // Reads comp_size compressed bytes from src (fewer is fatal read_message) and
 // inflates them to exactly uncomp_size bytes. Memory grows with the output

@@ -1,0 +1,95 @@
+// Second- and third-generation level files (.TR2). Both are one pass in file
+// order like the first generation; they add the two palettes and 16-bit
+// pages up front, and differ from each other in the room variant, the place
+// of the object textures, the entity variant and the lightmap position.
+#include "console/log.h"
+#include "level/level_file.h"
+#include "level/mesh_records.h"
+#include "level/primitives.h"
+#include "level/room_records.h"
+
+namespace {
+
+constexpr uint32_t tr2_version = 0x2D;
+constexpr uint32_t tr3_version_a = 0xFF080038;
+constexpr uint32_t tr3_version_b = 0xFF180038;
+// Holds palettes and texture pages only; nothing follows that we read.
+constexpr uint32_t tr3_version_pages_only = 0xFF180034;
+
+// Palettes, page counts and the 8- and 16-bit pages shared by both layouts.
+void read_tr2_pages(tr_level& level, SDL_RWops* src) {
+    read_palette(src, level.palette);
+    read_palette16(src, level.palette16);
+    level.num_room_textiles = level.num_obj_textiles = level.num_bump_textiles = 0;
+    level.num_misc_textiles = 0;
+    level.textiles32_loaded = 0;
+    level.num_textiles = read_bitu32(src);
+    read_tr_textiles8(level, src, level.num_textiles);
+    read_tr2_textiles16(level, src, level.num_textiles);
+}
+
+// Everything from the 'unused' word to the static meshes.
+void read_tr2_geometry(tr_level& level, SDL_RWops* src, tr_gen gen, const char* mesh_trees_message) {
+    if (read_bitu32(src) != 0) fatal_error("Bad value for 'unused'");
+    read_tr_rooms(level, src, gen);
+    read_tr_floor_data(level, src);
+    read_tr_mesh_data(level, src);
+    read_tr_animations(level, src, gen);
+    read_tr_state_changes(level, src);
+    read_tr_anim_dispatches(level, src);
+    read_count_only32(src, level.anim_commands, 2);
+    read_tr_mesh_trees(level, src, mesh_trees_message);
+    read_tr_frame_data(level, src);
+    read_tr_static_meshes(level, src);
+}
+
+// Cameras to animated textures; the zones are 20 bytes per box.
+void read_tr2_ai_blocks(tr_level& level, SDL_RWops* src, tr_gen gen) {
+    read_count_only32(src, level.cameras, 16);
+    read_count_only32(src, level.sound_sources, 16);
+    read_tr_boxes(level, src, gen);
+    read_count_only32(src, level.overlaps, 2);
+    skip_elements(src, level.boxes.count(), 20);
+    read_count_only32(src, level.animated_textures, 2);
+}
+
+// Cinematic frames to sample indices, the tail of both layouts.
+void read_tr2_tail(tr_level& level, SDL_RWops* src) {
+    read_count_only16(src, level.cinematic_frames, 16);
+    read_count_only16(src, level.demo_data, 1);
+    skip_elements(src, 740, 1);  // sound map
+    read_count_only32(src, level.sound_details, 8);
+    read_count_only32(src, level.sample_indices, 4);
+}
+
+}  // namespace
+
+void read_tr2_level(tr_level& level, SDL_RWops* src, bool lightmap_early) {
+    if (read_bitu32(src) != tr2_version) fatal_error("Wrong level version");
+    read_tr2_pages(level, src);
+    read_tr2_geometry(level, src, tr_gen::tr2, "read_tr2_level: num_mesh_trees % 4 != 0");
+    read_tr_object_textures(level, src, tr_gen::tr2);
+    read_tr_sprite_textures(level, src);
+    read_tr_sprite_sequences(level, src);
+    if (lightmap_early) read_lightmap(src, level.lightmap);
+    read_tr2_ai_blocks(level, src, tr_gen::tr2);
+    read_tr_entities(level, src, tr_gen::tr2);
+    if (!lightmap_early) read_lightmap(src, level.lightmap);
+    read_tr2_tail(level, src);
+}
+
+void read_tr3_level(tr_level& level, SDL_RWops* src) {
+    uint32_t version = read_bitu32(src);
+    if (version != tr3_version_a && version != tr3_version_b && version != tr3_version_pages_only)
+        fatal_error("Wrong level version");
+    read_tr2_pages(level, src);
+    if (version == tr3_version_pages_only) return;
+    read_tr2_geometry(level, src, tr_gen::tr3, "read_tr3_level: num_mesh_trees % 4 != 0");
+    read_tr_sprite_textures(level, src);
+    read_tr_sprite_sequences(level, src);
+    read_tr2_ai_blocks(level, src, tr_gen::tr3);
+    read_tr_object_textures(level, src, tr_gen::tr3);
+    read_tr_entities(level, src, tr_gen::tr3);
+    read_lightmap(src, level.lightmap);
+    read_tr2_tail(level, src);
+}

@@ -1,0 +1,77 @@
+// Fourth-generation level files (.TR4): three compressed chunks of texture
+// pages, then one compressed chunk with the whole level geometry. The sound
+// samples after the geometry are not read.
+#include "console/log.h"
+#include "level/level_file.h"
+#include "level/mesh_records.h"
+#include "level/primitives.h"
+#include "level/room_records.h"
+#include "level/tr4_chunk.h"
+#include "level/tr4_textile_chunks.h"
+
+namespace {
+
+constexpr uint32_t tr4_version = 0x00345254;     // "TR4\0"
+constexpr uint32_t tr4_version_c = 0x63345254;   // "TR4c"
+
+// A marker of three bytes, checked one at a time.
+void expect_marker(SDL_RWops* src, const char* marker, const char* message) {
+    for (int i = 0; i < 3; ++i)
+        if (read_bit8(src) != marker[i]) fatal_error("%s", message);
+}
+
+void read_tr4_geometry(tr_level& level, SDL_RWops* src) {
+    if (read_bitu32(src) != 0) fatal_error("Bad value for 'unused'");
+    read_tr_rooms(level, src, tr_gen::tr4);
+    read_tr_floor_data(level, src);
+    read_tr_mesh_data(level, src);
+    read_tr_animations(level, src, tr_gen::tr4);
+    read_tr_state_changes(level, src);
+    read_tr_anim_dispatches(level, src);
+    read_count_only32(src, level.anim_commands, 2);
+    read_tr_mesh_trees(level, src, "read_tr4_level: num_mesh_trees % 4 != 0");
+    read_tr_frame_data(level, src);
+    read_tr_static_meshes(level, src);
+    expect_marker(src, "SPR", "read_tr4_level: 'SPR' not found");
+    read_tr_sprite_textures(level, src);
+    read_tr_sprite_sequences(level, src);
+    read_count_only32(src, level.cameras, 16);
+    read_count_only32(src, level.flyby_cameras, 40);
+    read_count_only32(src, level.sound_sources, 16);
+    read_tr_boxes(level, src, tr_gen::tr4);
+    read_count_only32(src, level.overlaps, 2);
+    skip_elements(src, level.boxes.count(), 20);  // zones
+    read_count_only32(src, level.animated_textures, 2);
+    uint8_t before_tex = static_cast<uint8_t>(read_bit8(src));
+    if (before_tex > 4 || before_tex == 3) fatal_error("read_tr4_level: unknown before TEX has bad value");
+    expect_marker(src, "TEX", "read_tr4_level: '\\0TEX' not found");
+    read_tr_object_textures(level, src, tr_gen::tr4);
+    read_tr_entities(level, src, tr_gen::tr4);
+    read_count_only32(src, level.ai_objects, 24);
+    read_count_only16(src, level.demo_data, 1);
+    skip_elements(src, 740, 1);  // sound map
+    read_count_only32(src, level.sound_details, 8);
+    read_count_only32(src, level.sample_indices, 4);
+    static const char* const filler_messages[3] = {"read_tr4_level: filler1 has wrong value",
+                                                   "read_tr4_level: filler2 has wrong value",
+                                                   "read_tr4_level: filler3 has wrong value"};
+    for (const char* filler_message : filler_messages) {
+        uint16_t filler = read_bitu16(src);
+        if (filler != 0 && filler != 0xCDCD) fatal_error("%s", filler_message);
+    }
+}
+
+}  // namespace
+
+void read_tr4_level(tr_level& level, SDL_RWops* src) {
+    uint32_t version = read_bitu32(src);
+    if (version != tr4_version && version != tr4_version_c) fatal_error("Wrong level version");
+    read_tr4_textile_chunks(level, src, "read_tr4_level", 2);
+
+    uint32_t uncomp_size = read_bitu32(src);
+    uint32_t comp_size = read_bitu32(src);
+    if (comp_size == 0) fatal_error("read_tr4_level: packed geometry");
+    tr4_chunk_stream geometry(tr4_read_chunk(src, uncomp_size, comp_size, "read_tr4_level", "read_tr4_level: packed geometry"),
+                              "read_tr4_level");
+    read_tr4_geometry(level, geometry.stream());
+}

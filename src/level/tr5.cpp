@@ -1,0 +1,85 @@
+// Fifth-generation level files (.TRC): the texture chunks of the fourth
+// generation with three misc pages, then the level data uncompressed, with
+// 'XELA' rooms and separator words that must hold their fixed values.
+#include "console/log.h"
+#include "level/level_file.h"
+#include "level/mesh_records.h"
+#include "level/primitives.h"
+#include "level/room_records.h"
+#include "level/tr4_textile_chunks.h"
+#include "level/tr5_room.h"
+
+namespace {
+
+constexpr uint32_t tr5_version = 0x00345254;  // "TR4\0"
+constexpr uint32_t tr5_room_min_bytes = 8;    // tag and size
+
+// A marker of four bytes, checked one at a time.
+void expect_marker(SDL_RWops* src, const char (&marker)[4], const char* message) {
+    for (char c : marker)
+        if (read_bit8(src) != c) fatal_error("%s", message);
+}
+
+// Each object texture is followed by a 16-bit word that must be zero.
+void read_tr5_object_textures(tr_level& level, SDL_RWops* src) {
+    static const char* const layout = "HBBHbBbBbBbBbBbBIIIIH";
+    uint32_t count = read_bitu32(src);
+    size_list_from_stream(src, level.object_textures, count, layout_size(layout),
+                          layout_short_read_message(layout, stream_bytes_left(src)));
+    for (tr_object_texture& texture : level.object_textures) {
+        read_tr4_object_texture(src, texture);
+        if (read_bitu16(src) != 0) fatal_error("read_tr5_level: obj_tex trailing bitu16 != 0");
+    }
+}
+
+}  // namespace
+
+void read_tr5_level(tr_level& level, SDL_RWops* src) {
+    if (read_bitu32(src) != tr5_version) fatal_error("Wrong level version");
+    read_tr4_textile_chunks(level, src, "read_tr5_level", 3);
+
+    read_bitu16(src);
+    read_bitu16(src);
+    static const char* const flag_messages[7] = {"Bad value for flags[1]", "Bad value for flags[2]",
+                                                 "Bad value for flags[3]", "Bad value for flags[4]",
+                                                 "Bad value for flags[5]", "Bad value for flags[6]",
+                                                 "Bad value for flags[7]"};
+    for (const char* message : flag_messages)
+        if (read_bitu32(src) != 0) fatal_error("%s", message);
+    read_bitu32(src);
+    read_bitu32(src);
+    if (read_bitu32(src) != 0) fatal_error("Bad value for 'unused'");
+
+    uint32_t num_rooms = read_bitu32(src);
+    size_list_from_stream(src, level.rooms, num_rooms, tr5_room_min_bytes, "read_bitu32");
+    for (tr_room& room : level.rooms) read_tr5_room(src, room);
+
+    read_tr_floor_data(level, src);
+    read_tr_mesh_data(level, src);
+    read_tr_animations(level, src, tr_gen::tr5);
+    read_tr_state_changes(level, src);
+    read_tr_anim_dispatches(level, src);
+    read_count_only32(src, level.anim_commands, 2);
+    read_tr_mesh_trees(level, src, "read_tr5_level: num_mesh_trees % 4 != 0");
+    read_tr_frame_data(level, src);
+    read_tr_static_meshes(level, src);
+    expect_marker(src, {'S', 'P', 'R', 0}, "read_tr5_level: 'SPR' not found");
+    read_tr_sprite_textures(level, src);
+    read_tr_sprite_sequences(level, src);
+    read_count_only32(src, level.cameras, 16);
+    read_count_only32(src, level.flyby_cameras, 40);
+    read_count_only32(src, level.sound_sources, 16);
+    read_tr_boxes(level, src, tr_gen::tr5);
+    read_count_only32(src, level.overlaps, 2);
+    skip_elements(src, level.boxes.count(), 20);  // zones
+    read_count_only32(src, level.animated_textures, 2);
+    if (static_cast<uint8_t>(read_bit8(src)) >= 5) fatal_error("read_tr5_level: unknown before TEX has bad value");
+    expect_marker(src, {'T', 'E', 'X', 0}, "read_tr5_level: '\\0TEX' not found");
+    read_tr5_object_textures(level, src);
+    read_tr_entities(level, src, tr_gen::tr5);
+    read_count_only32(src, level.ai_objects, 24);
+    read_count_only16(src, level.demo_data, 1);
+    skip_elements(src, 900, 1);  // sound map
+    read_count_only32(src, level.sound_details, 8);
+    read_count_only32(src, level.sample_indices, 4);
+}
