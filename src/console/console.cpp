@@ -23,6 +23,7 @@ console_state_t& con = console_state;
 
 constexpr int cursor_left = 9;  // pixel x of the cursor at the start of the line
 constexpr unsigned font_dpi = 96;
+constexpr int max_line_size = 256;
 
 const char* font_file() { return con.font_path.empty() ? "Verdana.ttf" : con.font_path.c_str(); }
 
@@ -106,8 +107,10 @@ void console_init() {
     if (con.font_size == 0) con.font_size = 12;
     con.log_size = std::clamp(con.log_size, 8, 128);
     con.lines_count = std::clamp(con.lines_count, 8, 256);
-    con.line_size = std::clamp(con.line_size, 32, 256);
-    con.spacing = std::clamp(con.spacing, 0.5f, 4.0f);
+    con.line_size = std::clamp(con.line_size, 32, max_line_size);
+    // Written so that a "nan" from the file lands in range too.
+    if (!(con.spacing >= 0.5f)) con.spacing = 0.5f;
+    if (con.spacing > 4.0f) con.spacing = 4.0f;
     if (con.showing_lines <= 0) con.showing_lines = 1;
     if (con.showing_lines > con.lines_count) con.showing_lines = con.lines_count;
     // 1 ... 72 is what the font-size command accepts; a configured size outside it
@@ -153,7 +156,7 @@ void console_set_font_size(int n) {
 }
 
 void console_set_spacing(float s) {
-    if (!con.inited || s == con.spacing || s < 0.5f || s > 4.0f) return;
+    if (!con.inited || s == con.spacing || !(s >= 0.5f && s <= 4.0f)) return;
     con.inited = 0;
     con.spacing = s;
     compute_layout();
@@ -170,12 +173,12 @@ void console_print(const char* text) {
 
 void console_printf(const char* format, ...) {
     if (!con.inited) return;
-    std::vector<char> buffer(con.line_size + 32);
+    char buffer[max_line_size + 32];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer.data(), buffer.size(), format, args);
+    vsnprintf(buffer, con.line_size + 32, format, args);
     va_end(args);
-    console_print(buffer.data());
+    console_print(buffer);
 }
 
 void console_print_text(const char* text) {

@@ -121,6 +121,7 @@ TEST_F(commands_test, Spacing) {
     EXPECT_EQ(reply("spacing"), "spacing = 0.500000");
     EXPECT_EQ(reply("spacing 2"), "New line interval = 2.000000");
     EXPECT_TRUE(replies("spacing 5").empty());
+    EXPECT_TRUE(replies("spacing nan").empty());
     EXPECT_FLOAT_EQ(console_state.spacing, 2.0f);
 }
 

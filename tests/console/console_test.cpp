@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -337,6 +338,15 @@ TEST_F(console_test, FontSizeAndSpacingChanges) {
     EXPECT_EQ(line(1), "New line interval = 1.500000");
     EXPECT_NEAR(console_state.line_height, 3 * height_half, 3);
     EXPECT_EQ(console_state.base_y, std::max(600 - console_state.line_height, 8));
+}
+
+TEST_F(console_test, SpacingThatIsNoNumberIsSettledAndRefused) {
+    console_state.spacing = std::nanf("");
+    init_console();
+    EXPECT_FLOAT_EQ(console_state.spacing, 0.5f);
+    console_set_spacing(std::nanf(""));
+    EXPECT_FLOAT_EQ(console_state.spacing, 0.5f);
+    EXPECT_EQ(line(1), "");
 }
 
 TEST_F(console_test, ShownState) {
