@@ -85,8 +85,10 @@ void volume_make_cylinder(bounding_volume& v, float rx, float ry, float top, flo
         float next = angle + step;
         float c0 = std::cos(angle), s0 = std::sin(angle);
         float c1 = std::cos(next), s1 = std::sin(next);
-        set_quad(v.base_polygons[i], {rx * c0, ry * s0, bottom}, {rx * c0, ry * s0, top}, {rx * c1, ry * s1, top},
-                 {rx * c1, ry * s1, bottom});
+        // Corners 0 and 3 at the bottom, 1 and 2 at the top, wound so that
+        // the side's normal points out of the cylinder like a box's faces.
+        set_quad(v.base_polygons[i], {rx * c1, ry * s1, bottom}, {rx * c1, ry * s1, top}, {rx * c0, ry * s0, top},
+                 {rx * c0, ry * s0, bottom});
         angle = next;
     }
     v.kind = volume_cylinder;
