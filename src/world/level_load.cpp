@@ -1,0 +1,43 @@
+#include <string>
+
+#include "console/console.h"
+#include "console/cvar.h"
+#include "level/level.h"
+#include "level/level_file.h"
+#include "level/textiles.h"
+#include "render/renderer.h"
+#include "world/textures.h"
+#include "world/world.h"
+#include "world/world_build.h"
+
+bool load_level(const char* path_text) {
+    // The path may be the text of game_level itself, which is rewritten below.
+    std::string path = path_text ? path_text : "";
+    tr_level level;
+    int32_t code = detect_level_version(path.c_str());
+    if (code == level_version_unknown) return false;
+
+    renderer.world = nullptr;
+    open_level(level, path.c_str(), code);
+    convert_textiles(level);
+
+    cvar_set_string("game_level", path.c_str());
+    cvar_set_value("engine_version", static_cast<float>(code));
+
+    console_printf("Tomb engine version = %d", code);
+    console_printf("Rooms = %d", static_cast<int>(level.rooms.count()));
+    console_printf("Num textures = %d", static_cast<int>(level.textiles32.count()));
+    console_printf("Num sprite textures = %d", static_cast<int>(level.sprite_textures.count()));
+    console_printf("Num meshes = %d", static_cast<int>(level.meshes.count()));
+    console_printf("Movables = %d", static_cast<int>(level.moveables.count()));
+    console_printf("NumCameras = %d", static_cast<int>(level.cameras.count()));
+
+    world_release(engine_world);
+    world_init(engine_world);
+    world_build(engine_world, level);
+    textures_build(engine_world, level);
+
+    renderer_attach_world(engine_world);
+    release_level(level);
+    return true;
+}

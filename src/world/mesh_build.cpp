@@ -1,0 +1,260 @@
+#include <algorithm>
+#include <utility>
+
+#include "console/log.h"
+#include "level/level.h"
+#include "world/render_mesh.h"
+#include "world/world.h"
+
+render_mesh::render_mesh(render_mesh&& other) noexcept { *this = std::move(other); }
+
+render_mesh& render_mesh::operator=(render_mesh&& other) noexcept {
+    if (this == &other) return *this;
+    mesh_release(*this);
+    id = other.id;
+    transparency_class = other.transparency_class;
+    opaque_count = other.opaque_count;
+    vertex_count = other.vertex_count;
+    polygon_count = other.polygon_count;
+    polygons = other.polygons;
+    positions = std::move(other.positions);
+    normals = std::move(other.normals);
+    center = other.center;
+    box_min = other.box_min;
+    box_max = other.box_max;
+    radius = other.radius;
+    vertex_links = std::move(other.vertex_links);
+    other.polygons = nullptr;
+    other.polygon_count = 0;
+    other.vertex_count = 0;
+    return *this;
+}
+
+render_mesh::~render_mesh() { mesh_release(*this); }
+
+namespace {
+
+// What the face builder needs to know about the mesh it fills.
+struct face_target {
+    render_mesh& mesh;
+    const tr_level& level;
+    uint32_t page_count;         // index of the "no texture" entry
+    std::vector<float>& normal_sums;  // 3 per mesh vertex
+};
+
+vector3 mesh_vertex(const render_mesh& m, uint32_t i) {
+    return {m.positions[3 * i], m.positions[3 * i + 1], m.positions[3 * i + 2]};
+}
+
+void set_vertex_colours(polygon& p, const float rgba[4]) {
+    for (uint32_t k = 0; k < p.vertex_count; ++k)
+        for (int c = 0; c < 4; ++c) p.colors[4 * k + c] = p.lit_colors[4 * k + c] = rgba[c];
+}
+
+// One level face into one polygon: vertices and texture corners in reversed
+// order, so the plane faces the side the level shows.
+void build_face(face_target& t, polygon& p, const uint16_t* vertices, uint32_t n, uint16_t texture,
+                bool textured) {
+    polygon_resize(p, n);
+    p.collides = 1;
+    const tr_object_texture* object_texture = nullptr;
+    if (textured) {
+        object_texture = &t.level.object_textures[texture & 0x0FFF];
+        // A page the level does not have would index past the texture table.
+        p.texture = object_texture->tile < t.page_count ? object_texture->tile : t.page_count;
+        p.transparency = object_texture->attribute;
+    } else {
+        p.texture = t.page_count;
+        p.transparency = 0;
+    }
+    if (p.transparency < 2) ++t.mesh.opaque_count;
+
+    for (uint32_t k = 0; k < n; ++k) {
+        uint32_t v = vertices[n - 1 - k];
+        if (v >= t.mesh.vertex_count) fatal_error("array[] out of bounds");
+        polygon_set_position(p, k, mesh_vertex(t.mesh, v));
+    }
+    polygon_find_plane(p);
+    for (uint32_t k = 0; k < n; ++k) {
+        uint32_t v = vertices[n - 1 - k];
+        t.normal_sums[3 * v] += p.plane.normal.x;
+        t.normal_sums[3 * v + 1] += p.plane.normal.y;
+        t.normal_sums[3 * v + 2] += p.plane.normal.z;
+    }
+
+    if (textured) {
+        static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        set_vertex_colours(p, white);
+        for (uint32_t k = 0; k < n; ++k) {
+            const tr_object_texture_vertex& c = object_texture->vertices[n - 1 - k];
+            p.tex_coords[2 * k] = (c.x_pixel + 0.5f * c.x_coordinate) / 256.0f;
+            p.tex_coords[2 * k + 1] = (c.y_pixel + 0.5f * c.y_coordinate) / 256.0f;
+        }
+    } else {
+        const tr_colour& c = t.level.palette[texture & 0xFF];
+        const float rgba[4] = {c.r / 256.0f, c.g / 256.0f, c.b / 256.0f, c.pad / 256.0f};
+        set_vertex_colours(p, rgba);
+        std::fill(p.tex_coords, p.tex_coords + 2 * n, 0.0f);
+    }
+}
+
+// Normalised sums into the mesh's vertex normals; a vertex no face uses
+// keeps a zero normal.
+void store_vertex_normals(render_mesh& m, const std::vector<float>& sums) {
+    m.normals.assign(sums.size(), 0.0f);
+    for (uint32_t i = 0; i < m.vertex_count; ++i) {
+        vector3 n = vector_normalize({sums[3 * i], sums[3 * i + 1], sums[3 * i + 2]});
+        m.normals[3 * i] = n.x;
+        m.normals[3 * i + 1] = n.y;
+        m.normals[3 * i + 2] = n.z;
+    }
+}
+
+void set_transparency_class(render_mesh& m) {
+    if (m.opaque_count == m.polygon_count)
+        m.transparency_class = 0;
+    else if (m.opaque_count == 0)
+        m.transparency_class = 1;
+    else
+        m.transparency_class = 2;
+}
+
+uint32_t page_count(const tr_level& level) { return level.textiles32.count(); }
+
+}  // namespace
+
+void mesh_build(uint32_t index, render_mesh& m, const tr_level& level) {
+    const tr_mesh& src = level.meshes[index];
+    mesh_release(m);
+    m.id = index;
+    m.radius = static_cast<float>(src.collision_size);
+    m.transparency_class = 0;
+    m.opaque_count = 0;
+    m.vertex_links.clear();
+
+    m.vertex_count = src.vertices.count();
+    m.positions.resize(3 * static_cast<size_t>(m.vertex_count));
+    for (uint32_t i = 0; i < m.vertex_count; ++i) {
+        vector3 p = world_position_from_level(src.vertices[i]);
+        m.positions[3 * i] = p.x;
+        m.positions[3 * i + 1] = p.y;
+        m.positions[3 * i + 2] = p.z;
+    }
+    std::vector<float> sums(3 * static_cast<size_t>(m.vertex_count), 0.0f);
+
+    uint32_t count = src.textured_triangles.count() + src.coloured_triangles.count() +
+                     src.textured_rectangles.count() + src.coloured_rectangles.count();
+    m.polygons = polygon_array_new(count);
+    m.polygon_count = count;
+
+    face_target t{m, level, page_count(level), sums};
+    // Faces for which each polygon keeps the mesh vertex it came from.
+    std::vector<uint16_t> sources;
+    sources.reserve(4 * static_cast<size_t>(count));
+    uint32_t next = 0;
+    auto add = [&](const uint16_t* vertices, uint32_t n, uint16_t texture, bool textured) {
+        build_face(t, m.polygons[next++], vertices, n, texture, textured);
+        for (uint32_t k = 0; k < n; ++k) sources.push_back(vertices[n - 1 - k]);
+    };
+    for (const tr_face3& f : src.textured_triangles) add(f.vertices, 3, f.texture, true);
+    for (const tr_face3& f : src.coloured_triangles) add(f.vertices, 3, f.texture, false);
+    for (const tr_face4& f : src.textured_rectangles) add(f.vertices, 4, f.texture, true);
+    for (const tr_face4& f : src.coloured_rectangles) add(f.vertices, 4, f.texture, false);
+
+    store_vertex_normals(m, sums);
+    size_t s = 0;
+    for (uint32_t i = 0; i < m.polygon_count; ++i) {
+        polygon& p = m.polygons[i];
+        for (uint32_t k = 0; k < p.vertex_count; ++k, ++s) {
+            uint16_t v = sources[s];
+            polygon_set_normal(p, k, {m.normals[3 * v], m.normals[3 * v + 1], m.normals[3 * v + 2]});
+        }
+    }
+
+    set_transparency_class(m);
+    mesh_compute_box(m);
+    mesh_sort_blended(m);
+}
+
+void room_mesh_build(uint32_t room_index, room& r, const tr_level& level) {
+    const tr_room& src = level.rooms[room_index];
+    r.mesh.reset();
+    if (src.rectangles.count() == 0 && src.triangles.count() == 0) return;
+    r.mesh = std::make_unique<render_mesh>();
+    render_mesh& m = *r.mesh;
+    m.id = room_index;
+
+    m.vertex_count = src.vertices.count();
+    m.positions.resize(3 * static_cast<size_t>(m.vertex_count));
+    for (uint32_t i = 0; i < m.vertex_count; ++i) {
+        vector3 p = world_position_from_level(src.vertices[i].position);
+        m.positions[3 * i] = p.x;
+        m.positions[3 * i + 1] = p.y;
+        m.positions[3 * i + 2] = p.z;
+    }
+    std::vector<float> sums(3 * static_cast<size_t>(m.vertex_count), 0.0f);
+
+    uint32_t count = src.rectangles.count() + src.triangles.count();
+    m.polygons = polygon_array_new(count);
+    m.polygon_count = count;
+    face_target t{m, level, page_count(level), sums};
+    uint32_t next = 0;
+    for (const tr_face3& f : src.triangles) build_face(t, m.polygons[next++], f.vertices, 3, f.texture, true);
+    for (const tr_face4& f : src.rectangles) build_face(t, m.polygons[next++], f.vertices, 4, f.texture, true);
+    // Room faces are shaded flat.
+    for (uint32_t i = 0; i < m.polygon_count; ++i) {
+        polygon& p = m.polygons[i];
+        for (uint32_t k = 0; k < p.vertex_count; ++k) polygon_set_normal(p, k, p.plane.normal);
+    }
+    store_vertex_normals(m, sums);
+    set_transparency_class(m);
+    mesh_sort_blended(m);
+}
+
+void mesh_sort_blended(render_mesh& m) {
+    if (m.transparency_class != 2) return;
+    std::vector<polygon> order(m.polygon_count);
+    uint32_t front = 0;
+    uint32_t back = m.polygon_count;
+    for (uint32_t i = 0; i < m.polygon_count; ++i) {
+        const polygon& p = m.polygons[i];
+        if (p.transparency != 2)
+            polygon_move_record(order[front++], p);
+        else
+            polygon_move_record(order[--back], p);
+    }
+    for (uint32_t i = 0; i < m.polygon_count; ++i) polygon_move_record(m.polygons[i], order[i]);
+}
+
+void mesh_compute_box(render_mesh& m) {
+    if (m.vertex_count == 0) {
+        m.box_min = m.box_max = m.center = {0, 0, 0};
+        return;
+    }
+    m.box_min = m.box_max = mesh_vertex(m, 0);
+    for (uint32_t i = 1; i < m.vertex_count; ++i) {
+        vector3 v = mesh_vertex(m, i);
+        m.box_min = {std::min(m.box_min.x, v.x), std::min(m.box_min.y, v.y), std::min(m.box_min.z, v.z)};
+        m.box_max = {std::max(m.box_max.x, v.x), std::max(m.box_max.y, v.y), std::max(m.box_max.z, v.z)};
+    }
+    m.center = (m.box_min + m.box_max) * 0.5f;
+}
+
+void mesh_tint(render_mesh& m, const float rgba[4]) {
+    for (uint32_t i = 0; i < m.polygon_count; ++i) {
+        polygon& p = m.polygons[i];
+        for (uint32_t k = 0; k < p.vertex_count; ++k)
+            for (int c = 0; c < 4; ++c) p.lit_colors[4 * k + c] = p.colors[4 * k + c] * rgba[c];
+    }
+}
+
+void mesh_release(render_mesh& m) {
+    polygon_array_free(m.polygons, m.polygon_count);
+    m.polygons = nullptr;
+    m.polygon_count = 0;
+    m.opaque_count = 0;
+    std::vector<float>().swap(m.positions);
+    std::vector<float>().swap(m.normals);
+    std::vector<uint8_t>().swap(m.vertex_links);
+    m.vertex_count = 0;
+}

@@ -1,0 +1,325 @@
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/log.h"
+#include "level/level.h"
+#include "world/model.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float angle_unit = 360.0f / 1024.0f;
+constexpr float fine_angle_unit = 360.0f / 4096.0f;
+// At most this many animations per moveable; a larger difference between
+// consecutive animation indices is not a real count.
+constexpr int64_t animation_count_limit = 2815;
+// Poses of all models together. Real levels stay far below; a record whose
+// frame counts would need more is not a level this engine can show.
+constexpr uint64_t world_pose_limit = uint64_t(1) << 21;
+
+bool first_generation(const tr_level& level) { return level.game_version < 3; }
+
+// The raw frame words, read as zero past the end of the data (a record may
+// also claim more words than it holds).
+struct frame_words {
+    const uint16_t* words;
+    uint64_t size;
+
+    explicit frame_words(const tr_level& level)
+        : words(level.frame_data.data()),
+          size(std::min<uint64_t>(level.frame_data_size, level.frame_data.size())) {}
+    uint16_t at(uint64_t i) const { return i < size ? words[i] : 0; }
+    int16_t signed_at(uint64_t i) const { return static_cast<int16_t>(at(i)); }
+};
+
+uint32_t animation_count_of(const tr_level& level, uint32_t i) {
+    const tr_moveable& m = level.moveables[i];
+    int64_t count;
+    if (i + 1 < level.moveables.count())
+        count = static_cast<int64_t>(level.moveables[i + 1].animation_index) - m.animation_index;
+    else
+        count = static_cast<int64_t>(level.animations.count()) - m.animation_index;
+    // A negative difference (animations out of order) counts as one, like 0.
+    if (count <= 0 || count >= animation_count_limit) count = 1;
+    return static_cast<uint32_t>(count);
+}
+
+// First-generation files do not store the frame size: it follows from the
+// number of rotation words given in the first frame. A first frame past the
+// data gives size 0, which means one key frame.
+uint32_t frame_size_of(const tr_level& level, const frame_words& data, uint32_t j) {
+    const tr_animation& a = level.animations[j];
+    if (!first_generation(level)) return a.frame_size;
+    uint64_t index = a.frame_offset / 2 + 9;
+    if (index >= data.size) return 0;
+    return static_cast<uint8_t>(data.at(index) * 2 + 10);
+}
+
+// Key frames of level animation j, never more than start inside the data.
+uint32_t key_frame_count_of(const tr_level& level, const frame_words& data, uint32_t j) {
+    uint32_t frame_size = frame_size_of(level, data, j);
+    if (frame_size == 0 || j + 1 >= level.animations.count()) return 1;
+    int64_t span = static_cast<int64_t>(level.animations[j + 1].frame_offset) - level.animations[j].frame_offset;
+    int64_t count = span / (2 * static_cast<int64_t>(frame_size));
+    uint64_t first = level.animations[j].frame_offset / 2;
+    int64_t inside = first < data.size ? static_cast<int64_t>((data.size - first + frame_size - 1) / frame_size) : 1;
+    count = std::min(count, inside);
+    return count < 1 ? 1 : static_cast<uint32_t>(count);
+}
+
+int32_t high_half(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) >> 16); }
+int32_t low_half(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
+
+void decode_header(key_frame& frame, const frame_words& data, uint64_t w) {
+    if (w >= data.size) {
+        frame.offset = frame.box_min = frame.box_max = frame.center = {0, 0, 0};
+        return;
+    }
+    float W[9];
+    for (int i = 0; i < 9; ++i) W[i] = data.signed_at(w + i);
+    frame.box_min = {W[0], W[4], -W[3]};
+    frame.box_max = {W[1], W[5], -W[2]};
+    frame.offset = {W[6], W[8], -W[7]};
+    frame.center = (frame.box_min + frame.box_max) * 0.5f;
+}
+
+void decode_angles(key_frame& frame, const frame_words& data, uint64_t w, int32_t game_version) {
+    bool first = game_version < 3;
+    uint64_t p = w + (first ? 10 : 9);
+    for (uint16_t k = 0; k < frame.bone_count; ++k) {
+        vector3& angles = frame.poses[k].angles;
+        angles = {0, 0, 0};
+        uint16_t a = data.at(p);
+        if (first) {
+            uint16_t b = data.at(p + 1);
+            p += 2;
+            angles.x = ((b >> 4) & 0x3FF) * angle_unit;
+            angles.y = (a & 0x3FF) * angle_unit;
+            angles.z = -static_cast<float>((a >> 10) | ((b & 0xF) << 6)) * angle_unit;
+            continue;
+        }
+        uint16_t axis = a & 0xC000;
+        if (axis == 0) {
+            uint16_t b = data.at(p + 1);
+            p += 2;
+            angles.x = ((a >> 4) & 0x3FF) * angle_unit;
+            angles.y = (b & 0x3FF) * angle_unit;
+            angles.z = -static_cast<float>(((a & 0xF) << 6) | (b >> 10)) * angle_unit;
+            continue;
+        }
+        p += 1;
+        float angle = game_version >= 6 ? (a & 0xFFF) * fine_angle_unit : (a & 0x3FF) * angle_unit;
+        if (axis == 0xC000)
+            angles.y = angle;
+        else if (axis == 0x8000)
+            angles.z = -angle;
+        else
+            angles.x = angle;
+    }
+}
+
+void reserve_poses(uint64_t frames, uint16_t bones, uint64_t& world_poses) {
+    if (frames > 0xFFFF) fatal_error("array[] not enough memory");
+    world_poses += frames * bones;
+    if (world_poses > world_pose_limit) fatal_error("array[] not enough memory");
+}
+
+void build_still_pose(animated_model& model, uint64_t& world_poses) {
+    reserve_poses(1, model.mesh_count, world_poses);
+    model.animation_count = 1;
+    model.animations.assign(1, model_animation{});
+    model.frame_count = 1;
+    model.frames.assign(1, key_frame{});
+    model.poses.assign(model.mesh_count, bone_pose{});
+    model_animation& a = model.animations[0];
+    a.frame_count = 1;
+    a.frames = &model.frames[0];
+    key_frame& f = model.frames[0];
+    f.bone_count = model.mesh_count;
+    f.poses = model.poses.data();
+}
+
+void link_animations(animated_model& model, const tr_level& level, uint32_t first_animation) {
+    int64_t count = model.animation_count;
+    for (int64_t a = 0; a < count; ++a) {
+        const tr_animation& j = level.animations[static_cast<uint32_t>(first_animation + a)];
+        model_animation& out = model.animations[a];
+
+        int64_t r = static_cast<int64_t>(j.next_animation) - first_animation;
+        out.next_animation = nullptr;
+        out.next_frame = 0;
+        if (r >= 0 && r < count) {
+            out.next_animation = &model.animations[r];
+            uint32_t start = level.animations[j.next_animation].frame_start;
+            out.next_frame = static_cast<uint32_t>(j.next_frame - start) % model.animations[r].frame_count;
+        }
+
+        if (j.num_state_changes == 0 || count <= 1) continue;
+        out.state_change_count = j.num_state_changes;
+        out.state_changes.assign(j.num_state_changes, state_change{});
+        for (uint32_t c = 0; c < j.num_state_changes; ++c) {
+            const tr_state_change& s = level.state_changes[static_cast<uint32_t>(j.state_change_offset) + c];
+            state_change& change = out.state_changes[c];
+            change.state_id = s.state_id;
+            for (uint32_t e = 0; e < s.num_anim_dispatches; ++e) {
+                const tr_anim_dispatch& d = level.anim_dispatches[static_cast<uint32_t>(s.anim_dispatch) + e];
+                int64_t target = static_cast<int64_t>(d.next_animation) - first_animation;
+                if (target < 0 || target >= count) continue;
+                int32_t target_frames = static_cast<int32_t>(model.animations[target].frame_count);
+                int32_t start = level.animations[static_cast<uint32_t>(d.next_animation)].frame_start;
+                anim_range range;
+                range.next_animation = static_cast<uint16_t>(target);
+                range.next_frame = static_cast<int16_t>((d.next_frame - start) % target_frames);
+                range.low = static_cast<int16_t>(static_cast<uint32_t>(d.low - j.frame_start) % out.frame_count);
+                range.high = static_cast<int16_t>(static_cast<uint32_t>(d.high - j.frame_start) % out.frame_count);
+                change.dispatches.push_back(range);
+            }
+            change.dispatch_count = static_cast<uint16_t>(change.dispatches.size());
+        }
+    }
+}
+
+void build_model(uint32_t i, animated_model& model, world& w, const tr_level& level, uint64_t& world_poses) {
+    const tr_moveable& m = level.moveables[i];
+    frame_words data(level);
+
+    uint64_t first_mesh = level.mesh_indices[m.starting_mesh];
+    if (first_mesh + m.num_meshes > w.meshes.size() || (m.num_meshes == 0 && first_mesh >= w.meshes.size()))
+        fatal_error("array[] out of bounds");
+    model.mesh_count = m.num_meshes;
+    model.first_mesh = m.num_meshes ? &w.meshes[first_mesh] : nullptr;
+    model.bones.assign(model.mesh_count, model_bone{});
+    for (uint32_t k = 0; k < model.mesh_count; ++k) {
+        model_bone& bone = model.bones[k];
+        bone.mesh = &w.meshes[first_mesh + k];
+        if (k == 0) continue;
+        uint64_t tree = static_cast<uint64_t>(m.mesh_tree_index) + k - 1;
+        if (tree > 0xFFFFFFFFu) fatal_error("array[] out of bounds");
+        const tr_mesh_tree& r = level.mesh_trees[static_cast<uint32_t>(tree)];
+        bone.offset = world_position_from_level(r.offset);
+        bone.flags = static_cast<uint16_t>(r.flags);
+    }
+
+    if (m.animation_index >= level.animations.count()) {
+        build_still_pose(model, world_poses);
+        return;
+    }
+
+    uint32_t count = animation_count_of(level, i);
+    std::vector<uint32_t> frame_counts(count);
+    uint64_t total = 0;
+    for (uint32_t a = 0; a < count; ++a) {
+        uint32_t j = m.animation_index + a;
+        (void)level.animations[j];
+        frame_counts[a] = key_frame_count_of(level, data, j);
+        total += frame_counts[a];
+    }
+    reserve_poses(total, model.mesh_count, world_poses);
+
+    model.animation_count = static_cast<uint16_t>(count);
+    model.frame_count = static_cast<uint16_t>(total);
+    model.frames.assign(total, key_frame{});
+    model.poses.assign(total * model.mesh_count, bone_pose{});
+    model.animations.assign(count, model_animation{});
+
+    size_t next_frame = 0;
+    for (uint32_t a = 0; a < count; ++a) {
+        uint32_t j = m.animation_index + a;
+        const tr_animation& src = level.animations[j];
+        model_animation& out = model.animations[a];
+        out.index = static_cast<int32_t>(a);
+        out.frame_rate = src.frame_rate;
+        out.accel_high = high_half(src.accel);
+        out.accel_lateral_high = high_half(src.accel_lateral);
+        out.accel_low = low_half(src.accel);
+        out.accel_lateral_low = low_half(src.accel_lateral);
+        out.speed_high = high_half(src.speed);
+        out.speed_lateral_high = high_half(src.speed_lateral);
+        out.anim_command_offset = src.anim_command_offset;
+        out.num_anim_commands = src.num_anim_commands;
+        out.state_id = src.state_id;
+        out.speed_low = low_half(src.speed);
+        out.speed_lateral_low = low_half(src.speed_lateral);
+        out.frame_count = frame_counts[a];
+        out.frames = &model.frames[next_frame];
+
+        uint32_t frame_size = frame_size_of(level, data, j);
+        uint64_t w0 = src.frame_offset / 2;
+        for (uint32_t f = 0; f < out.frame_count; ++f, ++next_frame) {
+            key_frame& frame = model.frames[next_frame];
+            uint64_t word = w0 + static_cast<uint64_t>(f) * frame_size;
+            frame.bone_count = model.mesh_count;
+            frame.poses = model.poses.data() + next_frame * model.mesh_count;
+            decode_header(frame, data, word);
+            if (word < data.size) {
+                decode_angles(frame, data, word, level.game_version);
+            } else {
+                console_printf("Bad frame offset");
+                for (uint16_t k = 0; k < frame.bone_count; ++k) frame.poses[k].angles = {0, 0, 0};
+            }
+        }
+    }
+    link_animations(model, level, m.animation_index);
+}
+
+}  // namespace
+
+void model_build(uint32_t moveable_index, animated_model& model, world& w, const tr_level& level) {
+    uint64_t poses = 0;
+    build_model(moveable_index, model, w, level, poses);
+}
+
+void model_compute_poses(animated_model& model) {
+    std::vector<matrix4> stack;
+    stack.reserve(model.mesh_count);
+    for (key_frame& frame : model.frames) {
+        for (uint16_t k = 0; k < frame.bone_count; ++k) {
+            bone_pose& pose = frame.poses[k];
+            matrix_identity(pose.local);
+            if (k == 0) matrix_translate(pose.local, frame.offset);
+            matrix_translate(pose.local, model.bones[k].offset);
+            matrix_rotate_z(pose.local, pose.angles.z);
+            matrix_rotate_x(pose.local, pose.angles.x);
+            matrix_rotate_y(pose.local, pose.angles.y);
+        }
+        if (frame.bone_count == 0) continue;
+        stack.clear();
+        matrix4 current = frame.poses[0].local;
+        frame.poses[0].full = current;
+        for (uint16_t k = 1; k < frame.bone_count; ++k) {
+            uint16_t flags = model.bones[k].flags;
+            if ((flags & 1) && !stack.empty()) {
+                current = stack.back();
+                stack.pop_back();
+            }
+            if (flags & 2) stack.push_back(current);
+            matrix_multiply(current, current, frame.poses[k].local);
+            frame.poses[k].full = current;
+        }
+    }
+}
+
+void model_table_build(world& w, tr_level& level) {
+    uint32_t count = level.moveables.count();
+    w.models = std::vector<animated_model>(count);
+    w.model_count = count;
+    uint64_t poses = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        animated_model& model = w.models[i];
+        model.id = level.moveables[i].object_id;
+        build_model(i, model, w, level, poses);
+        model_compute_poses(model);
+    }
+    release_frame_data(level);
+}
+
+void model_release(animated_model& model) {
+    model.bones.clear();
+    model.mesh_count = 0;
+    model.animations.clear();
+    model.animation_count = 0;
+    model.frames.clear();
+    model.poses.clear();
+    model.frame_count = 0;
+    model.first_mesh = nullptr;
+}

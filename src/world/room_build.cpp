@@ -1,0 +1,219 @@
+#include "world/room_build.h"
+
+#include <cmath>
+
+#include "console/log.h"
+#include "level/level.h"
+#include "world/floor_data.h"
+#include "world/scripts.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float cell_size = 1024.0f;
+// Cell face lists keep their counts in 16 signed bits.
+constexpr size_t cell_list_limit = 32767;
+
+vector3 portal_vertex(const portal& p, int k) {
+    return {p.vertices[3 * k], p.vertices[3 * k + 1], p.vertices[3 * k + 2]};
+}
+
+// Truncated toward zero, is the value odd? Works for any magnitude.
+bool truncates_to_odd(float v) {
+    if (!std::isfinite(v)) return false;
+    return std::fmod(std::trunc(static_cast<double>(v)), 2.0) != 0.0;
+}
+
+void add_to_cell_list(std::vector<polygon*>& list, int16_t& count, polygon* p) {
+    if (list.size() >= cell_list_limit) return;
+    list.push_back(p);
+    count = static_cast<int16_t>(list.size());
+}
+
+void build_static_meshes(room& r, world& w, const tr_level& level, const tr_room& src,
+                         const level_scripts& scripts) {
+    // A placement whose object has no definition in the level has no mesh
+    // to show, so it is left out.
+    uint32_t placed = 0;
+    for (const tr_room_static_mesh& s : src.static_meshes)
+        if (find_static_mesh(level, s.object_id)) ++placed;
+    r.static_meshes = std::vector<static_mesh>(placed);
+    r.static_count = placed;
+
+    uint32_t next = 0;
+    for (const tr_room_static_mesh& s : src.static_meshes) {
+        const tr_static_mesh* definition = find_static_mesh(level, s.object_id);
+        if (!definition) continue;
+        static_mesh& out = r.static_meshes[next++];
+        out.ref.kind = object_static_mesh;
+        out.ref.object = &out;
+        out.ref.room = &r;
+        out.object_id = s.object_id;
+        uint32_t mesh_number = level.mesh_indices[definition->mesh];
+        if (mesh_number >= w.meshes.size()) fatal_error("array[] out of bounds");
+        out.mesh = &w.meshes[mesh_number];
+        out.position = world_position_from_level(s.position);
+        out.rotation = s.rotation;
+        out.volume.matrix = &out.transform;
+        matrix_identity(out.transform);
+        matrix_translate(out.transform, out.position);
+        matrix_rotate_z(out.transform, out.rotation);
+        out.drawn = 0;
+        volume_make_box(out.volume, &out.mesh->box_min, &out.mesh->box_max);
+        volume_transform(out.volume);
+        out.collide = static_cast<int16_t>(
+            script_static_mesh_collide_flag(scripts, level.game_version, static_cast<int32_t>(s.object_id)));
+        out.body = nullptr;
+    }
+}
+
+void build_sprites(room& r, const world& w, const tr_room& src, const vector3& origin) {
+    r.sprites.assign(src.sprites.count(), room_sprite{});
+    r.sprite_count = src.sprites.count();
+    for (uint32_t i = 0; i < r.sprite_count; ++i) {
+        const tr_room_sprite& s = src.sprites[i];
+        room_sprite& out = r.sprites[i];
+        if (s.texture >= 0 && static_cast<uint32_t>(s.texture) < w.sprite_count) out.sprite = &w.sprites[s.texture];
+        if (s.vertex < 0) fatal_error("array[] out of bounds");
+        out.position = world_position_from_level(src.vertices[static_cast<uint32_t>(s.vertex)].position) + origin;
+        out.drawn = 0;
+    }
+}
+
+void collect_cell_faces(room& r, sector& cell) {
+    if (cell.floor == sector_solid || cell.ceiling == sector_solid || !r.mesh) return;
+    float min[2] = {cell.index_x * cell_size, cell.index_y * cell_size};
+    float max[2] = {min[0] + cell_size, min[1] + cell_size};
+    vector3 centre = {min[0] + cell_size / 2, min[1] + cell_size / 2, 0.0f};
+    render_mesh& m = *r.mesh;
+    for (uint32_t i = 0; i < m.polygon_count; ++i) {
+        polygon& p = m.polygons[i];
+        if (!polygon_in_rect(p, min, max)) continue;
+        float nz = p.plane.normal.z;
+        if (std::fabs(nz) <= 0.001f) {
+            if (plane_distance(p.plane, centre) >= 0.0f)
+                add_to_cell_list(cell.wall_polygons, cell.wall_polygon_count, &p);
+        } else if (nz > 0.001f) {
+            add_to_cell_list(cell.floor_polygons, cell.floor_polygon_count, &p);
+        } else {
+            add_to_cell_list(cell.ceiling_polygons, cell.ceiling_polygon_count, &p);
+        }
+    }
+}
+
+void build_sectors(room& r, const tr_room& src, const vector3& origin) {
+    r.sectors_x = src.num_x_sectors;
+    r.sectors_y = src.num_z_sectors;
+    r.sector_count = static_cast<uint32_t>(r.sectors_x) * r.sectors_y;
+    // Each cell is read through the checked list before anything is made,
+    // so a grid larger than the level's cell list fails before allocating.
+    if (r.sector_count != 0) (void)src.sectors[r.sector_count - 1];
+    r.sectors = std::vector<sector>(r.sector_count);
+    for (uint32_t i = 0; i < r.sector_count; ++i) {
+        const tr_room_sector& s = src.sectors[i];
+        sector& cell = r.sectors[i];
+        cell.index_x = static_cast<int16_t>(i / r.sectors_y);
+        cell.index_y = static_cast<int16_t>(i % r.sectors_y);
+        cell.center_x = origin.x + cell.index_x * cell_size + cell_size / 2;
+        cell.center_y = origin.y + cell.index_y * cell_size + cell_size / 2;
+        cell.room = &r;
+        cell.fd_index = s.fd_index;
+        cell.floor = s.floor * -256;
+        cell.ceiling = s.ceiling * -256;
+        collect_cell_faces(r, cell);
+    }
+}
+
+void build_portals(room& r, world& w, const tr_room& src, const vector3& origin) {
+    uint32_t count = src.portals.count();
+    r.portals.assign(count, portal{});
+    r.portal_count = static_cast<uint16_t>(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const tr_room_portal& s = src.portals[i];
+        portal& p = r.portals[i];
+        p.vertex_count = 4;
+        vector3 sum = {0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            vector3 v = world_position_from_level(s.vertices[3 - k]) + origin;
+            p.vertices[3 * k] = v.x;
+            p.vertices[3 * k + 1] = v.y;
+            p.vertices[3 * k + 2] = v.z;
+            sum += v;
+        }
+        p.center = sum * 0.25f;
+        if (s.adjoining_room >= w.rooms.size()) fatal_error("array[] out of bounds");
+        p.destination = &w.rooms[s.adjoining_room];
+        p.owner = &r;
+        portal_find_plane(p);
+        // Portals on odd coordinates sit one unit off their room's wall.
+        if (p.plane.normal.x > 0.999f && truncates_to_odd(p.center.x)) portal_move(p, {1, 0, 0});
+        if (p.plane.normal.y > 0.999f && truncates_to_odd(p.center.y)) portal_move(p, {0, 1, 0});
+        if (p.plane.normal.z < -0.999f && truncates_to_odd(p.center.z)) portal_move(p, {0, 0, -1});
+    }
+}
+
+}  // namespace
+
+void portal_find_plane(portal& p) {
+    vector3 v0 = portal_vertex(p, 0), v1 = portal_vertex(p, 1), v2 = portal_vertex(p, 2);
+    vector3 n = vector_normalize(vector_cross(v1 - v0, v2 - v1));
+    p.plane = {n, -vector_dot(n, v0)};
+}
+
+void portal_move(portal& p, const vector3& v) {
+    for (int k = 0; k < 4; ++k) {
+        p.vertices[3 * k] += v.x;
+        p.vertices[3 * k + 1] += v.y;
+        p.vertices[3 * k + 2] += v.z;
+    }
+    p.center += v;
+    p.plane.d = -vector_dot(p.plane.normal, portal_vertex(p, 0));
+}
+
+void room_build(uint32_t index, room& r, world& w, const tr_level& level, const level_scripts& scripts) {
+    const tr_room& src = level.rooms[index];
+    r.index = index;
+    r.flags = src.flags;
+    r.in_visible_list = 0;
+    r.objects = nullptr;
+    r.near_count = 0;
+    vector3 origin = world_position_from_level({src.x, src.y, src.z});
+    matrix_identity(r.transform);
+    r.transform.m[12] = origin.x;
+    r.transform.m[13] = origin.y;
+    r.transform.m[14] = origin.z;
+    r.self_ref = object_ref{object_room, nullptr, &r, nullptr};
+
+    room_mesh_build(index, r, level);
+    if ((r.flags & 1) && r.mesh) {
+        static const float water_tint[4] = {0.7f, 0.75f, 1.0f, 1.0f};
+        mesh_tint(*r.mesh, water_tint);
+    }
+    r.body = nullptr;  // the physics world gives rooms their bodies
+
+    build_static_meshes(r, w, level, src, scripts);
+    build_sprites(r, w, src, origin);
+    build_sectors(r, src, origin);
+    build_portals(r, w, src, origin);
+
+    r.box_min = {origin.x + cell_size, origin.y + cell_size, src.y_bottom};
+    r.box_max = {origin.x + r.sectors_x * cell_size - cell_size, origin.y + r.sectors_y * cell_size - cell_size,
+                 src.y_top};
+}
+
+void room_link_sectors(world& w, const tr_level& level, uint32_t index) {
+    room& r = w.rooms[index];
+    const tr_room& src = level.rooms[index];
+    for (uint32_t i = 0; i < r.sector_count; ++i) {
+        sector& cell = r.sectors[i];
+        const tr_room_sector& s = src.sectors[i];
+        vector3 centre = {cell.center_x, cell.center_y, 0.0f};
+        cell.below = nullptr;
+        if (s.room_below != 255 && s.room_below < w.room_count)
+            cell.below = room_find_sector(w.rooms[s.room_below], centre);
+        cell.above = nullptr;
+        if (s.room_above != 255 && s.room_above < w.room_count)
+            cell.above = room_find_sector(w.rooms[s.room_above], centre);
+        cell.end_level_trigger = floor_data_scan(w.floor_data.data(), w.floor_data_size, cell.fd_index);
+    }
+}

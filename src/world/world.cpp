@@ -1,0 +1,194 @@
+#include "world/world.h"
+
+#include "render/frustum.h"
+#include "world/textures.h"
+
+// The engine's one world.
+world engine_world;
+
+static_mesh::~static_mesh() { volume_release(volume); }
+
+room::~room() { frustum_free_list(frustums); }
+
+void world_init(world& w) {
+    w.room_count = 0;
+    w.rooms.clear();
+    w.texture_count = 0;
+    w.textures.clear();
+    w.mesh_count = 0;
+    w.meshes.clear();
+    w.sprite_count = 0;
+    w.sprites.clear();
+    w.model_count = 0;
+    w.models.clear();
+    w.player = nullptr;
+    w.sky_model = nullptr;
+    w.entity_count = 0;
+    w.entities = nullptr;
+    w.floor_data.clear();
+    w.floor_data_size = 0;
+}
+
+// Rooms and static meshes get no collision bodies until the physics world
+// builds them, so a room owns no rigid body to delete here yet.
+void room_release(room& r) {
+    r.near_count = 0;
+    r.portals.clear();
+    r.portal_count = 0;
+    frustum_free_list(r.frustums);
+    r.frustums = nullptr;
+    if (r.mesh) mesh_release(*r.mesh);
+    r.mesh.reset();
+    for (static_mesh& s : r.static_meshes) volume_release(s.volume);
+    r.static_meshes.clear();
+    r.static_count = 0;
+    for (sector& s : r.sectors) {
+        s.floor_polygons.clear();
+        s.floor_polygon_count = 0;
+        s.ceiling_polygons.clear();
+        s.ceiling_polygon_count = 0;
+        s.wall_polygons.clear();
+        s.wall_polygon_count = 0;
+    }
+    r.sectors.clear();
+    r.sector_count = 0;
+    r.sprites.clear();
+    r.sprite_count = 0;
+    r.objects = nullptr;
+    r.self_ref = object_ref{};
+}
+
+// Entities (and the player) are not built by this world yet, so steps for
+// them and for bodies left in the physics world come with those parts.
+void world_release(world& w) {
+    for (room& r : w.rooms) room_release(r);
+    w.rooms.clear();
+    w.room_count = 0;
+    w.sprites.clear();
+    w.sprite_count = 0;
+    textures_release(w);
+    for (animated_model& m : w.models) model_release(m);
+    w.models.clear();
+    w.model_count = 0;
+    w.sky_model = nullptr;
+    for (render_mesh& m : w.meshes) mesh_release(m);
+    w.meshes.clear();
+    w.mesh_count = 0;
+    w.floor_data.clear();
+    w.floor_data_size = 0;
+}
+
+bool room_contains_point(const room& r, const vector3& p) {
+    return p.x >= r.box_min.x && p.x < r.box_max.x && p.y >= r.box_min.y && p.y < r.box_max.y &&
+           p.z >= r.box_min.z && p.z < r.box_max.z;
+}
+
+room* world_find_room(world& w, const vector3& p) {
+    for (room& r : w.rooms)
+        if (room_contains_point(r, p)) return &r;
+    return nullptr;
+}
+
+room* world_find_room_near(world& w, const vector3& p, room* hint) {
+    if (hint) {
+        if (room_contains_point(*hint, p)) return hint;
+        for (uint16_t i = 0; i < hint->near_count; ++i)
+            if (room_contains_point(*hint->near_rooms[i], p)) return hint->near_rooms[i];
+    }
+    return world_find_room(w, p);
+}
+
+sector* room_find_sector(room& r, const vector3& p) {
+    // Truncation toward zero, so the 1023 units before the origin still
+    // belong to column 0.
+    float fx = p.x - r.transform.m[12];
+    float fy = p.y - r.transform.m[13];
+    if (!(fx > -1024.0f && fx < 2147483520.0f) || !(fy > -1024.0f && fy < 2147483520.0f))
+        return nullptr;
+    int32_t dx = static_cast<int32_t>(fx);
+    int32_t dy = static_cast<int32_t>(fy);
+    if (dx < -1023 || dy < -1023) return nullptr;
+    int32_t ix = dx / 1024;
+    int32_t iy = dy / 1024;
+    if (ix >= r.sectors_x || iy >= r.sectors_y) return nullptr;
+    size_t i = static_cast<size_t>(iy) + static_cast<size_t>(ix) * r.sectors_y;
+    if (i >= r.sectors.size()) return nullptr;
+    return &r.sectors[i];
+}
+
+room* world_find_room_by_index(world& w, int32_t index) {
+    for (room& r : w.rooms)
+        if (static_cast<int64_t>(r.index) == index) return &r;
+    return nullptr;
+}
+
+animated_model* world_find_model(world& w, uint32_t id) {
+    if (w.models.empty()) return nullptr;
+    size_t count = w.models.size();
+    if (w.models[0].id == id) return &w.models[0];
+    if (w.models[count - 1].id == id) return &w.models[count - 1];
+    size_t lo = 0;
+    size_t hi = count - 1;
+    while (lo + 1 < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (w.models[mid].id == id) return &w.models[mid];
+        if (w.models[mid].id < id)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return nullptr;
+}
+
+const sprite* world_find_sprite(int32_t id, const world& w) {
+    for (const sprite& s : w.sprites)
+        if (static_cast<int64_t>(s.id) == id) return &s;
+    return nullptr;
+}
+
+bool room_remove_object(room& r, const void* object) {
+    for (object_ref** link = &r.objects; *link; link = &(*link)->next) {
+        object_ref* ref = *link;
+        if (ref->object == object) {
+            *link = ref->next;
+            ref->next = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool has_portal_to(const room& r, uint32_t index) {
+    for (const portal& p : r.portals)
+        if (p.destination && p.destination->index == index) return true;
+    return false;
+}
+
+}  // namespace
+
+bool rooms_are_neighbours(const room& a, const room& b) {
+    if (b.portal_count < a.portal_count) return has_portal_to(b, a.index);
+    return has_portal_to(a, b.index);
+}
+
+bool room_is_near(const room& r, const room* n) {
+    if (n->index == r.index) return true;
+    for (uint16_t i = 0; i < r.near_count; ++i)
+        if (r.near_rooms[i]->index == n->index) return true;
+    return false;
+}
+
+void room_add_near(room& r, room* n) {
+    if (!n || r.near_count >= room_near_capacity || room_is_near(r, n)) return;
+    r.near_rooms[r.near_count++] = n;
+}
+
+void room_build_near_list(room& r) {
+    r.near_count = 0;
+    for (portal& p : r.portals) room_add_near(r, p.destination);
+    uint16_t first_ring = r.near_count;
+    for (uint16_t i = 0; i < first_ring; ++i)
+        for (portal& p : r.near_rooms[i]->portals) room_add_near(r, p.destination);
+}

@@ -1,0 +1,201 @@
+#pragma once
+// The world: the engine's own form of one loaded level. Rooms with their
+// geometry, floor cells, portals, placed static meshes and sprites; the
+// shared meshes, sprites and skeletal models; the entities; the GL texture
+// names. Everything it reaches it owns, except fields marked as references.
+//
+// There is one world, engine_world. It is empty after world_init, filled in
+// one pass by world_build from a level record (world/level_load.h), read
+// every frame by the renderer, character control and physics, and thrown
+// away whole by world_release before the next level (and at exit). After the
+// build nothing changes apart from the per-frame flags and the rooms'
+// object lists, so pointers into the world stay valid until the release.
+//
+// Frame: right-handed, Z up, level units (a floor cell is 1024 wide). The
+// lookups never allocate and report a missing item as none (nullptr).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "math/bounding_volume.h"
+#include "math/matrix.h"
+#include "math/plane.h"
+#include "math/polygon.h"
+#include "math/vector.h"
+#include "world/model.h"
+#include "world/render_mesh.h"
+
+struct frustum;
+struct entity;
+class btRigidBody;
+
+struct room;
+
+enum object_kind : int16_t {
+    object_static_mesh = 1,
+    object_room = 2,
+    object_entity = 3,
+    object_free_body = 4,
+};
+
+// Leads from a room's object list, or from a rigid body's user pointer, back
+// to the object and its room. Freed by the room (static meshes, rooms), the
+// entity, or world_release (free bodies).
+struct object_ref {
+    int16_t kind = 0;
+    void* object = nullptr;
+    struct room* room = nullptr;
+    object_ref* next = nullptr;
+};
+
+// One floor cell of a room.
+struct sector {
+    int32_t floor = 0;    // world z; sector_solid marks a solid cell
+    int32_t ceiling = 0;
+    uint16_t fd_index = 0;          // first word in world.floor_data, 0 = none
+    int16_t end_level_trigger = 0;  // 1: the cell's floor data ends the level
+    int16_t floor_polygon_count = 0;
+    std::vector<polygon*> floor_polygons;    // faces over the cell pointing up
+    int16_t ceiling_polygon_count = 0;
+    std::vector<polygon*> ceiling_polygons;  // faces pointing down
+    int16_t wall_polygon_count = 0;
+    std::vector<polygon*> wall_polygons;     // vertical faces turned to the cell centre
+    sector* below = nullptr;  // cell of the room below at this cell's centre
+    sector* above = nullptr;
+    struct room* room = nullptr;
+    int16_t index_x = 0;
+    int16_t index_y = 0;
+    float center_x = 0.0f;
+    float center_y = 0.0f;
+};
+
+constexpr int32_t sector_solid = 0x7F00;
+
+// An opening into another room; four world positions.
+struct portal {
+    uint16_t vertex_count = 4;
+    float vertices[12] = {};
+    ::plane plane = {{0, 0, 0}, 0};  // n·p + d > 0 on the owner's side
+    vector3 center = {0, 0, 0};
+    struct room* destination = nullptr;
+    struct room* owner = nullptr;
+};
+
+// Built in place and never moved: its volume and ref point back into it.
+struct static_mesh {
+    static_mesh() = default;
+    static_mesh(const static_mesh&) = delete;
+    static_mesh& operator=(const static_mesh&) = delete;
+    ~static_mesh();
+
+    uint32_t object_id = 0;
+    int16_t collide = 0;  // answer of the collide script; 0: no body
+    uint8_t drawn = 0;
+    vector3 position = {0, 0, 0};
+    float rotation = 0.0f;  // about z, degrees
+    matrix4 transform;
+    bounding_volume volume;  // the mesh's box placed by transform
+    object_ref ref;          // kind static mesh
+    render_mesh* mesh = nullptr;
+    btRigidBody* body = nullptr;  // made by the physics world
+};
+
+struct sprite;
+
+struct room_sprite {
+    const struct sprite* sprite = nullptr;  // none for a bad sprite index: never drawn
+    vector3 position = {0, 0, 0};
+    uint8_t drawn = 0;
+};
+
+// A textured quad that always faces the camera.
+struct sprite {
+    uint32_t id = 0;       // object id of the sequence that starts here, else 0
+    uint32_t texture = 0;  // index into world.textures
+    float tex_coords[8] = {};  // (right, bottom), (left, bottom), (left, top), (right, top)
+    float left = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;  // up positive
+    float top = 0.0f;
+};
+
+constexpr uint16_t room_near_capacity = 64;
+
+// Built in place and never moved: its cells, portals and refs point into it.
+struct room {
+    room() = default;
+    room(const room&) = delete;
+    room& operator=(const room&) = delete;
+    ~room();
+
+    uint32_t index = 0;
+    uint32_t flags = 0;  // bit 0: water
+    uint8_t in_visible_list = 0;
+    std::unique_ptr<render_mesh> mesh;  // none when the level room has no faces
+    uint32_t static_count = 0;
+    std::vector<static_mesh> static_meshes;
+    uint32_t sprite_count = 0;
+    std::vector<room_sprite> sprites;
+    object_ref* objects = nullptr;  // entities in the room, newest first
+    vector3 box_min = {0, 0, 0};    // the outer ring of cells (walls) lies outside
+    vector3 box_max = {0, 0, 0};
+    matrix4 transform;  // translation = room origin
+    uint16_t portal_count = 0;
+    std::vector<portal> portals;
+    uint32_t sector_count = 0;
+    uint16_t sectors_x = 0;  // columns along x
+    uint16_t sectors_y = 0;  // rows along y
+    std::vector<sector> sectors;  // cell (ix, iy) is entry iy + ix × sectors_y
+    frustum* frustums = nullptr;  // owned list, records reused frame to frame
+    uint16_t near_count = 0;
+    room* near_rooms[room_near_capacity] = {};  // rooms one or two portals away
+    btRigidBody* body = nullptr;  // made by the physics world
+    object_ref self_ref;          // kind room; the user pointer of body
+};
+
+struct world {
+    uint32_t room_count = 0;
+    std::vector<room> rooms;
+    uint32_t texture_count = 0;      // texture pages + 1
+    std::vector<uint32_t> textures;  // GL names in page order, then 0 for "no texture"
+    uint32_t mesh_count = 0;
+    std::vector<render_mesh> meshes;
+    uint32_t sprite_count = 0;
+    std::vector<sprite> sprites;
+    uint32_t model_count = 0;
+    std::vector<animated_model> models;  // ascending by id
+    entity* player = nullptr;
+    const animated_model* sky_model = nullptr;
+    int32_t entity_count = 0;
+    entity* entities = nullptr;  // newest first, through entity::next
+    std::vector<uint16_t> floor_data;
+    uint32_t floor_data_size = 0;
+};
+
+extern world engine_world;
+
+// Every count 0, every table, list and reference empty.
+void world_init(world& w);
+// Frees everything the world owns; world_init follows before the next build.
+void world_release(world& w);
+void room_release(room& r);
+
+// First room in array order whose box holds p (lower bounds inclusive,
+// upper exclusive).
+room* world_find_room(world& w, const vector3& p);
+// The hint, then its near rooms, then every room.
+room* world_find_room_near(world& w, const vector3& p, room* hint);
+bool room_contains_point(const room& r, const vector3& p);
+sector* room_find_sector(room& r, const vector3& p);
+room* world_find_room_by_index(world& w, int32_t index);
+// Binary search over the models, which are ascending by id.
+animated_model* world_find_model(world& w, uint32_t id);
+const sprite* world_find_sprite(int32_t id, const world& w);
+
+// Unlinks the first ref whose object is the given one; false if none.
+bool room_remove_object(room& r, const void* object);
+bool rooms_are_neighbours(const room& a, const room& b);
+
+void room_build_near_list(room& r);
+void room_add_near(room& r, room* n);
+bool room_is_near(const room& r, const room* n);
