@@ -218,7 +218,6 @@ void console_key(int code) {
         // The command may print (moving output lines) or clear: run a copy.
         std::string line = input_line();
         console_command(line.c_str());
-        if (!con.inited) return;  // the command may have released the console
         input_line()[0] = 0;
         con.cursor_pos = 0;
         con.cursor_x = cursor_left;
