@@ -8,8 +8,6 @@ world engine_world;
 
 static_mesh::~static_mesh() { volume_release(volume); }
 
-room::~room() { frustum_free_list(frustums); }
-
 void world_init(world& w) {
     w.room_count = 0;
     w.rooms.clear();

@@ -121,13 +121,9 @@ struct sprite {
 
 constexpr uint16_t room_near_capacity = 64;
 
-// Built in place and never moved: its cells, portals and refs point into it.
+// Built in place and not moved afterwards: its cells, portals and refs
+// point into it. room_release frees what it owns.
 struct room {
-    room() = default;
-    room(const room&) = delete;
-    room& operator=(const room&) = delete;
-    ~room();
-
     uint32_t index = 0;
     uint32_t flags = 0;  // bit 0: water
     uint8_t in_visible_list = 0;
