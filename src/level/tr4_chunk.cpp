@@ -11,9 +11,9 @@ namespace {
 
 // Inflates input into exactly `size` bytes with the outcomes of zlib's
 // uncompress: a broken or unfinished stream is "uncompress", a stream that
-// ends early is "uncompress size mismatch". The output buffer starts near a
-// plausible size and doubles as it fills, up to the declared size, so a lying
-// size costs no more memory than the data really produces.
+// ends early is "uncompress size mismatch". The output buffer starts at a
+// modest size and doubles as it fills, up to the declared size, so a lying
+// size costs little more memory than the data really produces.
 std::vector<uint8_t> inflate_exactly(std::vector<uint8_t>& input, uint32_t size, const char* reader) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) fatal_error("%s: uncompress", reader);
@@ -21,7 +21,7 @@ std::vector<uint8_t> inflate_exactly(std::vector<uint8_t>& input, uint32_t size,
     z.avail_in = static_cast<uInt>(input.size());
 
     std::vector<uint8_t> out;
-    size_t capacity = std::min<size_t>(size, std::max<size_t>(input.size() * 4, 1u << 16));
+    size_t capacity = std::min<size_t>(size, std::max<size_t>(input.size() * 8, 4u << 20));
     int result = Z_OK;
     while (true) {
         out.resize(std::max<size_t>(capacity, 1));

@@ -17,8 +17,8 @@
 constexpr uint32_t tr4_max_chunk_size = 128u << 20;
 
 // Reads comp_size compressed bytes from src (fewer is fatal read_message) and
-// inflates them to exactly uncomp_size bytes. Memory grows with the output
-// actually produced, never ahead of it.
+// inflates them to exactly uncomp_size bytes. Memory follows the output
+// actually produced (beyond a few MiB), not the size the file declares.
 std::vector<uint8_t> tr4_read_chunk(SDL_RWops* src, uint32_t uncomp_size, uint32_t comp_size,
                                     const char* reader, const char* read_message);
 

@@ -1,0 +1,91 @@
+// bench_level FILE...
+//
+// For each level file prints
+//   FILE floor_ms=A read_ms=B ratio=B/A
+// where A is the time to read the file's bytes into memory and B the time
+// of the loader's read path: detect the generation, read the file into a
+// fresh level record and convert its texture pages to 32 bits (the loader
+// does both before it builds the world). Both are medians over repeated runs
+// in this process, so the file is in the page cache for all of them.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "level/level_file.h"
+#include "level/textiles.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double ms_since(clock_type::time_point start) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The whole file into memory; false when it cannot be read.
+bool read_bytes(const char* path, std::vector<unsigned char>& out) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    out.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
+    std::fclose(f);
+    return got == out.size();
+}
+
+// Runs fn, which returns the milliseconds it measured, until both enough
+// repetitions and enough time have passed.
+template <typename Fn>
+double median_ms(Fn&& fn) {
+    std::vector<double> times;
+    auto begin = clock_type::now();
+    while (times.size() < 5 || (times.size() < 200 && ms_since(begin) < 1000.0)) times.push_back(fn());
+    return median(times);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_level FILE...\n");
+        return 2;
+    }
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* path = argv[i];
+        std::vector<unsigned char> bytes;
+        int32_t code = detect_level_version(path);
+        if (!read_bytes(path, bytes) || code == level_version_unknown) {
+            std::fprintf(stderr, "%s: not a readable level file\n", path);
+            status = 2;
+            continue;
+        }
+        double floor_ms = median_ms([&] {
+            auto start = clock_type::now();
+            read_bytes(path, bytes);
+            return ms_since(start);
+        });
+        double read_ms = median_ms([&] {
+            auto start = clock_type::now();
+            auto level = std::make_unique<tr_level>();
+            open_level(*level, path, detect_level_version(path));
+            convert_textiles(*level);
+            double ms = ms_since(start);
+            release_level(*level);  // freeing the record is not part of reading it
+            return ms;
+        });
+        std::printf("%s floor_ms=%.3f read_ms=%.3f ratio=%.2f\n", path, floor_ms, read_ms,
+                    floor_ms > 0 ? read_ms / floor_ms : 0.0);
+    }
+    return status;
+}
