@@ -131,8 +131,10 @@ bool frustum_test_polygon(const polygon& p, const frustum& f) {
     vector3 eye = f.eye->pos;
     if (plane_distance(p.plane, eye) < 0) return false;
 
+    // The ray from the eye through the opening, not the whole line: a face
+    // behind the eye cannot be seen whatever the line meets.
     float t = 0;
-    if (polygon_ray_test(p, f.vertices[0] - eye, eye, t)) return true;
+    if (polygon_ray_test(p, f.vertices[0] - eye, eye, t) && t >= 0) return true;
 
     uint16_t n = f.vertex_count;
     bool all_inside = true;
