@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <GL/gl.h>
+
+#include "app/camera.h"
 #include "app/engine.h"
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/tokenizer.h"
+#include "render/renderer.h"
+#include "world/world.h"
+#include "world/world_build.h"
 
 namespace {
 
@@ -53,6 +59,20 @@ void command_help(command_line& line) {
     dispatch(line, word.c_str());
 }
 
+// Replaces the world only when the file is recognised as a level.
+void command_map(command_line& line) {
+    std::string path = line.next();
+    if (!path.empty()) load_level(path.c_str());
+}
+
+void command_goto(command_line& line) {
+    cvar_set_value("free_look", 1.0f);
+    vector3& pos = engine_camera.pos;
+    pos.x = token_float(&line.pos);
+    pos.y = token_float(&line.pos);
+    pos.z = token_float(&line.pos);
+}
+
 void command_exit(command_line&) { engine_exit(0); }
 
 void command_cls(command_line&) { console_clear(); }
@@ -88,6 +108,37 @@ void command_showing_lines(command_line& line) {
     console_state.base_y = screen_settings.height - n * console_state.line_height;
 }
 
+void toggle_render_flag(uint32_t flag) { renderer.render_flags ^= flag; }
+
+void command_r_wireframe(command_line&) {
+    toggle_render_flag(render_wireframe);
+    renderer.polygon_mode = (renderer.render_flags & render_wireframe) ? GL_LINE_LOOP : GL_POLYGON;
+}
+void command_r_room_boxes(command_line&) { toggle_render_flag(render_room_boxes); }
+void command_r_boxes(command_line&) { toggle_render_flag(render_volumes); }
+void command_r_portals(command_line&) { toggle_render_flag(render_portals); }
+void command_r_frustums(command_line&) { toggle_render_flag(render_frustums); }
+void command_r_normals(command_line&) { toggle_render_flag(render_normals); }
+void command_r_axis(command_line&) { toggle_render_flag(render_axes); }
+void command_r_skip_room(command_line&) { toggle_render_flag(render_skip_room); }
+
+void command_room_info(command_line&) {
+    room* r = engine_camera.current_room;
+    if (!r) return;
+    sector* s = room_find_sector(*r, engine_camera.pos);
+    console_printf("ID = %d, x_sect = %d, y_sect = %d", static_cast<int>(r->index), r->sectors_x, r->sectors_y);
+    if (!s) return;
+    console_printf("sect(%d, %d), inpenitrable = %d, r_up = %d, r_down = %d", s->index_x, s->index_y,
+                   (s->ceiling == sector_solid || s->floor == sector_solid) ? 1 : 0, s->above ? 1 : 0,
+                   s->below ? 1 : 0);
+    console_printf("f_poly = %d, c_poly = %d, w_poly = %d", s->floor_polygon_count, s->ceiling_polygon_count,
+                   s->wall_polygon_count);
+    if (!s->room) return;
+    for (size_t i = 0; i < s->room->static_meshes.size(); ++i)
+        console_printf("static[%d].ID = %d", static_cast<int>(i),
+                       static_cast<int>(s->room->static_meshes[i].object_id));
+}
+
 void command_xxx(command_line&) {
     FILE* file = fopen("ascII.txt", "rb");
     if (!file) {
@@ -112,11 +163,22 @@ struct command_entry {
 
 const command_entry commands[] = {
     {"help", command_help},
+    {"map", command_map},
+    {"goto", command_goto},
     {"exit", command_exit},
     {"cls", command_cls},
     {"font_size", command_font_size},
     {"spacing", command_spacing},
     {"showing_lines", command_showing_lines},
+    {"r_wireframe", command_r_wireframe},
+    {"r_room_boxes", command_r_room_boxes},
+    {"r_boxes", command_r_boxes},
+    {"r_portals", command_r_portals},
+    {"r_frustums", command_r_frustums},
+    {"r_normals", command_r_normals},
+    {"r_axis", command_r_axis},
+    {"r_skip_room", command_r_skip_room},
+    {"room_info", command_room_info},
     {"xxx", command_xxx},
 };
 
