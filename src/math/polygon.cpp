@@ -200,15 +200,17 @@ bool polygon_floor_height(const polygon& p, vector3& point) {
     vector3 first = polygon_position(p, 0);
     float f = (last.x - first.x) * (last.y - py) - (last.y - first.y) * (last.x - px);
     bool inside = true;
+    // A point on an edge's line is inside only within the edge itself; x
+    // alone cannot tell that for an edge that runs along Y.
     if (std::fabs(f) <= tolerance) {
-        if (!between(px, last.x, first.x))
+        if (!between(px, last.x, first.x) || !between(py, last.y, first.y))
             return false;
     } else {
         for (uint32_t i = 0; i + 1 < p.vertex_count; ++i) {
             vector3 a = polygon_position(p, i), b = polygon_position(p, i + 1);
             float g = (a.x - b.x) * (a.y - py) - (a.y - b.y) * (a.x - px);
             if (std::fabs(g) <= tolerance) {
-                inside = between(px, a.x, b.x);
+                inside = between(px, a.x, b.x) && between(py, a.y, b.y);
                 break;
             }
             if (f * g < 0.0f)

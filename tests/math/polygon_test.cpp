@@ -140,6 +140,24 @@ TEST(polygon_ray_test, hits_misses_and_parallel_lines) {
     }
 }
 
+// One triangle, so no second fan triangle can make up for a missed bound.
+TEST(polygon_ray_test, triangle_corners_and_edges_are_hits) {
+    owned_polygon tri;
+    set_corners(tri.p, {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}});
+    struct row {
+        float x, y;
+        bool hit;
+    };
+    const row rows[] = {{0, 0, true},  {4, 0, true},  {0, 4, true},       {2, 0, true},
+                        {0, 2, true},  {2, 2, true},  {2.01f, 2, false},  {-0.01f, 1, false},
+                        {1, -0.01f, false}, {1, 1, true}};
+    for (const row& r : rows) {
+        float t = 0;
+        EXPECT_EQ(polygon_ray_test(tri.p, {0, 0, -1}, {r.x, r.y, 3}, t), r.hit) << r.x << ", " << r.y;
+        EXPECT_NEAR(t, 3, tol);
+    }
+}
+
 TEST(polygon_in_rect_and_box, bounds_are_inclusive) {
     owned_polygon square;
     unit_square(square.p);
@@ -179,6 +197,21 @@ TEST(polygon_floor_height, height_of_a_sloped_face_under_a_point) {
             EXPECT_EQ(polygon_floor_height(*p, point), r.inside) << r.what;
             EXPECT_NEAR(point.z, r.inside ? r.z : -99.0f, 1e-4f) << r.what;
         }
+    }
+}
+
+TEST(polygon_floor_height, point_on_an_edge_line_counts_only_within_the_edge) {
+    owned_polygon tri;
+    set_corners(tri.p, {{0, 0, 2}, {10, 0, 2}, {0, 10, 2}});
+    struct row {
+        float x, y;
+        bool inside;
+    };
+    const row rows[] = {{5, 0, true}, {12, 0, false}, {-3, 0, false}, {5, 5, true}, {0, 5, true}, {0, 12, false}};
+    for (const row& r : rows) {
+        vector3 point = {r.x, r.y, 0};
+        EXPECT_EQ(polygon_floor_height(tri.p, point), r.inside) << r.x << ", " << r.y;
+        EXPECT_EQ(point.z, r.inside ? 2.0f : 0.0f);
     }
 }
 
