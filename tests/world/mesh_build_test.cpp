@@ -1,0 +1,264 @@
+// Level meshes into render meshes: face order, vertex reversal, texture
+// coordinates, transparency classes and the blended sort, colours, normals.
+#include <gtest/gtest.h>
+
+#include "world_fixtures.h"
+
+namespace {
+
+using namespace world_test;
+
+// A first-generation level with the colour page and one 3 x 3 room; the
+// test adds its mesh as mesh 0.
+struct mesh_level {
+    lw::level desc = lw::minimal_level(lw::tr1);
+    lw::mesh mesh;
+
+    // An object texture with the given attribute whose corners k have
+    // pixels (10k + 1, 20k + 2); returns its index.
+    uint16_t add_texture(uint16_t attribute, uint8_t tile = 0) {
+        lw::object_texture t;
+        t.attribute = attribute;
+        t.tile = tile;
+        for (int k = 0; k < 4; ++k) {
+            t.vertices[k].x_pixel = static_cast<uint8_t>(10 * k + 1);
+            t.vertices[k].y_pixel = static_cast<uint8_t>(20 * k + 2);
+            t.vertices[k].x_coordinate = 1;
+            t.vertices[k].y_coordinate = -1;
+        }
+        desc.object_textures.push_back(t);
+        return static_cast<uint16_t>(desc.object_textures.size() - 1);
+    }
+    // A triangle on three new vertices in the plane y = -level (file axes),
+    // so faces can be told apart by their height.
+    void add_triangle(int16_t level, uint16_t texture, bool textured = true) {
+        uint16_t first = static_cast<uint16_t>(mesh.vertices.size());
+        mesh.vertices.push_back({0, static_cast<int16_t>(-level), 0});
+        mesh.vertices.push_back({100, static_cast<int16_t>(-level), 0});
+        mesh.vertices.push_back({0, static_cast<int16_t>(-level), 100});
+        lw::face3 f;
+        f.vertices[0] = first;
+        f.vertices[1] = static_cast<uint16_t>(first + 1);
+        f.vertices[2] = static_cast<uint16_t>(first + 2);
+        f.texture = texture;
+        (textured ? mesh.textured_triangles : mesh.coloured_triangles).push_back(f);
+    }
+    lw::level finished() {
+        lw::level out = desc;
+        out.meshes.push_back(mesh);
+        out.mesh_pointers.push_back(0);
+        return out;
+    }
+};
+
+// The height (world z) of a face made by add_triangle.
+float face_level(const polygon& p) { return p.positions[2]; }
+
+TEST(mesh_build, triangle_vertices_and_texture_corners_are_reversed) {
+    mesh_level m;
+    uint16_t t = m.add_texture(0);
+    m.mesh.vertices = {{1, 2, 3}, {40, 5, 6}, {7, 80, 9}};
+    lw::face3 f;
+    f.vertices[0] = 0;
+    f.vertices[1] = 1;
+    f.vertices[2] = 2;
+    f.texture = t;
+    m.mesh.textured_triangles.push_back(f);
+    built_world b(m.finished());
+
+    ASSERT_EQ(b.w.mesh_count, 1u);
+    const render_mesh& mesh = b.w.meshes[0];
+    ASSERT_EQ(mesh.polygon_count, 1u);
+    const polygon& p = mesh.polygons[0];
+    ASSERT_EQ(p.vertex_count, 3u);
+    EXPECT_VEC3_NEAR(position_of(p, 0), world_of_file(7, 80, 9), 1e-4);
+    EXPECT_VEC3_NEAR(position_of(p, 1), world_of_file(40, 5, 6), 1e-4);
+    EXPECT_VEC3_NEAR(position_of(p, 2), world_of_file(1, 2, 3), 1e-4);
+    // Corner k takes object texture vertex 2 - k; half-pixel nudges by sign.
+    for (int k = 0; k < 3; ++k) {
+        int v = 2 - k;
+        EXPECT_FLOAT_EQ(p.tex_coords[2 * k], (10 * v + 1 + 0.5f) / 256.0f) << k;
+        EXPECT_FLOAT_EQ(p.tex_coords[2 * k + 1], (20 * v + 2 - 0.5f) / 256.0f) << k;
+    }
+    EXPECT_EQ(p.texture, 0u);
+    EXPECT_EQ(p.collides, 1);
+    for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(p.colors[i], 1.0f);
+    // The world positions of the mesh itself keep level order.
+    EXPECT_FLOAT_EQ(mesh.positions[0], 1.0f);
+    EXPECT_FLOAT_EQ(mesh.positions[1], 3.0f);
+    EXPECT_FLOAT_EQ(mesh.positions[2], -2.0f);
+}
+
+TEST(mesh_build, half_pixel_nudge_of_the_last_pixel) {
+    mesh_level m;
+    uint16_t t = m.add_texture(0);
+    m.desc.object_textures[t].vertices[2].x_pixel = 255;
+    m.desc.object_textures[t].vertices[2].x_coordinate = -1;  // stored as 255
+    m.desc.object_textures[t].vertices[2].y_pixel = 0;
+    m.desc.object_textures[t].vertices[2].y_coordinate = 1;
+    m.add_triangle(0, t);
+    built_world b(m.finished());
+    const polygon& p = b.w.meshes[0].polygons[0];
+    EXPECT_FLOAT_EQ(p.tex_coords[0], 254.5f / 256.0f);
+    EXPECT_FLOAT_EQ(p.tex_coords[1], 0.5f / 256.0f);
+}
+
+TEST(mesh_build, faces_in_list_order_textured_triangles_first) {
+    mesh_level m;
+    uint16_t t = m.add_texture(0);
+    m.add_triangle(1, t);           // textured triangle
+    m.add_triangle(2, 5, false);    // coloured triangle
+    uint16_t base = static_cast<uint16_t>(m.mesh.vertices.size());
+    m.mesh.vertices.push_back({0, -3, 0});
+    m.mesh.vertices.push_back({100, -3, 0});
+    m.mesh.vertices.push_back({100, -3, 100});
+    m.mesh.vertices.push_back({0, -3, 100});
+    lw::face4 q;
+    for (int k = 0; k < 4; ++k) q.vertices[k] = static_cast<uint16_t>(base + k);
+    q.texture = t;
+    m.mesh.textured_rectangles.push_back(q);
+    for (auto& v : {lw::vertex16{0, -4, 0}, lw::vertex16{100, -4, 0}, lw::vertex16{100, -4, 100},
+                    lw::vertex16{0, -4, 100}})
+        m.mesh.vertices.push_back(v);
+    for (int k = 0; k < 4; ++k) q.vertices[k] = static_cast<uint16_t>(base + 4 + k);
+    q.texture = 7;
+    m.mesh.coloured_rectangles.push_back(q);
+    built_world b(m.finished());
+
+    const render_mesh& mesh = b.w.meshes[0];
+    ASSERT_EQ(mesh.polygon_count, 4u);
+    // Build order: textured triangles, coloured triangles, textured rectangles, coloured rectangles.
+    EXPECT_FLOAT_EQ(face_level(mesh.polygons[0]), 1.0f);
+    EXPECT_FLOAT_EQ(face_level(mesh.polygons[1]), 2.0f);
+    EXPECT_FLOAT_EQ(face_level(mesh.polygons[2]), 3.0f);
+    EXPECT_FLOAT_EQ(face_level(mesh.polygons[3]), 4.0f);
+    EXPECT_EQ(mesh.polygons[2].vertex_count, 4u);
+    EXPECT_EQ(mesh.opaque_count, 4u);
+    EXPECT_EQ(mesh.transparency_class, 0u);
+}
+
+TEST(mesh_build, blended_faces_go_last_in_reverse_order) {
+    mesh_level m;
+    uint16_t opaque = m.add_texture(0), tested = m.add_texture(1), blended = m.add_texture(2);
+    m.add_triangle(1, opaque);
+    m.add_triangle(2, blended);
+    m.add_triangle(3, tested);
+    m.add_triangle(4, blended);
+    built_world b(m.finished());
+
+    const render_mesh& mesh = b.w.meshes[0];
+    ASSERT_EQ(mesh.polygon_count, 4u);
+    EXPECT_EQ(mesh.transparency_class, 2u);
+    EXPECT_EQ(mesh.opaque_count, 2u);
+    const float expected[4] = {1, 3, 4, 2};
+    const uint16_t transparency[4] = {0, 1, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(face_level(mesh.polygons[i]), expected[i]) << i;
+        EXPECT_EQ(mesh.polygons[i].transparency, transparency[i]) << i;
+    }
+}
+
+TEST(mesh_build, transparency_classes) {
+    struct {
+        std::vector<uint16_t> attributes;
+        uint32_t expected_class;
+        uint32_t opaque;
+    } cases[] = {
+        {{}, 0, 0},
+        {{0, 1, 0}, 0, 3},
+        {{2, 2}, 1, 0},
+        {{2, 0}, 2, 1},
+    };
+    for (const auto& c : cases) {
+        mesh_level m;
+        int16_t level = 0;
+        for (uint16_t a : c.attributes) m.add_triangle(level++, m.add_texture(a));
+        built_world b(m.finished());
+        EXPECT_EQ(b.w.meshes[0].transparency_class, c.expected_class) << c.attributes.size();
+        EXPECT_EQ(b.w.meshes[0].opaque_count, c.opaque) << c.attributes.size();
+    }
+}
+
+TEST(mesh_build, coloured_face_takes_the_palette_entry_of_its_low_byte) {
+    mesh_level m;
+    m.desc.palette[0x34] = {10, 20, 30};  // 6-bit values, times 4 when read
+    m.add_triangle(0, 0x1234, false);
+    built_world b(m.finished());
+    const polygon& p = b.w.meshes[0].polygons[0];
+    EXPECT_EQ(p.texture, b.level.textiles32.count());  // the "no texture" entry
+    EXPECT_EQ(p.transparency, 0u);
+    for (uint32_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(p.colors[4 * k], 40 / 256.0f);
+        EXPECT_FLOAT_EQ(p.colors[4 * k + 1], 80 / 256.0f);
+        EXPECT_FLOAT_EQ(p.colors[4 * k + 2], 120 / 256.0f);
+        EXPECT_FLOAT_EQ(p.lit_colors[4 * k + 2], 120 / 256.0f);
+        EXPECT_FLOAT_EQ(p.tex_coords[2 * k], 0.0f);
+    }
+    EXPECT_EQ(b.w.meshes[0].opaque_count, 1u);
+}
+
+TEST(mesh_build, a_page_the_level_lacks_binds_no_texture) {
+    mesh_level m;
+    m.add_triangle(0, m.add_texture(0, 9));
+    built_world b(m.finished());
+    ASSERT_EQ(b.level.textiles32.count(), 1u);
+    EXPECT_EQ(b.w.meshes[0].polygons[0].texture, 1u);
+}
+
+TEST(mesh_build, cube_normals_box_and_radius) {
+    mesh_level m;
+    m.mesh = lw::cube_mesh(100, 0);
+    built_world b(m.finished());
+    const render_mesh& mesh = b.w.meshes[0];
+    ASSERT_EQ(mesh.vertex_count, 8u);
+    ASSERT_EQ(mesh.polygon_count, 6u);
+    EXPECT_VEC3_NEAR(mesh.box_min, vector3({-100, -100, -100}), 1e-4);
+    EXPECT_VEC3_NEAR(mesh.box_max, vector3({100, 100, 100}), 1e-4);
+    EXPECT_VEC3_NEAR(mesh.center, vector3({0, 0, 0}), 1e-4);
+    EXPECT_FLOAT_EQ(mesh.radius, 200.0f);
+    const float k = 1.0f / std::sqrt(3.0f);
+    for (uint32_t i = 0; i < mesh.vertex_count; ++i) {
+        vector3 p = {mesh.positions[3 * i], mesh.positions[3 * i + 1], mesh.positions[3 * i + 2]};
+        vector3 n = {mesh.normals[3 * i], mesh.normals[3 * i + 1], mesh.normals[3 * i + 2]};
+        EXPECT_VEC3_NEAR(n, p * (k / 100.0f), 1e-5);  // corners point outwards
+    }
+    for (uint32_t f = 0; f < mesh.polygon_count; ++f) {
+        const polygon& p = mesh.polygons[f];
+        // The face normal points out of the cube: its centre is 100 ahead.
+        EXPECT_NEAR(-p.plane.d, 100.0f, 1e-3) << f;
+        for (uint32_t v = 0; v < p.vertex_count; ++v)
+            EXPECT_VEC3_NEAR(polygon_normal(p, v), position_of(p, v) * (k / 100.0f), 1e-5);
+    }
+}
+
+TEST(mesh_build, bad_indices_are_fatal) {
+    {
+        mesh_level m;
+        m.add_triangle(0, m.add_texture(0));
+        m.mesh.textured_triangles[0].vertices[1] = 3;
+        built_world b;
+        EXPECT_EQ(b.build(m.finished()), "array[] out of bounds");
+    }
+    {
+        mesh_level m;
+        m.add_triangle(0, static_cast<uint16_t>(m.desc.object_textures.size()));
+        built_world b;
+        EXPECT_EQ(b.build(m.finished()), "array[] out of bounds");
+    }
+}
+
+TEST(mesh_tint, scales_lit_colours_only) {
+    mesh_level m;
+    m.add_triangle(0, m.add_texture(0));
+    built_world b(m.finished());
+    render_mesh& mesh = b.w.meshes[0];
+    const float tint[4] = {0.5f, 0.25f, 2.0f, 1.0f};
+    mesh_tint(mesh, tint);
+    const polygon& p = mesh.polygons[0];
+    EXPECT_FLOAT_EQ(p.lit_colors[0], 0.5f);
+    EXPECT_FLOAT_EQ(p.lit_colors[1], 0.25f);
+    EXPECT_FLOAT_EQ(p.lit_colors[2], 2.0f);
+    EXPECT_FLOAT_EQ(p.colors[0], 1.0f);
+}
+
+}  // namespace
