@@ -78,8 +78,9 @@ bool polygon_ray_test(const polygon& p, const vector3& dir, const vector3& origi
 // an empty polygon.
 bool polygon_in_rect(const polygon& p, const float min[2], const float max[2]);
 bool polygon_in_box(const polygon& p, const vector3& min, const vector3& max);
-// Whether point's x, y lies inside the polygon seen from above; if so point.z
-// becomes the height of the polygon's plane there.
+// Whether point's x, y lies inside the polygon seen from above (edges count
+// as inside); if so point.z becomes the height of the polygon's plane there.
+// Vertical faces and faces with fewer than three corners give false.
 bool polygon_floor_height(const polygon& p, vector3& point);
 
 // Tests against a plane treat |n·p + d| <= portal_eps (the console variable,
@@ -89,7 +90,8 @@ polygon_side polygon_classify(const polygon& p, const plane& q);
 bool polygon_intersects(const polygon& a, const polygon& b);
 // Appends the part of p in front of q to front and the part behind it to
 // back; vertices on the plane go to both. Crossing vertices interpolate
-// normals, colours and texture coordinates.
+// normals, colours and texture coordinates. front and back must be records
+// other than p.
 void polygon_split(const polygon& p, const plane& q, polygon& front, polygon& back);
 
 // Appends one vertex; its lit colour is a copy of its base colour.
