@@ -1,0 +1,163 @@
+// Corrupt fourth-generation files: every check of the page chunks, the
+// compressed geometry and the geometry's markers and fillers ends the read
+// with its own message; sizes and counts the file cannot back end before
+// anything is allocated for them.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "level/level_file.h"
+#include "level_writer/sample_levels.h"
+#include "level_writer/write_level.h"
+#include "support/fatal_catcher.h"
+
+namespace {
+
+using byte_edit = std::function<void(std::vector<uint8_t>&, const lw::marks&)>;
+
+struct corruption {
+    const char* name;
+    std::function<void(lw::level&)> edit_desc;  // before writing; may be empty
+    byte_edit edit_bytes;                       // after writing; may be empty
+    const char* message;
+};
+
+std::function<void(lw::level&)> patch(const char* mark, int32_t offset, std::vector<uint8_t> bytes) {
+    return [=](lw::level& l) { l.patches.push_back({mark, offset, bytes}); };
+}
+
+byte_edit cut_at(const char* mark, int64_t offset) {
+    return [=](std::vector<uint8_t>& bytes, const lw::marks& marks) {
+        bytes.resize(static_cast<size_t>(static_cast<int64_t>(marks.at(mark)) + offset));
+    };
+}
+
+// Adds delta to the 32-bit word at mark + offset.
+byte_edit add_to_word(const char* mark, size_t offset, int32_t delta) {
+    return [=](std::vector<uint8_t>& bytes, const lw::marks& marks) {
+        uint8_t* p = &bytes[marks.at(mark) + offset];
+        uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+        v += static_cast<uint32_t>(delta);
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+}
+
+void no_32bit_pages(lw::level& l) { l.textiles32.clear(); }
+
+std::string read_corrupt(const corruption& c) {
+    lw::level desc = lw::sample_level(lw::tr4);
+    if (c.edit_desc) c.edit_desc(desc);
+    lw::marks marks;
+    std::vector<uint8_t> bytes = lw::write_level(desc, &marks);
+    if (c.edit_bytes) c.edit_bytes(bytes, marks);
+    tr_level level;
+    return fatal_message_of(
+        [&] { read_level(level, SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), lw::tr4); });
+}
+
+TEST(Tr4Errors, EachCorruptionEndsWithItsMessage) {
+    const std::vector<uint8_t> zero32 = {0, 0, 0, 0};
+    const corruption cases[] = {
+        {"version word the detector accepts", [](lw::level& l) { l.version_word = 0xFFFFFFF0u; }, {},
+         "Wrong level version"},
+        {"32-bit chunk uncompressed size 0", patch("chunk32", 0, zero32), {},
+         "read_tr4_level: textiles32 uncomp_size == 0"},
+        {"end inside the 32-bit chunk", {}, cut_at("chunk32", 8 + 20), "read_tr4_level: textiles32"},
+        {"broken zlib stream", patch("chunk32", 8, {0xFF}), {}, "read_tr4_level: uncompress"},
+        {"16-bit chunk uncompressed size 0", patch("chunk16", 0, zero32), {},
+         "read_tr4_level: textiles16 uncomp_size == 0"},
+        {"end inside the 16-bit chunk", no_32bit_pages, cut_at("chunk16", 8 + 20), "read_tr4_level: textiles16"},
+        {"misc chunk uncompressed size 0", patch("chunk_misc", 0, zero32), {},
+         "read_tr4_level: textiles32d uncomp_size == 0"},
+        {"three misc pages", [](lw::level& l) { l.misc_textiles.resize(3, l.misc_textiles[0]); }, {},
+         "read_tr4_level: num_misc_textiles > 2"},
+        {"end inside the misc chunk", {}, cut_at("chunk_misc", 8 + 20), "read_tr4_level: misc_textiles"},
+        {"one misc page", [](lw::level& l) { l.misc_textiles.resize(1); }, {}, "read_tr4_textile32"},
+        {"32-bit chunk smaller than its pages", [](lw::level& l) { l.num_room_textiles = 2; }, {},
+         "read_tr4_textile32"},
+        {"16-bit chunk smaller than its pages",
+         [](lw::level& l) {
+             l.textiles32.clear();
+             l.num_obj_textiles = 1;
+         },
+         {}, "read_tr2_textile16"},
+        {"geometry compressed size 0", patch("chunk_geometry", 4, zero32), {}, "read_tr4_level: packed geometry"},
+        {"end inside the geometry", {}, cut_at("chunk_geometry", 8 + 30), "read_tr4_level: packed geometry"},
+        {"geometry larger than declared", {}, add_to_word("chunk_geometry", 0, -1), "read_tr4_level: uncompress"},
+        {"geometry smaller than declared", {}, add_to_word("chunk_geometry", 0, 1),
+         "read_tr4_level: uncompress size mismatch"},
+        {"misc pages smaller than declared", {}, add_to_word("chunk_misc", 0, 4),
+         "read_tr4_level: uncompress size mismatch"},
+        {"unused word", patch("geometry.unused", 0, {0, 1}), {}, "Bad value for 'unused'"},
+        {"mesh tree words", patch("geometry.mesh_trees", 0, {7}), {}, "read_tr4_level: num_mesh_trees % 4 != 0"},
+        {"SPR marker first byte", patch("geometry.spr_marker", 0, {'s'}), {}, "read_tr4_level: 'SPR' not found"},
+        {"SPR marker last byte", patch("geometry.spr_marker", 2, {0}), {}, "read_tr4_level: 'SPR' not found"},
+        {"byte before TEX is 3", [](lw::level& l) { l.byte_before_tex = 3; }, {},
+         "read_tr4_level: unknown before TEX has bad value"},
+        {"byte before TEX is 5", [](lw::level& l) { l.byte_before_tex = 5; }, {},
+         "read_tr4_level: unknown before TEX has bad value"},
+        {"byte before TEX is 0x80", [](lw::level& l) { l.byte_before_tex = 0x80; }, {},
+         "read_tr4_level: unknown before TEX has bad value"},
+        {"TEX marker", patch("geometry.tex_marker", 1, {'A'}), {}, "read_tr4_level: '\\0TEX' not found"},
+        {"first filler", patch("geometry.fillers", 0, {1, 0}), {}, "read_tr4_level: filler1 has wrong value"},
+        {"second filler", patch("geometry.fillers", 2, {0xCD, 0xCC}), {},
+         "read_tr4_level: filler2 has wrong value"},
+        {"third filler", patch("geometry.fillers", 4, {0, 0xCD}), {}, "read_tr4_level: filler3 has wrong value"},
+        {"object texture tile flags", patch("geometry.object_textures", 4 + 3, {0x81}), {},
+         "object_texture.tile_flags != 0 && 128"},
+    };
+    for (const corruption& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_corrupt(c), c.message);
+    }
+}
+
+TEST(Tr4Errors, SizesTheFileCannotBackAreRefusedBeforeAllocating) {
+    const corruption cases[] = {
+        // A compressed size beyond the end of the file.
+        {"compressed 32-bit size", patch("chunk32", 4, {0xFF, 0xFF, 0xFF, 0x7F}), {}, "read_tr4_level: textiles32"},
+        {"compressed geometry size", patch("chunk_geometry", 4, {0xFF, 0xFF, 0xFF, 0xFF}), {},
+         "read_tr4_level: packed geometry"},
+        // Uncompressed sizes no real chunk has; the buffer is never made.
+        {"uncompressed geometry size", patch("chunk_geometry", 0, {0xF0, 0xFF, 0xFF, 0xFF}), {},
+         "read_tr4_level: uncompress"},
+        {"uncompressed 32-bit size", patch("chunk32", 0, {0, 0, 0, 0x40}), {}, "read_tr4_level: uncompress"},
+        // 65535 room pages promised by a chunk holding one.
+        {"page counts beyond the 32-bit chunk", [](lw::level& l) { l.num_room_textiles = 0xFFFF; }, {},
+         "read_tr4_textile32"},
+        {"page counts beyond the 16-bit chunk",
+         [](lw::level& l) {
+             l.textiles32.clear();
+             l.num_bump_textiles = 0xFFFF;
+         },
+         {}, "read_tr2_textile16"},
+        // Neither the 32-bit nor the 16-bit chunk holds pages, yet the counts
+        // promise some: they could never be converted.
+        {"pages promised by no chunk",
+         [](lw::level& l) {
+             l.textiles32.clear();
+             l.textiles16.clear();
+             l.num_room_textiles = 0xFFFF;
+         },
+         {}, "array[] out of bounds"},
+    };
+    for (const corruption& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_corrupt(c), c.message);
+    }
+}
+
+TEST(Tr4Errors, CountsInsideTheGeometryAreShortReadsOfTheChunk) {
+    const std::vector<uint8_t> huge = {0xFF, 0xFF, 0xFF, 0x7F};
+    for (const char* mark : {"geometry.floor_data", "geometry.animations", "geometry.object_textures",
+                             "geometry.entities", "geometry.boxes"}) {
+        SCOPED_TRACE(mark);
+        std::string message = read_corrupt({mark, patch(mark, 0, huge), {}, ""});
+        EXPECT_EQ(message.compare(0, 5, "read_"), 0) << message;
+    }
+}
+
+}  // namespace
