@@ -1,0 +1,335 @@
+// bench_frame FILE
+//
+// Opens a real GL window (SDL; under Xvfb set DISPLAY), loads the level and
+// flies the camera along a fixed path: the centre of every room box in room
+// order, eight frames at each, turning 45 degrees per frame. Prints the time
+// of each loading phase (the loader's steps called one by one), then
+//   platform_allocs_per_frame=P (GL driver, X and SDL)
+//   frames=N load_ms=L visibility_ms_per_frame=V draw_ms_per_frame=D
+//   rooms_per_frame=R faces_per_frame=F allocs_per_frame=K
+// load_ms is one whole load_level call. The path is flown three times: the
+// first pass grows the rooms' frustum lists, the second is timed (V, D, R
+// and F), the third counts the heap allocations made on this thread during
+// the frames: K those of the engine, which must be 0, and P those the GL
+// driver and the window system make inside their own calls.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <elf.h>
+#include <execinfo.h>
+#include <link.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "app/camera.h"
+#include "console/cvar.h"
+#include "level/level.h"
+#include "level/level_file.h"
+#include "level/textiles.h"
+#include "render/draw.h"
+#include "render/renderer.h"
+#include "render/visibility.h"
+#include "world/textures.h"
+#include "world/world.h"
+#include "world/world_build.h"
+
+// --- allocation counting ---------------------------------------------------
+// Every allocation entry point of the C library and of operator new is
+// replaced. Counting is on only around the frames of the counting pass and
+// only on this thread. Each allocation is attributed by its call stack: one
+// made inside the GL driver, X or SDL (their own per-draw bookkeeping, which
+// the engine cannot avoid) counts as a platform allocation; every other one
+// is the engine's and counts towards K.
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t n, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
+}
+
+namespace {
+
+struct address_range {
+    uintptr_t begin, end;
+};
+address_range platform_ranges[256];
+int platform_range_count = 0;
+
+bool is_platform_library(const char* name) {
+    static const char* const parts[] = {"dri", "libGL", "libgallium", "libLLVM", "libglapi",
+                                        "libX", "libxcb", "libSDL", "libdrm", "libexpat"};
+    for (const char* part : parts)
+        if (std::strstr(name, part)) return true;
+    return false;
+}
+
+int collect_platform_ranges(dl_phdr_info* info, size_t, void*) {
+    if (!info->dlpi_name || !is_platform_library(info->dlpi_name)) return 0;
+    for (int i = 0; i < info->dlpi_phnum && platform_range_count < 256; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD) continue;
+        uintptr_t begin = info->dlpi_addr + ph.p_vaddr;
+        platform_ranges[platform_range_count++] = {begin, begin + ph.p_memsz};
+    }
+    return 0;
+}
+
+bool in_platform(const void* address) {
+    uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    for (int i = 0; i < platform_range_count; ++i)
+        if (a >= platform_ranges[i].begin && a < platform_ranges[i].end) return true;
+    return false;
+}
+
+thread_local bool counting = false;
+unsigned long engine_allocations = 0;
+unsigned long platform_allocations = 0;
+
+inline void count_one() {
+    if (!counting) return;
+    counting = false;  // the stack walk must not count itself
+    void* frames[64];
+    int n = backtrace(frames, 64);
+    bool platform = false;
+    for (int i = 1; i < n && !platform; ++i) platform = in_platform(frames[i]);
+    ++(platform ? platform_allocations : engine_allocations);
+    counting = true;
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size) {
+    count_one();
+    return __libc_malloc(size);
+}
+void* calloc(size_t n, size_t size) {
+    count_one();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t size) {
+    count_one();
+    return __libc_realloc(p, size);
+}
+void* memalign(size_t alignment, size_t size) {
+    count_one();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    count_one();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+    count_one();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p) { __libc_free(p); }
+}
+
+void* operator new(size_t size) {
+    count_one();
+    void* p = __libc_malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    count_one();
+    return __libc_malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete[](void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, size_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
+
+// --- the benchmark ---------------------------------------------------------
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double ms_since(clock_type::time_point start) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+constexpr int window_width = 800;
+constexpr int window_height = 600;
+constexpr int frames_per_stop = 8;
+
+struct frame_totals {
+    int frames = 0;
+    double visibility_ms = 0;
+    double draw_ms = 0;
+    unsigned long rooms = 0;
+    unsigned long faces = 0;
+};
+
+// Faces handed to GL this frame: every face of every visible room's mesh and
+// the first-pass faces of the static meshes that were drawn.
+unsigned long faces_drawn() {
+    unsigned long n = 0;
+    for (uint32_t i = 0; i < renderer.visible_count; ++i) {
+        const room* r = renderer.visible[i].room_ref;
+        if (!r) continue;
+        if (r->mesh) n += r->mesh->polygon_count;
+        for (const static_mesh& s : r->static_meshes)
+            if (s.drawn && s.mesh) n += s.mesh->opaque_count;
+    }
+    return n;
+}
+
+void run_frame_at(const vector3& pos, float yaw, frame_totals& t, bool count_allocations) {
+    engine_camera.pos = pos;
+    camera_set_angles(engine_camera, {yaw, 0.0f, 0.0f});
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(0, 0, 0, 1);
+    camera_update_planes(engine_camera);
+    camera_apply(engine_camera);
+    const GLfloat light[4] = {pos.x, pos.y, pos.z, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+
+    counting = count_allocations;
+    auto start = clock_type::now();
+    visibility_update();
+    t.visibility_ms += ms_since(start);
+    start = clock_type::now();
+    draw_world();
+    glFinish();  // the driver's work belongs to the draw time
+    t.draw_ms += ms_since(start);
+    SDL_GL_SwapBuffers();
+    counting = false;
+
+    t.rooms += renderer.visible_count;
+    t.faces += faces_drawn();
+    t.frames += 1;
+}
+
+void fly_path(frame_totals& t, bool count_allocations) {
+    const float step = static_cast<float>(M_PI / 4);
+    for (const room& r : engine_world.rooms) {
+        vector3 centre = (r.box_min + r.box_max) * 0.5f;
+        for (int k = 0; k < frames_per_stop; ++k) run_frame_at(centre, step * k, t, count_allocations);
+    }
+}
+
+// The loader's own steps, one at a time, as load_level runs them.
+void load_in_phases(const char* path) {
+    auto start = clock_type::now();
+    int32_t code = detect_level_version(path);
+    double detect_ms = ms_since(start);
+    if (code == level_version_unknown) {
+        std::fprintf(stderr, "bench_frame: %s is not a level file\n", path);
+        std::exit(1);
+    }
+    tr_level level;
+    renderer.world = nullptr;
+    start = clock_type::now();
+    open_level(level, path, code);
+    double read_ms = ms_since(start);
+    start = clock_type::now();
+    convert_textiles(level);
+    double textiles_ms = ms_since(start);
+    start = clock_type::now();
+    world_release(engine_world);
+    world_init(engine_world);
+    double release_ms = ms_since(start);
+    start = clock_type::now();
+    world_build(engine_world, level);
+    double build_ms = ms_since(start);
+    start = clock_type::now();
+    textures_build(engine_world, level);
+    double textures_ms = ms_since(start);
+    start = clock_type::now();
+    renderer_attach_world(engine_world);
+    release_level(level);
+    double attach_ms = ms_since(start);
+    std::printf(
+        "phases detect_ms=%.3f read_ms=%.3f textiles_ms=%.3f release_ms=%.3f build_ms=%.3f "
+        "textures_ms=%.3f attach_ms=%.3f\n",
+        detect_ms, read_ms, textiles_ms, release_ms, build_ms, textures_ms, attach_ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_frame FILE\n");
+        return 2;
+    }
+    const char* path = argv[1];
+    cvar_register_defaults();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 ||
+        !SDL_SetVideoMode(window_width, window_height, 32, SDL_OPENGL | SDL_DOUBLEBUF)) {
+        std::fprintf(stderr, "bench_frame: no GL window: %s\n", SDL_GetError());
+        return 1;
+    }
+    renderer_init();
+    camera_init(engine_camera);
+    engine_camera.near = 10.0f;
+    engine_camera.far = 65536.0f;
+    renderer.camera = &engine_camera;
+    camera_set_fov(engine_camera, 75.0f, static_cast<float>(window_width) / window_height);
+    glViewport(0, 0, window_width, window_height);
+    glClearColor(1, 1, 1, 1);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    world_init(engine_world);
+
+    load_in_phases(path);
+    // The whole loader once more, as the engine calls it.
+    auto start = clock_type::now();
+    if (!load_level(path)) {
+        std::fprintf(stderr, "bench_frame: %s is not a level file\n", path);
+        return 1;
+    }
+    double load_ms = ms_since(start);
+
+    frame_totals warm_up;
+    fly_path(warm_up, false);  // grows the frustum lists to what the path needs
+    frame_totals t;
+    fly_path(t, false);
+    // A third pass only counts: walking the stack of every allocation would
+    // distort the times of the second.
+    dl_iterate_phdr(collect_platform_ranges, nullptr);
+    void* probe[4];
+    backtrace(probe, 4);  // loads the unwinder before counting starts
+    frame_totals counted;
+    fly_path(counted, true);
+
+    int n = t.frames > 0 ? t.frames : 1;
+    int m = counted.frames > 0 ? counted.frames : 1;
+    // Fractions, so that a single allocation in the whole pass still shows.
+    char allocs[32];
+    if (engine_allocations == 0)
+        std::snprintf(allocs, sizeof allocs, "0");
+    else
+        std::snprintf(allocs, sizeof allocs, "%.3f", static_cast<double>(engine_allocations) / m);
+    std::printf("platform_allocs_per_frame=%.1f (GL driver, X and SDL)\n",
+                static_cast<double>(platform_allocations) / m);
+    std::printf(
+        "frames=%d load_ms=%.1f visibility_ms_per_frame=%.4f draw_ms_per_frame=%.3f rooms_per_frame=%.1f "
+        "faces_per_frame=%.0f allocs_per_frame=%s\n",
+        t.frames, load_ms, t.visibility_ms / n, t.draw_ms / n, static_cast<double>(t.rooms) / n,
+        static_cast<double>(t.faces) / n, allocs);
+
+    world_release(engine_world);
+    renderer_release();
+    camera_release(engine_camera);
+    SDL_Quit();
+    return 0;
+}
