@@ -1,0 +1,169 @@
+#include "console/save_state.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/config.h"
+#include "console/cvar.h"
+#include "console/log.h"
+#include "console/tokenizer.h"
+#include "game/entity.h"
+#include "world/model.h"
+#include "world/world.h"
+#include "world/world_build.h"
+
+namespace {
+
+constexpr size_t path_size = 512;
+constexpr uint16_t movetype_freefall = 4;
+
+bool is(const char* token, const char* word) { return strcmp(token, word) == 0; }
+
+std::string save_path(const char* name) {
+    if (strchr(name, '/') || strchr(name, '\\')) return name;
+    char path[path_size];
+    snprintf(path, sizeof(path), "save/%s", name);
+    return path;
+}
+
+// A saved animation or frame the model does not have would index past its
+// tables: the animation falls back to 0, as entity_set_animation does, and
+// the frame to the nearest one the animation has.
+void keep_animation_in_model(entity& e) {
+    if (!e.model || e.model->animations.empty()) return;
+    if (!entity_animation(e)) e.anim = 0;
+    const model_animation& a = e.model->animations[e.anim];
+    if (e.frame < 0) e.frame = 0;
+    if (a.frame_count > 0 && static_cast<uint32_t>(e.frame) >= a.frame_count)
+        e.frame = static_cast<int16_t>(a.frame_count - 1);
+}
+
+bool read_property(char* name, const char** pos, world& w, entity& e) {
+    if (is(name, "pos")) {
+        e.transform.m[12] = token_float(pos);
+        e.transform.m[13] = token_float(pos);
+        e.transform.m[14] = token_float(pos);
+    } else if (is(name, "rot")) {
+        e.rot.x = token_float(pos);
+        e.rot.y = token_float(pos);
+        e.rot.z = token_float(pos);
+    } else if (is(name, "anim")) {
+        e.anim = static_cast<int16_t>(token_int(pos));
+        e.frame = static_cast<int16_t>(token_int(pos));
+        e.anim_time = token_float(pos);
+        keep_animation_in_model(e);
+    } else if (is(name, "move")) {
+        e.movetype = static_cast<uint16_t>(token_int(pos));
+    } else if (is(name, "room")) {
+        const int index = token_int(pos);
+        token_int(pos);
+        token_int(pos);
+        if (e.ref) {
+            if (e.ref->room) room_remove_object(*e.ref->room, &e);
+            e.ref->room = world_find_room_by_index(w, index);
+        }
+    } else if (is(name, "speed")) {
+        // Accepted for old files; it carries no value.
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool write_all(FILE* file, const entity* character) {
+    const cvar* level = cvar_find("game_level");
+    fprintf(file, "%d\n", static_cast<int>(cvar_get_value("engine_version")));
+    fprintf(file, "\"%s\"\n", level ? level->text : "");
+    fprintf(file, "\nLARA");
+    write_entity_block(file, character);
+    return fflush(file) == 0 && !ferror(file);
+}
+
+}  // namespace
+
+void write_entity_block(FILE* file, const entity* e) {
+    if (!e) return;
+    const float* t = e->transform.m;
+    const int room_index = e->ref && e->ref->room ? static_cast<int>(e->ref->room->index) : -1;
+    fprintf(file, "\n{");
+    fprintf(file, "\n\tpos \t%f\t%f\t%f", t[12], t[13], t[14]);
+    fprintf(file, "\n\trot \t%f\t%f\t%f", e->rot.x, e->rot.y, e->rot.z);
+    fprintf(file, "\n\tanim \t%d\t%d\t%f", e->anim, e->frame, e->anim_time);
+    fprintf(file, "\n\troom \t%d\t%d\t%d", room_index, 1, 1);
+    fprintf(file, "\n\tmove \t%d", e->movetype);
+    fprintf(file, "\n}\n");
+}
+
+int save_state(const char* name) {
+    const std::string path = save_path(name);
+    // The old save is replaced only by a completely written new one.
+    const std::string temporary = path + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    if (!file) {
+        warning("Can not create file \"%s\"", name);
+        return 0;
+    }
+    bool written = write_all(file, engine_world.player);
+    written = fclose(file) == 0 && written;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        remove(temporary.c_str());
+        warning("Can not create file \"%s\"", name);
+        return 0;
+    }
+    return 1;
+}
+
+int load_state(const char* name) {
+    const std::string path = save_path(name);
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) {
+        warning("Can not read file \"%s\"", name);
+        return 0;
+    }
+    std::vector<char> text;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) text.insert(text.end(), chunk, chunk + got);
+    fclose(file);
+    text.push_back(0);
+
+    const char* pos = text.data();
+    cvar_set_value("engine_version", static_cast<float>(token_int(&pos)));
+    char token[path_size];
+    pos = next_token(pos, token);
+    const char* current = cvar_get_string("game_level");
+    if (!current || strcmp(token, current) != 0) {
+        cvar_set_string("game_level", token);
+        load_level(token);
+    }
+    while (pos) {
+        pos = next_token(pos, token);
+        if (is(token, "LARA")) parse_entity_block(&pos, engine_world, engine_world.player);
+    }
+    return 0;
+}
+
+int parse_entity_block(const char** pos, world& w, entity* character) {
+    char token[block_token_size];
+    const char* after_open = next_token(*pos, token);
+    if (!is(token, "{")) {
+        log_append("d_log.txt", "Parse error: Expected '{'\n");
+        *pos = after_open;
+        return -1;
+    }
+    if (!character) {
+        *pos = after_open;
+        while (*pos) {
+            *pos = next_token(*pos, token);
+            if (is(token, "}")) break;
+        }
+        return 0;
+    }
+    // A block without "move" leaves the character falling.
+    character->movetype = movetype_freefall;
+    const int count = parse_block(pos, "\tScript error: Entity have no property: %s\n",
+                                  [&](char* name, const char** p) { return read_property(name, p, w, *character); });
+    entity_update_transform(*character);
+    return count;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Save files: which level is loaded and where the player character stands,
+// how it is turned and which animation frame it shows, as a small text file
+// in the block syntax of config.cfg:
+//
+//   3
+//   "data/tr1/data/LEVEL1.PHD"
+//   LARA
+//   {
+//   	pos 	...	...	...
+//   	rot 	...
+//   	anim 	anim	frame	time
+//   	room 	index	1	1
+//   	move 	movetype
+//   }
+//
+// A name containing "/" or "\" is used as the path, any other lands in the
+// folder "save" (which is not created). A save is written under a temporary
+// name and renamed over the old file, so a failed save leaves the previous
+// one whole. Loading a save of another level loads that level first; then
+// only the player character changes.
+#include <cstdio>
+
+struct entity;
+struct world;
+
+// 1 on success, 0 (with a warning) when the file cannot be written.
+int save_state(const char* name);
+// A missing file is a warning; parse problems go to d_log.txt. Returns 0.
+int load_state(const char* name);
+
+// The character's block; nothing without a character.
+void write_entity_block(FILE* file, const entity* character);
+// Reads one "{ ... }" block at *pos into the character (advancing *pos):
+// the number of recognised properties, -1 when the block does not open
+// with "{", 0 (the block skipped) without a character. Rooms are looked up
+// in w.
+int parse_entity_block(const char** pos, world& w, entity* character);

@@ -1,0 +1,84 @@
+#pragma once
+// Entities: animated objects placed in the world. Every level item that has
+// a skeletal model becomes one, and so does the player character. An entity
+// ties a model (owned by the world) to a placement, plays the model's
+// animations in real time, keeps its bounding volume in step with the
+// current key frame and tracks the room it stands in.
+//
+// Lifecycle: entity_new, then placement, model and entity_set_animation by
+// the entity builder (world/entities_build.h); advanced every frame by the
+// game update (game/game_update.h); drawn by the renderer; released with
+// the world (entity_delete). The record is never moved: its volume follows
+// its own transform and its ref points back at it.
+#include <cstdint>
+
+#include "math/bounding_volume.h"
+#include "math/matrix.h"
+#include "math/vector.h"
+
+struct animated_model;
+struct model_animation;
+struct key_frame;
+struct object_ref;
+struct room;
+struct world;
+
+struct entity {
+    uint32_t id = 0;         // index of the level item it was built from
+    int16_t collide = 0;     // collision flag from the collide script; the player has 4
+    uint16_t move_dir = 0;   // 1 forward, 2 backward, 4 left, 8 right
+    int16_t anim_mode = 0;   // 0 normal, 2 hold the last frame, 3 next switch starts at its last frame
+    uint16_t movetype = 0;   // player: 1 floor, 4 freefall
+    uint8_t drawn = 0;       // already drawn this frame
+    float speed = 0.0f;      // the animation's speed, plus its acceleration per frame change
+    vector3 rot = {0, 0, 0};  // degrees: about Z, then the new X, then the new Y
+    matrix4 transform;        // translation = position
+    bounding_volume* volume = nullptr;  // owned; follows transform
+    int16_t anim = 0;         // index into the model's animations
+    int16_t frame = 0;        // key frame of that animation
+    float frame_period = 0.0f;  // seconds per key frame
+    float anim_time = 0.0f;     // seconds played in the animation
+    animated_model* model = nullptr;  // owned by the world
+    entity* next = nullptr;           // world's entity list
+    object_ref* ref = nullptr;        // owned; kind entity, room = the room it is in
+};
+
+// A zeroed entity with an identity transform, its ref (kind entity, no room)
+// and an empty volume following its transform.
+entity* entity_new();
+// Frees what the entity owns (volume, ref), not the record.
+void entity_release(entity& e);
+// entity_release, then the record made by entity_new.
+void entity_delete(entity* e);
+
+// Animation a (0 when out of range) from key frame f; nothing without a model.
+void entity_set_animation(entity& e, int a, int f);
+// Switches at once to the first dispatch of the current animation's state
+// change n, whatever its frame interval; false when there is none.
+bool entity_take_change(entity& e, int n);
+// Plays dt seconds; n is a state change to follow (-1 for none). Returns 0
+// when nothing changed, 1 when the key frame changed, 2 when the animation
+// switched.
+int entity_advance(entity& e, int n, float dt);
+
+// Rotation from rot, keeping the position.
+void entity_update_transform(entity& e);
+// The volume follows the current key frame and the transform.
+void entity_update_volume(entity& e);
+// After a frame change: the room is found again from the centre of the
+// current key frame's box, and the entity moves between the rooms' object
+// lists when it changed.
+void entity_update_bones(world& w, entity& e);
+
+// The current animation and key frame, or none when anim or frame lies
+// outside the model (a save file may name any).
+const model_animation* entity_animation(const entity& e);
+const key_frame* entity_key_frame(const entity& e);
+
+// Position of the entity (the translation of its transform).
+vector3 entity_position(const entity& e);
+
+// Pushes the entity's ref on the front of the room's objects.
+void room_add_entity(room& r, entity& e);
+// Pushes the entity on the front of the world's entity list.
+void world_add_entity(world& w, entity& e);

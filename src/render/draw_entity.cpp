@@ -1,0 +1,176 @@
+#include "render/draw_entity.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "app/engine.h"
+#include "game/entity.h"
+#include "render/draw.h"
+#include "render/frame.h"
+#include "render/frustum.h"
+#include "render/renderer.h"
+#include "world/model.h"
+#include "world/render_mesh.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float normal_length = 128.0f;
+constexpr uint32_t joint_face_vertices = 4;
+// Deeper bone trees than this are drawn flattened rather than overflowing
+// the GL matrix stack (32 entries at least), which would unbalance it.
+constexpr int bone_stack_limit = 16;
+
+GLuint texture_name(uint32_t index) {
+    const world* w = renderer.world;
+    if (!w || index >= w->textures.size()) return 0;
+    return w->textures[index];
+}
+
+void draw_vertex_normals(const render_mesh& m) {
+    if (!(renderer.render_flags & render_normals)) return;
+    const size_t n = m.positions.size() < m.normals.size() ? m.positions.size() : m.normals.size();
+    glBegin(GL_LINES);
+    for (size_t i = 0; i + 2 < n; i += 3) {
+        const float* p = &m.positions[i];
+        const float* d = &m.normals[i];
+        glVertex3f(p[0], p[1], p[2]);
+        glVertex3f(p[0] + normal_length * d[0], p[1] + normal_length * d[1], p[2] + normal_length * d[2]);
+    }
+    glEnd();
+}
+
+// v' = Lᵀ·v over the rotation part of L.
+void rotate_back(float* dst, const float* v, const matrix4& l) {
+    const float* m = l.m;
+    dst[0] = m[0] * v[0] + m[1] * v[1] + m[2] * v[2];
+    dst[1] = m[4] * v[0] + m[5] * v[1] + m[6] * v[2];
+    dst[2] = m[8] * v[0] + m[9] * v[1] + m[10] * v[2];
+}
+
+void draw_joint_face(const polygon& p, const float* positions, const float* normals) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture_name(p.texture));
+    const bool alpha_test = p.transparency == 1;
+    if (alpha_test) {
+        glPushAttrib(GL_ENABLE_BIT);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GEQUAL, 0.5f);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glColorPointer(4, GL_FLOAT, 0, p.lit_colors);
+    glNormalPointer(GL_FLOAT, 0, normals);
+    glTexCoordPointer(2, GL_FLOAT, 0, p.tex_coords);
+    glDrawArrays(renderer.polygon_mode, 0, static_cast<GLsizei>(p.vertex_count));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (alpha_test) glPopAttrib();
+    glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
+void draw_entity(const entity& e) {
+    if (e.drawn) return;
+    if ((renderer.render_flags & render_volumes) && e.volume) draw_volume_outline(*e.volume);
+    const key_frame* f = entity_key_frame(e);
+    if (!e.model || !f) return;
+    glPushMatrix();
+    glMultMatrixf(e.transform.m);
+    draw_model_frame(*f, *e.model);
+    glPopMatrix();
+}
+
+void draw_model_frame(const key_frame& f, const animated_model& m) {
+    if (renderer.render_flags & render_axes) draw_axes(1000.0f);
+    const uint32_t bones = f.bone_count < m.bones.size() ? f.bone_count : static_cast<uint32_t>(m.bones.size());
+    if (bones == 0 || !f.poses) return;
+    glMultMatrixf(f.poses[0].local.m);
+    if (m.bones[0].mesh) draw_mesh(*m.bones[0].mesh);
+    int depth = 0;
+    for (uint32_t k = 1; k < bones; ++k) {
+        const model_bone& bone = m.bones[k];
+        if ((bone.flags & 1) && depth > 0) {
+            glPopMatrix();
+            depth--;
+        }
+        if ((bone.flags & 2) && depth < bone_stack_limit) {
+            glPushMatrix();
+            depth++;
+        }
+        const matrix4& local = f.poses[k].local;
+        glMultMatrixf(local.m);
+        if (bone.mesh) draw_mesh(*bone.mesh);
+        if (bone.joint_mesh) draw_joint_mesh(*bone.joint_mesh, local);
+    }
+    for (; depth > 0; depth--) glPopMatrix();
+}
+
+void draw_joint_mesh(const render_mesh& m, const matrix4& local) {
+    glEnable(GL_CULL_FACE);
+    size_t cursor = 0;
+    float positions[3 * joint_face_vertices];
+    float normals[3 * joint_face_vertices];
+    for (uint32_t i = 0; i < m.polygon_count; ++i) {
+        const polygon& p = m.polygons[i];
+        const size_t first = cursor;
+        cursor += p.vertex_count;
+        if (p.vertex_count == 0 || p.vertex_count > joint_face_vertices) continue;
+        if (p.transparency != 0 && p.transparency != 1) continue;
+        for (uint32_t v = 0; v < p.vertex_count; ++v) {
+            const uint8_t link = first + v < m.vertex_links.size() ? m.vertex_links[first + v] : 0;
+            if (link == 1) {
+                for (int c = 0; c < 3; ++c) {
+                    positions[3 * v + c] = p.positions[3 * v + c];
+                    normals[3 * v + c] = p.normals[3 * v + c];
+                }
+            } else {
+                rotate_back(&positions[3 * v], &p.positions[3 * v], local);
+                rotate_back(&normals[3 * v], &p.normals[3 * v], local);
+            }
+        }
+        draw_joint_face(p, positions, normals);
+    }
+    draw_vertex_normals(m);
+    glDisable(GL_CULL_FACE);
+}
+
+void draw_room_entities(room& r) {
+    for (object_ref* ref = r.objects; ref; ref = ref->next) {
+        if (ref->kind != object_entity || !ref->object) continue;
+        entity& e = *static_cast<entity*>(ref->object);
+        if (e.drawn) continue;
+        if (e.volume && room_test_volume(*e.volume, r)) draw_entity(e);
+        e.drawn = 1;
+    }
+}
+
+void room_reset_entity_flags(room& r) {
+    for (object_ref* ref = r.objects; ref; ref = ref->next)
+        if (ref->kind == object_entity && ref->object) static_cast<entity*>(ref->object)->drawn = 0;
+}
+
+void draw_player_status() {
+    const world* w = renderer.world;
+    if (!w || !w->player) return;
+    const entity& player = *w->player;
+    char text[256];
+    const int x = screen_settings.width - 380;
+    snprintf(text, sizeof(text), "movetype = %d (1 - floor, 4 - freefall)", player.movetype);
+    draw_text(x, 72, text);
+    if (player.ref && player.ref->room) {
+        // The engine has no physics world yet, so it holds no collision
+        // objects to count.
+        const int collision_objects = 0;
+        snprintf(text, sizeof(text), "room = %d, co = %d", static_cast<int>(player.ref->room->index),
+                 collision_objects);
+        draw_text(x, 28, text);
+    }
+}
