@@ -1,7 +1,7 @@
 """Drives the real engine binary in a private Xvfb display.
 
-Every run gets its own X server (Xvfb picks a free display number itself), so
-tests can run in parallel. Every test gets a fresh temporary working folder.
+Every run gets its own X server on a free display number, so tests can run
+in parallel. Every test gets a fresh temporary working folder.
 Waits poll for the engine's own outputs (window, screenshot files, exit)
 instead of sleeping for fixed times.
 
@@ -23,6 +23,7 @@ Python 3 standard library only; the window is closed through libX11 (ctypes).
 import ctypes
 import ctypes.util
 import os
+import random
 import select
 import shutil
 import signal
@@ -213,35 +214,60 @@ class Workdir:
 
 
 class Xvfb:
-    """A private X server on a display number it picks itself."""
+    """A private X server.
 
-    def __init__(self, screen=SCREEN, timeout=20):
+    The display number is drawn at random from a high range and the server
+    is restarted on another one when that number turns out to be taken (a
+    server elsewhere may hold the socket without a lock file we can see).
+    """
+
+    def __init__(self, screen=SCREEN, timeout=20, attempts=20):
+        for _ in range(attempts):
+            number = random.randrange(200, 60000)
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            if self._start(number, screen, timeout):
+                self.display = ":%d" % number
+                return
+        raise AssertionError("no free X display found for Xvfb")
+
+    def _start(self, number, screen, timeout):
         read_fd, write_fd = os.pipe()
+        self.log = tempfile.TemporaryFile()
         try:
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
-                 "-nolisten", "tcp"],
-                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                # -noreset: a server that resets when its last client leaves
+                # drops the clients that connect meanwhile.
+                ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0", screen,
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=self.log)
         finally:
             os.close(write_fd)
         try:
-            number = b""
+            reported = b""
             deadline = time.monotonic() + timeout
-            while not number.endswith(b"\n"):
+            while not reported.endswith(b"\n"):
                 left = deadline - time.monotonic()
                 ready, _, _ = select.select([read_fd], [], [], max(left, 0))
                 if not ready:
                     raise AssertionError("Xvfb did not report its display")
                 chunk = os.read(read_fd, 16)
                 if not chunk:
-                    raise AssertionError("Xvfb ended before reporting its display")
-                number += chunk
+                    break  # ended: the display was taken
+                reported += chunk
         except BaseException:
             self.stop()
             raise
         finally:
             os.close(read_fd)
-        self.display = ":" + number.decode().strip()
+        if not reported or "already running" in self.output() or self.process.poll() is not None:
+            self.stop()
+            return False
+        return True
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
 
     def stop(self):
         if self.process.poll() is None:
@@ -251,6 +277,15 @@ class Xvfb:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        self.log.close()
+
+
+def _x11():
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
 
 
 class _XClientMessageEvent(ctypes.Structure):
@@ -266,15 +301,12 @@ class _XEvent(ctypes.Union):
 
 def send_wm_delete(display, window):
     """Asks the window to close, as a window manager does for the close button."""
-    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11 = _x11()
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                ctypes.c_long, ctypes.POINTER(_XEvent)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         raise AssertionError("cannot open X display " + display)
@@ -380,8 +412,10 @@ class Engine:
 
     def _find_window(self):
         if not self.running():
-            raise AssertionError("engine ended with status %s before its window showed:\n%s"
-                                 % (self.process.returncode, self.stderr()))
+            raise AssertionError(
+                "engine ended with status %s before its window showed:\n%s%s\nd_log.txt:\n%s"
+                % (self.process.returncode, self.stdout(), self.stderr(), self.workdir.log())
+                + "\nXvfb %s running %s:\n%s" % (self.xvfb.display, self.xvfb.process.poll() is None, self.xvfb.output()))
         found = self.xdotool("search", "--name", WINDOW_NAME).split()
         return int(found[0]) if found else None
 
