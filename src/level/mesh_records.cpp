@@ -34,17 +34,13 @@ int16_t read_mesh_count(SDL_RWops* src) {
 template <typename Face>
 void read_mesh_faces(SDL_RWops* src, int16_t& count, array<Face>& faces, bool with_effects) {
     int16_t n = read_mesh_count(src);
-    const char* layout = std::is_same<Face, tr_face4>::value ? (with_effects ? tr4_face4_layout : tr_face4_layout)
-                                                              : (with_effects ? tr4_face3_layout : tr_face3_layout);
-    record_block block(src, static_cast<uint32_t>(n), layout);
+    if constexpr (std::is_same<Face, tr_face4>::value)
+        read_record_list(src, faces, static_cast<uint32_t>(n), with_effects ? tr4_face4_layout : tr_face4_layout,
+                         [with_effects](record_block& b, tr_face4& f) { b.face4(f, with_effects); });
+    else
+        read_record_list(src, faces, static_cast<uint32_t>(n), with_effects ? tr4_face3_layout : tr_face3_layout,
+                         [with_effects](record_block& b, tr_face3& f) { b.face3(f, with_effects); });
     count = n;
-    array_resize(faces, static_cast<uint32_t>(n));
-    for (Face& f : faces) {
-        if constexpr (std::is_same<Face, tr_face4>::value)
-            block.face4(f, with_effects);
-        else
-            block.face3(f, with_effects);
-    }
 }
 
 // Bytes the meshes of one mesh data block may read in total, re-reads and
@@ -133,26 +129,22 @@ void read_tr_mesh(SDL_RWops* src, tr_mesh& mesh, bool tr4_layout) {
     mesh.centre = head.vertex16();
     mesh.collision_size = head.i32();
 
+    auto decode_vertex = [](record_block& b, vector3& v) { v = b.vertex16(); };
     int16_t nv = read_mesh_count(src);
-    record_block verts(src, static_cast<uint32_t>(nv), "hhh");
+    read_record_list(src, mesh.vertices, static_cast<uint32_t>(nv), "hhh", decode_vertex);
     mesh.num_vertices = nv;
-    array_resize(mesh.vertices, static_cast<uint32_t>(nv));
-    for (vector3& v : mesh.vertices) v = verts.vertex16();
 
     int16_t c = read_bit16(src);
     if (c == -32768) fatal_error("read_tr_mesh: negative count");
     if (c < 0) {
-        record_block lights(src, static_cast<uint32_t>(-c), "h");
+        read_record_list(src, mesh.lights, static_cast<uint32_t>(-c), "h",
+                         [](record_block& b, int16_t& l) { l = b.i16(); });
         mesh.num_lights = static_cast<int16_t>(-c);
         mesh.num_normals = 0;
-        array_resize(mesh.lights, static_cast<uint32_t>(-c));
-        for (int16_t& l : mesh.lights) l = lights.i16();
     } else {
-        record_block normals(src, static_cast<uint32_t>(c), "hhh");
+        read_record_list(src, mesh.normals, static_cast<uint32_t>(c), "hhh", decode_vertex);
         mesh.num_normals = c;
         mesh.num_lights = 0;
-        array_resize(mesh.normals, static_cast<uint32_t>(c));
-        for (vector3& n : mesh.normals) n = normals.vertex16();
     }
 
     read_mesh_faces(src, mesh.num_textured_rectangles, mesh.textured_rectangles, tr4_layout);
@@ -181,9 +173,7 @@ void read_tr_mesh_data(tr_level& level, SDL_RWops* src) {
     }
 
     uint32_t m = read_bitu32(src);
-    record_block pointers(src, m, "I");
-    array_resize(level.mesh_indices, m);
-    for (uint32_t& p : level.mesh_indices) p = pointers.u32();
+    read_record_list(src, level.mesh_indices, m, "I", [](record_block& b, uint32_t& p) { p = b.u32(); });
     array_resize(level.meshes, m);
     if (m == 0) return;
     if (!mem.stream) fatal_error("read_bit16");  // a mesh to read from an empty block
@@ -219,45 +209,34 @@ void read_tr_mesh_data(tr_level& level, SDL_RWops* src) {
 
 void read_tr_animations(tr_level& level, SDL_RWops* src, tr_gen gen) {
     bool lateral = gen == tr_gen::tr4 || gen == tr_gen::tr5;
-    uint32_t n = read_bitu32(src);
-    record_block block(src, n, lateral ? "IBBHiiii" "HHHHHHHH" : "IBBHii" "HHHHHHHH");
-    array_resize(level.animations, n);
-    for (tr_animation& a : level.animations) decode_animation(block, a, lateral);
+    read_record_list(src, level.animations, read_bitu32(src), lateral ? "IBBHiiii" "HHHHHHHH" : "IBBHii" "HHHHHHHH",
+                     [lateral](record_block& b, tr_animation& a) { decode_animation(b, a, lateral); });
 }
 
 void read_tr_state_changes(tr_level& level, SDL_RWops* src) {
-    uint32_t n = read_bitu32(src);
-    record_block block(src, n, "HHH");
-    array_resize(level.state_changes, n);
-    for (tr_state_change& s : level.state_changes) {
-        s.state_id = block.u16();
-        s.num_anim_dispatches = block.u16();
-        s.anim_dispatch = block.u16();
-    }
+    read_record_list(src, level.state_changes, read_bitu32(src), "HHH", [](record_block& b, tr_state_change& s) {
+        s.state_id = b.u16();
+        s.num_anim_dispatches = b.u16();
+        s.anim_dispatch = b.u16();
+    });
 }
 
 void read_tr_anim_dispatches(tr_level& level, SDL_RWops* src) {
-    uint32_t n = read_bitu32(src);
-    record_block block(src, n, "hhhh");
-    array_resize(level.anim_dispatches, n);
-    for (tr_anim_dispatch& d : level.anim_dispatches) {
-        d.low = block.i16();
-        d.high = block.i16();
-        d.next_animation = block.i16();
-        d.next_frame = block.i16();
-    }
+    read_record_list(src, level.anim_dispatches, read_bitu32(src), "hhhh", [](record_block& b, tr_anim_dispatch& d) {
+        d.low = b.i16();
+        d.high = b.i16();
+        d.next_animation = b.i16();
+        d.next_frame = b.i16();
+    });
 }
 
 void read_tr_mesh_trees(tr_level& level, SDL_RWops* src, const char* count_message) {
     uint32_t words = read_bitu32(src);
     if (words % 4 != 0) fatal_error("%s", count_message);
-    uint32_t n = words / 4;
-    record_block block(src, n, "Iiii");
-    array_resize(level.mesh_trees, n);
-    for (tr_mesh_tree& t : level.mesh_trees) {
-        t.flags = block.u32();
-        t.offset = block.vertex32();
-    }
+    read_record_list(src, level.mesh_trees, words / 4, "Iiii", [](record_block& b, tr_mesh_tree& t) {
+        t.flags = b.u32();
+        t.offset = b.vertex32();
+    });
 }
 
 void read_tr_frame_data(tr_level& level, SDL_RWops* src) {
@@ -266,48 +245,43 @@ void read_tr_frame_data(tr_level& level, SDL_RWops* src) {
     level.frame_data_size = n;
 
     bool tr5 = level.game_version > 7;
-    uint32_t count = read_bitu32(src);
-    record_block block(src, count, tr5 ? "IHHIIHH" : "IHHIIH");
-    array_resize(level.moveables, count);
-    for (tr_moveable& m : level.moveables) {
-        m.object_id = block.u32();
-        m.num_meshes = block.u16();
-        m.starting_mesh = block.u16();
-        uint32_t tree = block.u32();
+    auto decode = [tr5](record_block& b, tr_moveable& m) {
+        m.object_id = b.u32();
+        m.num_meshes = b.u16();
+        m.starting_mesh = b.u16();
+        uint32_t tree = b.u32();
         if (tree % 4 != 0) fatal_error("read_tr_moveable: mesh_tree_index");
         m.mesh_tree_index = tree / 4;
-        m.frame_offset = block.u32();
-        m.animation_index = block.u16();
-        if (tr5 && block.u16() != 0xFFEF) fatal_error("read_tr5_moveable: filler has wrong value");
-    }
+        m.frame_offset = b.u32();
+        m.animation_index = b.u16();
+        if (tr5 && b.u16() != 0xFFEF) fatal_error("read_tr5_moveable: filler has wrong value");
+    };
+    read_record_list(src, level.moveables, read_bitu32(src), tr5 ? "IHHIIHH" : "IHHIIH", decode);
 }
 
 void read_tr_static_meshes(tr_level& level, SDL_RWops* src) {
-    uint32_t n = read_bitu32(src);
-    record_block block(src, n, "IH" "hhhhhh" "hhhhhh" "H");
-    array_resize(level.static_meshes, n);
-    auto read_box = [&block](vector3 box[2]) {
-        int16_t x1 = block.i16(), x2 = block.i16();
-        int16_t y1 = block.i16(), y2 = block.i16();
-        int16_t z1 = block.i16(), z2 = block.i16();
+    auto read_box = [](record_block& b, vector3 box[2]) {
+        int16_t x1 = b.i16(), x2 = b.i16();
+        int16_t y1 = b.i16(), y2 = b.i16();
+        int16_t z1 = b.i16(), z2 = b.i16();
         box[0] = {static_cast<float>(x1), static_cast<float>(-y1), static_cast<float>(-z1)};
         box[1] = {static_cast<float>(x2), static_cast<float>(-y2), static_cast<float>(-z2)};
     };
-    for (tr_static_mesh& s : level.static_meshes) {
-        s.object_id = block.u32();
-        s.mesh = block.u16();
-        read_box(s.visibility_box);
-        read_box(s.collision_box);
-        s.flags = block.u16();
-    }
+    auto decode = [&read_box](record_block& b, tr_static_mesh& s) {
+        s.object_id = b.u32();
+        s.mesh = b.u16();
+        read_box(b, s.visibility_box);
+        read_box(b, s.collision_box);
+        s.flags = b.u16();
+    };
+    read_record_list(src, level.static_meshes, read_bitu32(src), "IH" "hhhhhh" "hhhhhh" "H", decode);
 }
 
 void read_tr_object_textures(tr_level& level, SDL_RWops* src, tr_gen gen) {
     bool tr4 = gen == tr_gen::tr4 || gen == tr_gen::tr5;
-    uint32_t n = read_bitu32(src);
-    record_block block(src, n, tr4 ? tr4_object_texture_layout : tr1_object_texture_layout);
-    array_resize(level.object_textures, n);
-    for (tr_object_texture& t : level.object_textures) decode_object_texture(block, t, tr4);
+    read_record_list(src, level.object_textures, read_bitu32(src),
+                     tr4 ? tr4_object_texture_layout : tr1_object_texture_layout,
+                     [tr4](record_block& b, tr_object_texture& t) { decode_object_texture(b, t, tr4); });
 }
 
 void read_tr4_object_texture(SDL_RWops* src, tr_object_texture& texture) {
@@ -316,78 +290,69 @@ void read_tr4_object_texture(SDL_RWops* src, tr_object_texture& texture) {
 }
 
 void read_tr_sprite_textures(tr_level& level, SDL_RWops* src) {
-    uint32_t n = read_bitu32(src);
-    record_block block(src, n, "HBBHHhhhh");
-    array_resize(level.sprite_textures, n);
-    for (tr_sprite_texture& t : level.sprite_textures) {
-        t.tile = block.u16();
+    auto decode = [](record_block& b, tr_sprite_texture& t) {
+        t.tile = b.u16();
         if (t.tile > 64) fatal_error("sprite_texture.tile > 64");
-        t.x = block.u8();
-        t.y = block.u8();
-        t.width = block.u16();
-        t.height = block.u16();
-        t.left = block.i16();
-        t.top = block.i16();
-        t.right = block.i16();
-        t.bottom = block.i16();
-    }
+        t.x = b.u8();
+        t.y = b.u8();
+        t.width = b.u16();
+        t.height = b.u16();
+        t.left = b.i16();
+        t.top = b.i16();
+        t.right = b.i16();
+        t.bottom = b.i16();
+    };
+    read_record_list(src, level.sprite_textures, read_bitu32(src), "HBBHHhhhh", decode);
 }
 
 void read_tr_sprite_sequences(tr_level& level, SDL_RWops* src) {
-    uint32_t n = read_bitu32(src);
-    record_block block(src, n, "ihh");
-    array_resize(level.sprite_sequences, n);
-    for (tr_sprite_sequence& s : level.sprite_sequences) {
-        s.object_id = block.i32();
-        s.length = static_cast<int16_t>(-block.i16());
-        s.offset = block.i16();
-    }
+    read_record_list(src, level.sprite_sequences, read_bitu32(src), "ihh", [](record_block& b, tr_sprite_sequence& s) {
+        s.object_id = b.i32();
+        s.length = static_cast<int16_t>(-b.i16());
+        s.offset = b.i16();
+    });
 }
 
 void read_tr_boxes(tr_level& level, SDL_RWops* src, tr_gen gen) {
     bool tr1 = gen == tr_gen::tr1;
-    uint32_t n = read_bitu32(src);
-    record_block block(src, n, tr1 ? "iiiihh" : "BBBBhh");
-    array_resize(level.boxes, n);
     // Negation in 64 bits, kept to 32 like the stored field.
     auto neg = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(-v)); };
-    for (tr_box& b : level.boxes) {
+    auto decode = [tr1, &neg](record_block& b, tr_box& box) {
         if (tr1) {
-            int32_t z1 = block.i32(), z2 = block.i32();
-            b.z_max = neg(z1);
-            b.z_min = neg(z2);
-            b.x_min = block.i32();
-            b.x_max = block.i32();
+            int32_t z1 = b.i32(), z2 = b.i32();
+            box.z_max = neg(z1);
+            box.z_min = neg(z2);
+            box.x_min = b.i32();
+            box.x_max = b.i32();
         } else {
-            int32_t z1 = block.u8() * 1024, z2 = block.u8() * 1024;
-            b.z_max = -z1;
-            b.z_min = -z2;
-            b.x_min = block.u8() * 1024;
-            b.x_max = block.u8() * 1024;
+            int32_t z1 = b.u8() * 1024, z2 = b.u8() * 1024;
+            box.z_max = -z1;
+            box.z_min = -z2;
+            box.x_min = b.u8() * 1024;
+            box.x_max = b.u8() * 1024;
         }
-        b.true_floor = static_cast<int16_t>(-block.i16());
-        b.overlap_index = block.i16();
-    }
+        box.true_floor = static_cast<int16_t>(-b.i16());
+        box.overlap_index = b.i16();
+    };
+    read_record_list(src, level.boxes, read_bitu32(src), tr1 ? "iiiihh" : "BBBBhh", decode);
 }
 
 void read_tr_entities(tr_level& level, SDL_RWops* src, tr_gen gen) {
     bool tr1 = gen == tr_gen::tr1;
-    uint32_t n = read_bitu32(src);
-    record_block block(src, n, tr1 ? "hhiiiHHH" : "hhiiiHHHH");
-    array_resize(level.entities, n);
-    for (tr_entity& e : level.entities) {
-        e.object_id = block.i16();
-        e.room = block.i16();
-        e.position = block.vertex32();
-        e.angle = angle_from_tr(block.u16());
-        uint16_t i1 = block.u16();
-        uint16_t i2 = tr1 ? i1 : block.u16();
+    auto decode = [tr1, gen](record_block& b, tr_entity& e) {
+        e.object_id = b.i16();
+        e.room = b.i16();
+        e.position = b.vertex32();
+        e.angle = angle_from_tr(b.u16());
+        uint16_t i1 = b.u16();
+        uint16_t i2 = tr1 ? i1 : b.u16();
         if (tr1 || gen == tr_gen::tr2) {
             i1 = tr1_intensity_unless_flagged(i1);
             i2 = tr1_intensity_unless_flagged(i2);
         }
         e.intensity1 = static_cast<int16_t>(i1);
         e.intensity2 = static_cast<int16_t>(i2);
-        e.flags = block.u16();
-    }
+        e.flags = b.u16();
+    };
+    read_record_list(src, level.entities, read_bitu32(src), tr1 ? "hhiiiHHH" : "hhiiiHHHH", decode);
 }

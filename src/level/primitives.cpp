@@ -207,12 +207,16 @@ void read_tr4_textile32(SDL_RWops* src, tr4_textile32& page) {
 }
 
 void read_tr_textiles8(tr_level& level, SDL_RWops* src, uint32_t count) {
-    size_list_from_stream(src, level.textiles8, count, sizeof(tr_textile8), "read_tr_textile8");
+    // Pages have no checks of their own: a count the stream cannot hold
+    // fails as the first short page would, before the pages are sized.
+    require_bytes(src, static_cast<uint64_t>(count) * sizeof(tr_textile8), "read_tr_textile8");
+    array_resize(level.textiles8, count);
     for (tr_textile8& page : level.textiles8) read_tr_textile8(src, page);
 }
 
 void read_tr2_textiles16(tr_level& level, SDL_RWops* src, uint32_t count) {
-    size_list_from_stream(src, level.textiles16, count, sizeof(tr2_textile16), "read_tr2_textile16");
+    require_bytes(src, static_cast<uint64_t>(count) * sizeof(tr2_textile16), "read_tr2_textile16");
+    array_resize(level.textiles16, count);
     for (tr2_textile16& page : level.textiles16) read_tr2_textile16(src, page);
 }
 

@@ -8,10 +8,13 @@
 // anything is allocated for it.
 //
 // record_block reads a run of fixed-size records with one stream read and
-// decodes them from memory; a record's file layout is a string of field
-// codes, which also tells which primitive a short read ran out in:
+// decodes them from memory. A record's file layout is a string of field
+// codes, which gives its size and tells which primitive a short read ran
+// out in:
 //   b int8  B uint8  h int16  H uint16  i int32  I uint32  f float32
-// so a block fails with exactly the message field-by-field reading would give.
+// A run the stream cannot hold fails at once, before its records are
+// checked or any storage is sized from the count, with the message a
+// field-by-field read would have stopped with.
 #include <SDL.h>
 
 #include <cstdint>
@@ -97,21 +100,14 @@ public:
     // Reads count records of `layout` (fatal short read as described above).
     record_block(SDL_RWops* src, uint32_t count, const char* layout);
 
-    int8_t i8() { return static_cast<int8_t>(*take(1)); }
-    uint8_t u8() { return *take(1); }
-    int16_t i16() { return static_cast<int16_t>(u16()); }
-    uint16_t u16() {
-        const uint8_t* p = take(2);
-        return static_cast<uint16_t>(p[0] | (p[1] << 8));
-    }
-    int32_t i32() { return static_cast<int32_t>(u32()); }
-    uint32_t u32() {
-        const uint8_t* p = take(4);
-        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    }
+    int8_t i8() { return static_cast<int8_t>(*take(1, "read_bit8")); }
+    uint8_t u8() { return *take(1, "read_bitu8"); }
+    int16_t i16() { return static_cast<int16_t>(le16(take(2, "read_bit16"))); }
+    uint16_t u16() { return le16(take(2, "read_bitu16")); }
+    int32_t i32() { return static_cast<int32_t>(le32(take(4, "read_bit32"))); }
+    uint32_t u32() { return le32(take(4, "read_bitu32")); }
     float f32() {
-        uint32_t bits = u32();
+        uint32_t bits = le32(take(4, "read_float"));
         float f;
         std::memcpy(&f, &bits, 4);
         return f;
@@ -127,8 +123,13 @@ public:
     size_t size() const { return bytes_.size(); }
 
 private:
-    const uint8_t* take(size_t n) {
-        if (pos_ + n > bytes_.size()) fatal_error("record_block: read past its records");
+    static uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+    static uint32_t le32(const uint8_t* p) {
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    }
+    const uint8_t* take(size_t n, const char* reader) {
+        if (pos_ + n > bytes_.size()) fatal_error("%s", reader);
         const uint8_t* p = bytes_.data() + pos_;
         pos_ += n;
         return p;
@@ -137,6 +138,14 @@ private:
     std::vector<uint8_t> bytes_;
     size_t pos_ = 0;
 };
+
+// Reads count records of `layout` into list with decode(block, record).
+template <typename T, typename Decode>
+void read_record_list(SDL_RWops* src, array<T>& list, uint32_t count, const char* layout, Decode&& decode) {
+    record_block block(src, count, layout);
+    array_resize(list, count);
+    for (T& record : list) decode(block, record);
+}
 
 // Layouts of the face records.
 extern const char* const tr_face4_layout;      // "HHHHH"

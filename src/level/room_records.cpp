@@ -28,58 +28,51 @@ void seek_to(SDL_RWops* src, uint64_t position) {
     SDL_RWseek(src, static_cast<int>(position), RW_SEEK_SET);
 }
 
-void read_room_vertices(SDL_RWops* src, tr_room& room, tr_gen gen) {
-    uint16_t count = read_bitu16(src);
-    record_block block(src, count, gen == tr_gen::tr1 ? "hhhh" : "hhhhHh");
-    room.num_vertices = count;
-    array_resize(room.vertices, count);
-    for (tr_room_vertex& v : room.vertices) {
-        v.position = block.vertex16();
-        int16_t lighting = block.i16();
-        if (gen == tr_gen::tr1) {
+void decode_vertex(record_block& block, tr_room_vertex& v, tr_gen gen) {
+    v.position = block.vertex16();
+    int16_t lighting = block.i16();
+    if (gen == tr_gen::tr1) {
+        v.lighting = intensity_from_tr1(static_cast<uint16_t>(lighting));
+        v.attributes = 0;
+        v.lighting2 = v.lighting;
+    } else {
+        v.attributes = block.u16();
+        int16_t lighting2 = block.i16();
+        if (gen == tr_gen::tr2) {
             v.lighting = intensity_from_tr1(static_cast<uint16_t>(lighting));
-            v.attributes = 0;
-            v.lighting2 = v.lighting;
+            v.lighting2 = intensity_from_tr1(static_cast<uint16_t>(lighting2));
         } else {
-            v.attributes = block.u16();
-            int16_t lighting2 = block.i16();
-            if (gen == tr_gen::tr2) {
-                v.lighting = intensity_from_tr1(static_cast<uint16_t>(lighting));
-                v.lighting2 = intensity_from_tr1(static_cast<uint16_t>(lighting2));
-            } else {
-                v.lighting = lighting;
-                v.lighting2 = lighting2;
-            }
+            v.lighting = lighting;
+            v.lighting2 = lighting2;
         }
-        float c = v.lighting / (gen == tr_gen::tr4 ? 16383.0f : 32767.0f);
-        v.colour[0] = v.colour[1] = v.colour[2] = c;
-        v.colour[3] = gen == tr_gen::tr1 ? 1.0f : 255.0f;
     }
+    float c = v.lighting / (gen == tr_gen::tr4 ? 16383.0f : 32767.0f);
+    v.colour[0] = v.colour[1] = v.colour[2] = c;
+    v.colour[3] = gen == tr_gen::tr1 ? 1.0f : 255.0f;
 }
 
-void read_room_faces(SDL_RWops* src, tr_room& room) {
+void read_room_geometry(SDL_RWops* src, tr_room& room, tr_gen gen) {
     uint16_t count = read_bitu16(src);
-    record_block rects(src, count, tr_face4_layout);
-    room.num_rectangles = count;
-    array_resize(room.rectangles, count);
-    for (tr_face4& f : room.rectangles) rects.face4(f, false);
+    read_record_list(src, room.vertices, count, gen == tr_gen::tr1 ? "hhhh" : "hhhhHh",
+                     [gen](record_block& b, tr_room_vertex& v) { decode_vertex(b, v, gen); });
+    room.num_vertices = count;
 
     count = read_bitu16(src);
-    record_block tris(src, count, tr_face3_layout);
-    room.num_triangles = count;
-    array_resize(room.triangles, count);
-    for (tr_face3& f : room.triangles) tris.face3(f, false);
-}
+    read_record_list(src, room.rectangles, count, tr_face4_layout,
+                     [](record_block& b, tr_face4& f) { b.face4(f, false); });
+    room.num_rectangles = count;
 
-void read_room_sprites(SDL_RWops* src, tr_room& room) {
-    uint16_t count = read_bitu16(src);
-    record_block block(src, count, sprite_layout);
+    count = read_bitu16(src);
+    read_record_list(src, room.triangles, count, tr_face3_layout,
+                     [](record_block& b, tr_face3& f) { b.face3(f, false); });
+    room.num_triangles = count;
+
+    count = read_bitu16(src);
+    read_record_list(src, room.sprites, count, sprite_layout, [](record_block& b, tr_room_sprite& s) {
+        s.vertex = b.i16();
+        s.texture = b.i16();
+    });
     room.num_sprites = count;
-    array_resize(room.sprites, count);
-    for (tr_room_sprite& s : room.sprites) {
-        s.vertex = block.i16();
-        s.texture = block.i16();
-    }
 }
 
 bool on_world_axis(const vector3& n) {
@@ -95,45 +88,40 @@ void decode_portal(record_block& block, tr_room_portal& portal) {
     if (!on_world_axis(portal.normal)) fatal_error("read_tr_room_portal: normal not on world axis");
 }
 
+void decode_light(record_block& block, tr_room_light& l, tr_gen gen) {
+    l.position = block.vertex32();
+    if (gen == tr_gen::tr1) {
+        l.intensity1 = l.intensity2 = intensity_from_tr1(block.u16());
+        l.fade1 = l.fade2 = block.u32();
+    } else if (gen == tr_gen::tr4) {
+        l.colour.r = static_cast<uint8_t>(block.u8() * 4);
+        l.colour.g = static_cast<uint8_t>(block.u8() * 4);
+        l.colour.b = static_cast<uint8_t>(block.u8() * 4);
+        l.colour.pad = 0;
+        l.light_type = block.u8();
+        l.light_extra = block.u8();
+        l.intensity1 = block.u8();
+        for (float& p : l.params) p = block.f32();
+        l.direction = block.vector_float();
+    } else {
+        l.intensity1 = static_cast<int16_t>(block.u16());
+        l.intensity2 = static_cast<int16_t>(block.u16());
+        l.fade1 = block.u32();
+        l.fade2 = block.u32();
+    }
+}
+
 void read_room_lights(SDL_RWops* src, tr_room& room, tr_gen gen) {
     uint16_t count = read_bitu16(src);
     const char* layout = gen == tr_gen::tr1 ? "iiiHI" : gen == tr_gen::tr4 ? "iiiBBBBBBfffffff" : "iiiHHII";
-    record_block block(src, count, layout);
+    read_record_list(src, room.lights, count, layout,
+                     [gen](record_block& b, tr_room_light& l) { decode_light(b, l, gen); });
     room.num_lights = count;
-    array_resize(room.lights, count);
-    for (tr_room_light& l : room.lights) {
-        l.position = block.vertex32();
-        if (gen == tr_gen::tr1) {
-            l.intensity1 = l.intensity2 = intensity_from_tr1(block.u16());
-            l.fade1 = l.fade2 = block.u32();
-        } else if (gen == tr_gen::tr4) {
-            l.colour.r = static_cast<uint8_t>(block.u8() * 4);
-            l.colour.g = static_cast<uint8_t>(block.u8() * 4);
-            l.colour.b = static_cast<uint8_t>(block.u8() * 4);
-            l.colour.pad = 0;
-            l.light_type = block.u8();
-            l.light_extra = block.u8();
-            l.intensity1 = block.u8();
-            for (float& p : l.params) p = block.f32();
-            l.direction = block.vector_float();
-        } else {
-            l.intensity1 = static_cast<int16_t>(block.u16());
-            l.intensity2 = static_cast<int16_t>(block.u16());
-            l.fade1 = block.u32();
-            l.fade2 = block.u32();
-        }
-    }
 }
 
 // A TR1/TR2 intensity is converted unless bit 15 marks it as kept.
 uint16_t tr1_intensity_unless_flagged(uint16_t v) {
     return (v & 0x8000) ? v : static_cast<uint16_t>(intensity_from_tr1(v));
-}
-
-void read_room_geometry(SDL_RWops* src, tr_room& room, tr_gen gen) {
-    read_room_vertices(src, room, gen);
-    read_room_faces(src, room);
-    read_room_sprites(src, room);
 }
 
 }  // namespace
@@ -152,44 +140,39 @@ void read_tr_room_portal(SDL_RWops* src, tr_room_portal& portal) {
 }
 
 void read_tr_room_portals(SDL_RWops* src, tr_room& room, uint16_t count) {
-    record_block block(src, count, portal_layout);
+    read_record_list(src, room.portals, count, portal_layout, decode_portal);
     room.num_portals = count;
-    array_resize(room.portals, count);
-    for (tr_room_portal& p : room.portals) decode_portal(block, p);
 }
 
 void read_tr_room_sectors(SDL_RWops* src, tr_room& room) {
     uint32_t count = static_cast<uint32_t>(room.num_z_sectors) * room.num_x_sectors;
-    record_block block(src, count, sector_layout);
-    array_resize(room.sectors, count);
-    for (tr_room_sector& s : room.sectors) {
-        s.fd_index = block.u16();
-        s.box_index = block.u16();
-        s.room_below = block.u8();
-        s.floor = block.i8();
-        s.room_above = block.u8();
-        s.ceiling = block.i8();
-    }
+    read_record_list(src, room.sectors, count, sector_layout, [](record_block& b, tr_room_sector& s) {
+        s.fd_index = b.u16();
+        s.box_index = b.u16();
+        s.room_below = b.u8();
+        s.floor = b.i8();
+        s.room_above = b.u8();
+        s.ceiling = b.i8();
+    });
 }
 
 void read_tr_room_static_meshes(SDL_RWops* src, tr_room& room, uint16_t count, tr_gen gen) {
     bool tr1 = gen == tr_gen::tr1;
-    record_block block(src, count, tr1 ? "iiiHhH" : "iiiHhhH");
-    room.num_static_meshes = count;
-    array_resize(room.static_meshes, count);
-    for (tr_room_static_mesh& m : room.static_meshes) {
-        m.position = block.vertex32();
-        m.rotation = angle_from_tr(block.u16());
-        uint16_t i1 = block.u16();
-        uint16_t i2 = tr1 ? i1 : block.u16();
+    auto decode = [gen, tr1](record_block& b, tr_room_static_mesh& m) {
+        m.position = b.vertex32();
+        m.rotation = angle_from_tr(b.u16());
+        uint16_t i1 = static_cast<uint16_t>(b.i16());
+        uint16_t i2 = tr1 ? i1 : static_cast<uint16_t>(b.i16());
         if (gen == tr_gen::tr1 || gen == tr_gen::tr2) {
             i1 = tr1_intensity_unless_flagged(i1);
             i2 = tr1_intensity_unless_flagged(i2);
         }
         m.intensity1 = i1;
         m.intensity2 = i2;
-        m.object_id = block.u16();
-    }
+        m.object_id = b.u16();
+    };
+    read_record_list(src, room.static_meshes, count, tr1 ? "iiiHhH" : "iiiHhhH", decode);
+    room.num_static_meshes = count;
 }
 
 void read_tr_room(SDL_RWops* src, tr_room& room, tr_gen gen) {
@@ -246,6 +229,8 @@ void read_tr_room(SDL_RWops* src, tr_room& room, tr_gen gen) {
 
 void read_tr_rooms(tr_level& level, SDL_RWops* src, tr_gen gen) {
     uint16_t count = read_bitu16(src);
+    // Rooms vary in size; a count even their smallest size cannot fit in
+    // the stream is a short read of the first room field.
     size_list_from_stream(src, level.rooms, count, min_room_bytes(gen), "read_bit32");
     for (tr_room& room : level.rooms) read_tr_room(src, room, gen);
 }

@@ -176,8 +176,30 @@ TEST(Primitives, FacesWithAndWithoutEffects) {
     EXPECT_EQ(t.effects, 5);
 }
 
-// A block of records fails, before anything is taken for it, with the
-// message of the field a field-by-field read would have run out in.
+namespace {
+
+// Reads every field of a layout with the accessor of its type.
+std::function<void(record_block&, int&)> decode_by_layout(const char* layout) {
+    return [layout](record_block& b, int&) {
+        for (const char* c = layout; *c; ++c) {
+            switch (*c) {
+                case 'b': b.i8(); break;
+                case 'B': b.u8(); break;
+                case 'h': b.i16(); break;
+                case 'H': b.u16(); break;
+                case 'i': b.i32(); break;
+                case 'I': b.u32(); break;
+                case 'f': b.f32(); break;
+            }
+        }
+    };
+}
+
+}  // namespace
+
+// A list of records the stream cannot hold fails, before anything is sized
+// for it, with the message of the field a field-by-field read would have run
+// out in.
 TEST(Primitives, RecordBlockShortReadNamesTheFieldThatRunsOut) {
     struct block_case {
         const char* layout;
@@ -201,7 +223,10 @@ TEST(Primitives, RecordBlockShortReadNamesTheFieldThatRunsOut) {
         std::vector<uint8_t> bytes(c.bytes + 1, 0);
         byte_stream s(bytes);
         SDL_RWseek(s.get(), 1, RW_SEEK_SET);
-        EXPECT_EQ(fatal_message_of([&] { record_block b(s.get(), c.count, c.layout); }), c.message);
+        array<int> list;
+        EXPECT_EQ(fatal_message_of([&] { read_record_list(s.get(), list, c.count, c.layout, decode_by_layout(c.layout)); }),
+                  c.message);
+        EXPECT_EQ(list.count(), c.message[0] ? 0u : c.count);
     }
     EXPECT_EQ(layout_size("bBhHiIf"), 18u);
 }
