@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 
 #include "app/camera.h"
+#include "game/entity.h"
+#include "render/draw_entity.h"
 #include "render/frustum.h"
 #include "render/renderer.h"
 #include "world/model.h"
@@ -124,8 +126,8 @@ void draw_world() {
         glPopAttrib();
     }
 
-    // The player is drawn here, before the rooms and without a visibility
-    // test, once entities are drawn.
+    // The player comes before the rooms, without a visibility test.
+    if (w->player) draw_entity(*w->player);
 
     for (uint32_t i = 0; i < renderer.visible_count; ++i)
         if (room* r = renderer.visible[i].room_ref) draw_room(*r);
@@ -192,7 +194,7 @@ void draw_room(room& r) {
     }
     glPopAttrib();
 
-    // Entities of the room are drawn here once entities are drawn.
+    draw_room_entities(r);
 
     for (const sector& s : r.sectors)
         if (s.end_level_trigger) draw_cell_box(s);

@@ -2,6 +2,8 @@
 
 #include "app/camera.h"
 #include "console/cvar.h"
+#include "game/entity.h"
+#include "render/draw_entity.h"
 #include "render/frustum.h"
 #include "render/renderer.h"
 #include "world/world.h"
@@ -62,11 +64,13 @@ void visible_add_room(room& r) {
         e.room_ref = &r;
     }
     for (static_mesh& s : r.static_meshes) s.drawn = 0;
+    room_reset_entity_flags(r);
     for (room_sprite& s : r.sprites) s.drawn = 0;
     r.in_visible_list = 1;
 }
 
 void visible_reset() {
+    if (renderer.world && renderer.world->player) renderer.world->player->drawn = 0;
     for (uint32_t i = 0; i < renderer.visible_count; ++i) {
         visible_entry& e = renderer.visible[i];
         if (e.room_ref) {
@@ -140,6 +144,7 @@ void visibility_update() {
     visible_reset();
 
     room* start = world_find_room_near(*w, cam->pos, cam->current_room);
+    if (!start && w->player && w->player->ref) start = w->player->ref->room;
     cam->current_room = start;
     if (!start) {
         // Outside every room: the rooms whose boxes the camera can see.

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include "game/entity.h"
 #include "render/visibility.h"
 #include "render_fixtures.h"
 
@@ -251,4 +252,39 @@ TEST_F(visibility_test, entering_the_list_clears_drawn_flags_and_reset_empties_i
     EXPECT_EQ(t[0].frustums->parent, nullptr);
     EXPECT_FALSE(in_visible_list(&t[0]));
     EXPECT_FALSE(in_visible_list(nullptr));
+}
+
+TEST_F(visibility_test, camera_outside_every_room_with_a_player_starts_in_the_player_room) {
+    test_world t(2);
+    t.set_box(0, {-200, -900, -200}, {200, -700, 200});
+    t.set_box(1, {-200, -1200, -200}, {200, -900, 200});
+    t.add_portal(0, 1, -900, -20, 20, -20, 20);
+    entity* player = entity_new();
+    player->ref->room = &t[0];
+    player->drawn = 1;
+    entity* item = entity_new();
+    room_add_entity(t[1], *item);
+    item->drawn = 1;
+    t.w.player = player;
+    t.attach();
+
+    visibility_update();
+    EXPECT_EQ(engine_camera.current_room, &t[0]);
+    EXPECT_EQ(visible_rooms(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(active_frustums(t[1]), 1);
+    EXPECT_EQ(player->drawn, 0);  // cleared for the new frame
+    EXPECT_EQ(item->drawn, 0);    // cleared when its room entered the list
+
+    // A player in no room: the box tests decide, and the camera has no room.
+    player->ref->room = nullptr;
+    engine_camera.current_room = nullptr;
+    visibility_update();
+    EXPECT_EQ(engine_camera.current_room, nullptr);
+    EXPECT_EQ(visible_rooms(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(active_frustums(t[1]), 0);
+
+    t.w.player = nullptr;
+    room_remove_object(t[1], item);
+    entity_delete(item);
+    entity_delete(player);
 }
