@@ -10,6 +10,7 @@
 #include "app/engine.h"
 #include "console/console.h"
 #include "console/cvar.h"
+#include "console/save_state.h"
 #include "level/tga.h"
 
 control_state_t control_state;
@@ -125,6 +126,12 @@ void key_event(int key, bool released) {
     case SDLK_DOWN: set_flag(c.look_down, released); break;
     case SDLK_RIGHT: set_flag(c.look_right, released); break;
     case SDLK_LEFT: set_flag(c.look_left, released); break;
+    case SDLK_F6:
+        if (released) save_state("qsave.txt");
+        break;
+    case SDLK_F7:
+        if (released) load_state("qsave.txt");
+        break;
     case SDLK_RSHIFT:
     case SDLK_LSHIFT:
         set_flag(c.key_shift, released);

@@ -3,7 +3,7 @@ across runs, start-up failures reported with status 1."""
 
 import unittest
 
-from harness import Engine, Workdir
+from harness import Engine, Workdir, wait_until
 
 
 class FilesTest(unittest.TestCase):
@@ -29,6 +29,21 @@ class FilesTest(unittest.TestCase):
             self.assertEqual(lines[0], "earlier line")
             self.assertEqual(
                 lines.count("\tScript error: config have no property: no_such_block"), 2, lines)
+
+    def test_f6_quick_saves_and_f7_reads_it_back(self):
+        with Workdir() as wd, Engine(wd) as eng:
+            eng.key("F7")  # nothing saved yet
+            wait_until(lambda: 'Can not read file "qsave.txt"' in eng.stderr(), 10, "the warning")
+            eng.key("F6")
+            eng.wait_file("save/qsave.txt")
+            wait_until(lambda: wd.read("save/qsave.txt").endswith("LARA"), 10, "the whole save")
+            lines = wd.read("save/qsave.txt").split("\n")
+            self.assertEqual(lines[0], "1")
+            self.assertEqual(lines[1], '"data/tr1/data/LEVEL1.PHD"')
+            eng.key("F7")
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
+            self.assertEqual(eng.stderr().count("Can not read file"), 1)
 
     def test_start_up_failures_are_reported_with_status_1(self):
         # Without an X display: the X11 driver alone cannot initialise video;
