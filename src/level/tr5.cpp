@@ -7,12 +7,14 @@
 #include "level/primitives.h"
 #include "level/room_records.h"
 #include "level/tr4_textile_chunks.h"
+#include "level/tr5_list.h"
 #include "level/tr5_room.h"
 
 namespace {
 
 constexpr uint32_t tr5_version = 0x00345254;  // "TR4\0"
 constexpr uint32_t tr5_room_min_bytes = 8;    // tag and size
+constexpr uint32_t tr5_object_texture_bytes = 40;
 
 // A marker of four bytes, checked one at a time.
 void expect_marker(SDL_RWops* src, const char (&marker)[4], const char* message) {
@@ -22,14 +24,11 @@ void expect_marker(SDL_RWops* src, const char (&marker)[4], const char* message)
 
 // Each object texture is followed by a 16-bit word that must be zero.
 void read_tr5_object_textures(tr_level& level, SDL_RWops* src) {
-    static const char* const layout = "HBBHbBbBbBbBbBbBIIIIH";
-    uint32_t count = read_bitu32(src);
-    size_list_from_stream(src, level.object_textures, count, layout_size(layout),
-                          layout_short_read_message(layout, stream_bytes_left(src)));
-    for (tr_object_texture& texture : level.object_textures) {
-        read_tr4_object_texture(src, texture);
-        if (read_bitu16(src) != 0) fatal_error("read_tr5_level: obj_tex trailing bitu16 != 0");
-    }
+    read_tr5_list(src, level.object_textures, read_bitu32(src), tr5_object_texture_bytes, "read_bitu16",
+                  [src](tr_object_texture& texture) {
+                      read_tr4_object_texture(src, texture);
+                      if (read_bitu16(src) != 0) fatal_error("read_tr5_level: obj_tex trailing bitu16 != 0");
+                  });
 }
 
 }  // namespace
@@ -50,9 +49,8 @@ void read_tr5_level(tr_level& level, SDL_RWops* src) {
     read_bitu32(src);
     if (read_bitu32(src) != 0) fatal_error("Bad value for 'unused'");
 
-    uint32_t num_rooms = read_bitu32(src);
-    size_list_from_stream(src, level.rooms, num_rooms, tr5_room_min_bytes, "read_bitu32");
-    for (tr_room& room : level.rooms) read_tr5_room(src, room);
+    read_tr5_list(src, level.rooms, read_bitu32(src), tr5_room_min_bytes, "read_bitu32",
+                  [src](tr_room& room) { read_tr5_room(src, room); });
 
     read_tr_floor_data(level, src);
     read_tr_mesh_data(level, src);

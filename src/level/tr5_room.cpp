@@ -6,6 +6,7 @@
 #include "level/primitives.h"
 #include "level/room_records.h"
 #include "level/tr4_chunk.h"
+#include "level/tr5_list.h"
 
 namespace {
 
@@ -213,12 +214,8 @@ void read_tr5_room(SDL_RWops* src, tr_room& room) {
     read_tr_room_static_meshes(s, room, room.num_static_meshes, tr_gen::tr5);
 
     seek_body(s, h.layer_offset, size);
-    // Layers are read one by one, so a count the block cannot hold is the
-    // first layer field that runs out, found before storage is taken.
-    require_bytes(s, static_cast<uint64_t>(room.num_layers) * layer_size,
-                  layout_short_read_message("HHHHHHHHffffffIhhhhhh", stream_bytes_left(s)));
-    array_resize(room.layers, room.num_layers);
-    for (tr5_room_layer& layer : room.layers) read_tr5_room_layer(s, layer);
+    read_tr5_list(s, room.layers, room.num_layers, layer_size, "read_bitu16",
+                  [s](tr5_room_layer& layer) { read_tr5_room_layer(s, layer); });
 
     seek_body(s, h.polygon_offset, size);
     array_resize(room.rectangles, room.num_rectangles);

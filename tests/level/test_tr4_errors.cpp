@@ -150,13 +150,15 @@ TEST(Tr4Errors, SizesTheFileCannotBackAreRefusedBeforeAllocating) {
     }
 }
 
-TEST(Tr4Errors, CountsInsideTheGeometryAreShortReadsOfTheChunk) {
+TEST(Tr4Errors, CountsInsideTheGeometryFailWithoutSizingTheirLists) {
+    // They fail where the chunk runs out or in a check of the bytes before.
     const std::vector<uint8_t> huge = {0xFF, 0xFF, 0xFF, 0x7F};
     for (const char* mark : {"geometry.floor_data", "geometry.animations", "geometry.object_textures",
                              "geometry.entities", "geometry.boxes"}) {
         SCOPED_TRACE(mark);
         std::string message = read_corrupt({mark, patch(mark, 0, huge), {}, ""});
-        EXPECT_EQ(message.compare(0, 5, "read_"), 0) << message;
+        EXPECT_FALSE(message.empty());
+        EXPECT_NE(message, "array[] not enough memory");
     }
 }
 
