@@ -1,6 +1,7 @@
 #include "world/world.h"
 
 #include "render/frustum.h"
+#include "world/entities_build.h"
 #include "world/textures.h"
 
 // The engine's one world.
@@ -56,14 +57,15 @@ void room_release(room& r) {
     r.self_ref = object_ref{};
 }
 
-// Entities (and the player) are not built by this world yet, so steps for
-// them and for bodies left in the physics world come with those parts.
+// No rigid bodies are made for rooms, static meshes or free bodies yet, so
+// there are none to take out of the physics world here.
 void world_release(world& w) {
     for (room& r : w.rooms) room_release(r);
     w.rooms.clear();
     w.room_count = 0;
     w.sprites.clear();
     w.sprite_count = 0;
+    entities_release(w);
     textures_release(w);
     for (animated_model& m : w.models) model_release(m);
     w.models.clear();

@@ -4,6 +4,7 @@
 
 #include "level/level.h"
 #include "render/frustum.h"
+#include "world/entities_build.h"
 #include "world/room_build.h"
 #include "world/scripts.h"
 #include "world/world.h"
@@ -62,8 +63,6 @@ void world_choose_sky(world& w, int32_t game_version) {
     w.sky_model = world_find_model(w, id);
 }
 
-// Entities and the player are placed by the entity builder, which joins
-// after the models; until then the world has none.
 void world_build(world& w, tr_level& level) {
     scripts_scope scope;
 
@@ -88,5 +87,6 @@ void world_build(world& w, tr_level& level) {
     for (room& r : w.rooms) room_build_near_list(r);
 
     model_table_build(w, level);
+    entities_build(w, level, scope.scripts);
     world_choose_sky(w, level.game_version);
 }

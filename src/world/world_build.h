@@ -6,8 +6,8 @@
 // hands the world to the renderer; the record lives only inside the call.
 // world_build is the part without GL: it fills an empty world from a record
 // in a fixed order of steps (meshes, sprites, rooms, cell links, near-room
-// lists, skeletal models, the sky), asking the two scripts of
-// world/scripts.h on the way, and frees the record's frame data.
+// lists, skeletal models, entities and the player, the sky), asking the two
+// scripts of world/scripts.h on the way, and frees the record's frame data.
 #include <cstdint>
 
 struct tr_level;

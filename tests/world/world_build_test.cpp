@@ -1,0 +1,166 @@
+// Whole worlds: written sample levels of every generation, the sprite table,
+// the sky model, load_level's refusal of unknown files, and the real
+// first-generation level.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/test_levels.h"
+#include "world_fixtures.h"
+
+namespace {
+
+using namespace world_test;
+
+class sample_worlds : public testing::TestWithParam<int32_t> {};
+
+TEST_P(sample_worlds, build_with_the_expected_counts) {
+    built_world b(lw::sample_level(GetParam()));
+    world& w = b.w;
+    EXPECT_EQ(w.room_count, 3u);
+    EXPECT_EQ(w.rooms.size(), 3u);
+    EXPECT_EQ(w.mesh_count, 6u);  // one per mesh pointer
+    EXPECT_EQ(w.sprite_count, 2u);
+    EXPECT_EQ(w.model_count, 2u);
+    ASSERT_NE(world_find_model(w, lw::sample::player_id), nullptr);
+    EXPECT_EQ(world_find_model(w, lw::sample::player_id)->animation_count, lw::sample::player_animations);
+    EXPECT_EQ(world_find_model(w, lw::sample::creature_id)->animation_count, lw::sample::creature_animations);
+    EXPECT_EQ(w.floor_data_size, b.level.floor_data_size);
+    EXPECT_EQ(w.texture_count, 0u);  // the texture upload is a step of its own
+    EXPECT_EQ(w.sky_model, nullptr);
+    // The entity builder runs within the build: the player and the creature.
+    EXPECT_NE(w.player, nullptr);
+    EXPECT_EQ(w.entity_count, 1);
+    for (const room& r : w.rooms) {
+        EXPECT_NE(r.frustums, nullptr);
+        for (const portal& p : r.portals) EXPECT_NE(p.destination, nullptr);
+        for (uint16_t i = 0; i < r.near_count; ++i) EXPECT_NE(r.near_rooms[i], &r);
+    }
+    for (const render_mesh& m : w.meshes) EXPECT_EQ(m.polygon_count, 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(generations, sample_worlds,
+                         testing::Values(lw::tr1, lw::tr1_tub, lw::tr2, lw::tr3, lw::tr4, lw::tr5));
+
+TEST(sprites_build, corners_extents_and_sequence_ids) {
+    lw::level desc = lw::sample_level(lw::tr1);
+    // Ignored: a negative offset and one past the table; a later sequence
+    // overwrites an earlier one at the same sprite.
+    desc.sprite_sequences.push_back({999, -1, -1});
+    desc.sprite_sequences.push_back({998, -1, 2});
+    desc.sprite_sequences.push_back({182, -1, 1});
+    desc.sprite_textures[1].tile = 9;  // a page the level does not have
+    built_world b(desc);
+    ASSERT_EQ(b.w.sprite_count, 2u);
+    const sprite& s = b.w.sprites[0];
+    EXPECT_EQ(s.id, 180u);
+    EXPECT_EQ(s.texture, 0u);
+    // Block 13: pixel (64, 192), 64 pixels square.
+    const float corners[8] = {0.5f, 1.0f, 0.25f, 1.0f, 0.25f, 0.75f, 0.5f, 0.75f};
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(s.tex_coords[i], corners[i]) << i;
+    EXPECT_FLOAT_EQ(s.left, -256.0f);
+    EXPECT_FLOAT_EQ(s.right, 256.0f);
+    EXPECT_FLOAT_EQ(s.bottom, 0.0f);
+    EXPECT_FLOAT_EQ(s.top, 512.0f);
+    EXPECT_EQ(b.w.sprites[1].id, 182u);
+    EXPECT_EQ(b.w.sprites[1].texture, 1u);  // the "no texture" entry
+    EXPECT_EQ(world_find_sprite(180, b.w), &b.w.sprites[0]);
+    EXPECT_EQ(world_find_sprite(181, b.w), nullptr);
+}
+
+TEST(sprites_build, level_without_sprite_textures_drops_sprite_items) {
+    lw::level desc = lw::sample_level(lw::tr2);
+    desc.sprite_textures.clear();
+    desc.sprite_sequences.clear();
+    for (lw::room& r : desc.rooms) r.sprites.clear();
+    built_world b(desc);
+    EXPECT_EQ(b.w.sprite_count, 0u);
+    EXPECT_TRUE(b.w.sprites.empty());
+    EXPECT_EQ(b.w.rooms[2].sprite_count, 0u);
+}
+
+TEST(world_choose_sky, model_by_generation) {
+    world w;
+    world_init(w);
+    w.models.resize(4);
+    w.models[0].id = 254;
+    w.models[1].id = 355;
+    w.models[2].id = 454;
+    w.models[3].id = 459;
+    w.model_count = 4;
+    struct {
+        int32_t version;
+        int model;  // -1: none
+    } cases[] = {{0, -1}, {1, -1}, {2, -1}, {3, 0}, {4, 0}, {5, 1}, {6, 3}, {7, 3}, {8, 2}, {9, -1}};
+    for (const auto& c : cases) {
+        world_choose_sky(w, c.version);
+        EXPECT_EQ(w.sky_model, c.model < 0 ? nullptr : &w.models[c.model]) << c.version;
+    }
+    w.models.resize(1);  // a level without the model gets no sky
+    world_choose_sky(w, 5);
+    EXPECT_EQ(w.sky_model, nullptr);
+}
+
+TEST(load_level, unrecognised_files_change_nothing) {
+    char name[] = "/tmp/world_load_XXXXXX";
+    std::string dir = mkdtemp(name);
+    std::string junk = dir + "/JUNK.PHD";
+    std::ofstream(junk) << "not a level";
+    engine_world.room_count = 0;
+    for (const std::string& path : {junk, dir + "/MISSING.PHD", dir + "/x.txt", std::string("a")})
+        EXPECT_FALSE(load_level(path.c_str())) << path;
+    EXPECT_EQ(engine_world.room_count, 0u);
+    std::remove(junk.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(world_build, real_first_level) {
+    REQUIRE_TEST_LEVELS(files);
+    std::string path;
+    for (const std::string& f : files)
+        if (f.size() >= 10 && f.compare(f.size() - 10, 10, "LEVEL1.PHD") == 0) path = f;
+    if (path.empty()) GTEST_SKIP() << "LEVEL1.PHD is not among the test levels";
+
+    built_world b;
+    ASSERT_EQ(fatal_message_of([&] {
+                  open_level(b.level, path.c_str(), detect_level_version(path.c_str()));
+                  convert_textiles(b.level);
+                  world_build(b.w, b.level);
+              }),
+              "");
+    world& w = b.w;
+    EXPECT_EQ(w.room_count, 38u);
+    EXPECT_EQ(w.mesh_count, 217u);
+    EXPECT_EQ(w.model_count, 42u);
+    EXPECT_EQ(w.sprite_count, b.level.sprite_textures.count());
+    EXPECT_EQ(w.sky_model, nullptr);
+    uint32_t faces = 0, cells = 0, listed = 0;
+    for (const room& r : w.rooms) {
+        ASSERT_NE(r.mesh, nullptr) << r.index;
+        faces += r.mesh->polygon_count;
+        EXPECT_EQ(r.sector_count, r.sectors.size());
+        EXPECT_GT(r.near_count, 0) << r.index;
+        EXPECT_LE(r.near_count, room_near_capacity);
+        for (uint16_t i = 0; i < r.near_count; ++i) EXPECT_NE(r.near_rooms[i], &r);
+        for (const portal& p : r.portals) {
+            // The portal's plane has the owner's box centre in front of it.
+            vector3 c = (r.box_min + r.box_max) * 0.5f;
+            EXPECT_GT(plane_distance(p.plane, c), 0.0f) << r.index;
+        }
+        for (const sector& s : r.sectors) {
+            ++cells;
+            listed += s.floor_polygon_count > 0;
+        }
+    }
+    EXPECT_GT(faces, 1000u);
+    EXPECT_GT(listed, cells / 4);
+    // Lara's model: one bone per mesh, poses for every key frame.
+    const animated_model* lara = world_find_model(w, 0);
+    ASSERT_NE(lara, nullptr);
+    EXPECT_EQ(lara->mesh_count, 15);
+    EXPECT_GT(lara->animation_count, 100);
+    EXPECT_EQ(lara->poses.size(), static_cast<size_t>(lara->frame_count) * lara->mesh_count);
+    EXPECT_TRUE(b.level.frame_data.empty());
+}
+
+}  // namespace
