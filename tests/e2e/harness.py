@@ -1,21 +1,29 @@
 """Drives the real engine binary in a private Xvfb display.
 
 Every run gets its own X server on a free display number, so tests can run
-in parallel. Every test gets a fresh temporary working folder.
-Waits poll for the engine's own outputs (window, screenshot files, exit)
-instead of sleeping for fixed times.
+in parallel. Every test gets a fresh temporary working folder. Waits poll for
+the engine's own outputs (window, screenshot files, exit) instead of sleeping
+for fixed times.
 
-    from harness import Workdir, Engine
+    from harness import Workdir, Engine, is_white
 
     with Workdir(files={"config.cfg": "screen { width 640 height 480 }"}) as wd:
         with Engine(wd) as eng:              # Xvfb + build/engine, window found
+            image = eng.screenshot()         # Print key -> screen_00000.tga
+            assert is_white(image.rgb(10, 10))
             eng.key("grave")                 # back quote: open the console
+            eng.wait_grab(lambda im: ..., what="the panel")  # xwd works inside it
             eng.type_text("show_fps 1")
             eng.key("Return")
-            image = eng.screenshot()         # Print key -> screen_NNNNN.tga
-            eng.close_window()               # WM_DELETE_WINDOW, as a user would
+            eng.chord("Super_L", "q")        # or eng.close_window()
             assert eng.wait_exit() == 0
-        print(wd.read("d_log.txt"))
+        print(wd.log())                      # d_log.txt
+
+Keys are X keysym names (grave, w, Return, Escape, Print, F6, Super_L,
+Shift_L, Up); key() holds each for 0.1 s, key_down/key_up hold longer.
+Workdir(runtime=False) starts from an empty folder; data=True copies the
+sample levels of runtime/data. Engine(wd, env={...}) adds environment
+variables; Engine(wd, display=False) runs without any X display.
 
 Python 3 standard library only; the window is closed through libX11 (ctypes).
 """
