@@ -93,6 +93,8 @@ lw::level varied_sample(int32_t v) {
     d.rooms[0].colour_bgra[2] = 51;
     d.rooms[0].colour_bgra[3] = 102;
     d.rooms[0].y = 512;
+    d.rooms[1].extra_data_words = 3;  // the reader goes on at the declared end
+    d.byte_before_tex = 4;
     lw::room_light& light = d.rooms[0].lights[0];
     light.intensity1 = 300;
     light.intensity2 = 0x9000;
