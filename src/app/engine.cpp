@@ -30,7 +30,7 @@ bool exiting = false;
 
 void leave_on_fatal_error(const char*) { engine_exit(1); }
 
-// Steps 3 to 6 of start-up: SDL video, the window, its captions, no key repeat.
+// SDL video, the window and its captions; key repeat stays off outside the console.
 void open_window() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) fatal_error("Could not initialise SDL video: %s", SDL_GetError());
     screen_surface = SDL_SetVideoMode(screen_settings.width, screen_settings.height, screen_settings.bpp,
@@ -39,6 +39,9 @@ void open_window() {
         fatal_error("Could not open a %dx%d window: %s", screen_settings.width, screen_settings.height,
                     SDL_GetError());
     }
+    // The size SDL actually gave (config.cfg may ask for 0 x 0, "the screen's size").
+    screen_settings.width = screen_surface->w;
+    screen_settings.height = screen_surface->h;
     SDL_WM_SetCaption("SDL test window", "testwin");
     SDL_EnableKeyRepeat(0, 0);
 }

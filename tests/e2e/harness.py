@@ -23,7 +23,8 @@ Keys are X keysym names (grave, w, Return, Escape, Print, F6, Super_L,
 Shift_L, Up); key() holds each for 0.1 s, key_down/key_up hold longer.
 Workdir(runtime=False) starts from an empty folder; data=True copies the
 sample levels of runtime/data. Engine(wd, env={...}) adds environment
-variables; Engine(wd, display=False) runs without any X display.
+variables; Engine(wd, display=False) runs without any X display, and
+Engine(wd, wait_window=False) does not wait for a window (start-up failures).
 
 Python 3 standard library only; the window is closed through libX11 (ctypes).
 """
@@ -339,7 +340,7 @@ class Engine:
     environment, e.g. {"LD_LIBRARY_PATH": "/usr/lib/x86_64-linux-gnu/sdl12-compat"}.
     """
 
-    def __init__(self, workdir, display=True, env=None, start_timeout=30):
+    def __init__(self, workdir, display=True, env=None, start_timeout=30, wait_window=True):
         self.workdir = workdir
         self.xvfb = Xvfb() if display else None
         self.screenshot_count = 0
@@ -362,7 +363,7 @@ class Engine:
             self.process = subprocess.Popen([engine_path()], cwd=workdir.path, env=run_env,
                                             stdin=subprocess.DEVNULL,
                                             stdout=self._stdout, stderr=self._stderr)
-            if self.xvfb:
+            if self.xvfb and wait_window:
                 self.window = wait_until(self._find_window, start_timeout, "the engine window")
                 self.xdotool("windowfocus", "--sync", str(self.window))
         except BaseException:

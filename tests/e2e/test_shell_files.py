@@ -59,6 +59,12 @@ class FilesTest(unittest.TestCase):
             self.assertIn("SDL video", errors[0])
             self.assertIn("window", errors[1])
 
+    def test_unusable_window_size_is_reported_with_status_1(self):
+        with Workdir(files={"config.cfg": "screen { width -5 height 600 }"}) as wd:
+            with Engine(wd, wait_window=False) as eng:
+                self.assertEqual(eng.wait_exit(), 1)
+            self.assertIn("System error: Could not open a -5x600 window", wd.log())
+
 
 if __name__ == "__main__":
     unittest.main()

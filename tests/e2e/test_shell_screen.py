@@ -72,6 +72,15 @@ class ScreenTest(unittest.TestCase):
             eng.close_window()
             self.assertEqual(eng.wait_exit(), 0)
 
+    def test_zero_size_in_config_takes_the_screen_size(self):
+        config = CONFIG.replace("width 640 height 480", "width 0 height 0")
+        with Workdir(files={"config.cfg": config}) as wd, Engine(wd) as eng:
+            image = eng.screenshot()
+            self.assertEqual((image.width, image.height), (1024, 768))  # the Xvfb screen
+            self.assertGreaterEqual(image.count(lambda c: not is_white(c), **crosshair_box(image)), 15)
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
