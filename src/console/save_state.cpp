@@ -147,6 +147,11 @@ int load_state(const char* name) {
 int parse_entity_block(const char** pos, world& w, entity* character) {
     char token[block_token_size];
     const char* after_open = next_token(*pos, token);
+    // A save without a player ends right after "LARA": no block, no error.
+    if (!after_open) {
+        *pos = nullptr;
+        return -1;
+    }
     if (!is(token, "{")) {
         log_append("d_log.txt", "Parse error: Expected '{'\n");
         *pos = after_open;

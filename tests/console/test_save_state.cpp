@@ -1,0 +1,297 @@
+// Save files: the exact text written for a known player, files without a
+// player, loading with and without a level change, the "move" rule, save
+// paths, the warnings for unwritable folders and missing files, parse
+// problems, and a save cut short by a full disk keeping the previous one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "console/save_state.h"
+#include "console_fixture.h"
+#include "game/entity_fixture.h"
+#include "level_writer/sample_levels.h"
+#include "level_writer/write_level.h"
+#include "world/world_build.h"
+
+namespace {
+
+const char* const level_path = "data/x.PHD";
+
+class save_state_test : public console_test {
+protected:
+    void SetUp() override {
+        console_test::SetUp();
+        std::filesystem::create_directory("save");
+        cvar_set_value("engine_version", 3.0f);
+        cvar_set_string("game_level", level_path);
+        world_init(engine_world);
+        animation_spec stand, walk;
+        stand.frames = 3;
+        walk.frames = 5;
+        model_ = make_model({stand, walk});
+        make_rooms(engine_world, 3);
+    }
+    void TearDown() override {
+        world_release(engine_world);
+        world_init(engine_world);
+        console_test::TearDown();
+    }
+
+    // A player standing in room 2 with every saved field set.
+    entity& add_player() {
+        entity* e = entity_new();
+        e->model = model_.get();
+        volume_make_box(*e->volume, nullptr, nullptr);
+        entity_set_animation(*e, 1, 2);
+        e->anim_time = 0.5f;
+        e->transform.m[12] = 1.5f;
+        e->transform.m[13] = -2.0f;
+        e->transform.m[14] = 3.25f;
+        e->rot = {90.0f, 0.0f, 0.0f};
+        entity_update_transform(*e);
+        e->movetype = 1;
+        e->ref->room = &engine_world.rooms[2];
+        engine_world.player = e;
+        return *e;
+    }
+
+    static std::string saved(const char* name) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(save_state(name), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        return read_file((std::string("save/") + name).c_str());
+    }
+
+    std::unique_ptr<animated_model> model_;
+};
+
+const char* const known_player_file =
+    "3\n"
+    "\"data/x.PHD\"\n"
+    "\n"
+    "LARA\n"
+    "{\n"
+    "\tpos \t1.500000\t-2.000000\t3.250000\n"
+    "\trot \t90.000000\t0.000000\t0.000000\n"
+    "\tanim \t1\t2\t0.500000\n"
+    "\troom \t2\t1\t1\n"
+    "\tmove \t1\n"
+    "}\n";
+
+TEST_F(save_state_test, WritesTheExactLayoutForAKnownPlayer) {
+    add_player();
+    EXPECT_EQ(saved("qsave.txt"), known_player_file);
+    EXPECT_FALSE(file_exists("save/qsave.txt.tmp"));
+}
+
+TEST_F(save_state_test, PlayerWithoutRoomSavesMinusOne) {
+    add_player().ref->room = nullptr;
+    EXPECT_NE(saved("q").find("\n\troom \t-1\t1\t1\n"), std::string::npos);
+}
+
+TEST_F(save_state_test, WithoutPlayerTheFileEndsAfterLara) {
+    cvar_set_value("engine_version", 5.7f);
+    EXPECT_EQ(saved("empty"), "5\n\"data/x.PHD\"\n\nLARA");
+}
+
+TEST_F(save_state_test, FileWithoutPlayerReadsBackChangingOnlyTheCvars) {
+    write_file("save/empty", "5\n\"data/x.PHD\"\n\nLARA");
+    entity& player = add_player();
+    load_state("empty");
+    EXPECT_EQ(cvar_get_value("engine_version"), 5.0f);
+    EXPECT_STREQ(cvar_get_string("game_level"), level_path);
+    EXPECT_EQ(player.movetype, 1);
+    EXPECT_EQ(player.transform.m[12], 1.5f);
+    EXPECT_FALSE(file_exists("d_log.txt"));
+}
+
+TEST_F(save_state_test, BlockWithoutPlayerIsSkipped) {
+    write_file("save/q", "3 \"data/x.PHD\" LARA { pos 1 2 3 bogus 9 } LARA { move 1 }");
+    load_state("q");
+    EXPECT_EQ(engine_world.player, nullptr);
+    EXPECT_FALSE(file_exists("d_log.txt"));
+}
+
+TEST_F(save_state_test, RoundTripRestoresThePoseToSixDecimals) {
+    entity& player = add_player();
+    player.transform.m[12] = 1.23456789f;
+    saved("trip");
+    player.transform.m[12] = 900.0f;
+    player.rot = {0, 0, 0};
+    entity_update_transform(player);
+    player.anim = 0;
+    player.frame = 0;
+    player.anim_time = 0.0f;
+    player.ref->room = nullptr;
+    player.movetype = 4;
+
+    load_state("trip");
+    EXPECT_NEAR(player.transform.m[12], 1.234568f, 1e-6f);
+    EXPECT_EQ(player.transform.m[13], -2.0f);
+    EXPECT_EQ(player.transform.m[14], 3.25f);
+    EXPECT_EQ(player.rot.x, 90.0f);
+    EXPECT_NEAR(player.transform.m[1], 1.0f, 1e-6f);  // transform rebuilt from rot
+    EXPECT_EQ(player.anim, 1);
+    EXPECT_EQ(player.frame, 2);
+    EXPECT_EQ(player.anim_time, 0.5f);
+    EXPECT_EQ(player.ref->room, &engine_world.rooms[2]);
+    EXPECT_EQ(player.movetype, 1);
+    EXPECT_FALSE(file_exists("d_log.txt"));
+}
+
+struct move_case {
+    const char* block;
+    uint16_t movetype;
+};
+
+TEST_F(save_state_test, MoveOneStandsAndAMissingMoveFalls) {
+    const move_case cases[] = {{"{ move 1 }", 1}, {"{ pos 0 0 0 }", 4}, {"{ }", 4}, {"{ move 4 }", 4}};
+    for (const move_case& c : cases) {
+        entity& player = engine_world.player ? *engine_world.player : add_player();
+        player.movetype = 1;
+        write_file("save/m", std::string("3 \"data/x.PHD\" LARA ") + c.block);
+        load_state("m");
+        EXPECT_EQ(player.movetype, c.movetype) << c.block;
+    }
+}
+
+TEST_F(save_state_test, RoomLeavesTheOldListAndJoinsNoList) {
+    entity& player = add_player();
+    player.ref->room = &engine_world.rooms[0];
+    room_add_entity(engine_world.rooms[0], player);
+    write_file("save/r", "3 \"data/x.PHD\" LARA { room 1 7 7 }");
+    load_state("r");
+    EXPECT_EQ(player.ref->room, &engine_world.rooms[1]);
+    EXPECT_EQ(times_listed(engine_world.rooms[0], player), 0);
+    EXPECT_EQ(times_listed(engine_world.rooms[1], player), 0);
+
+    write_file("save/r", "3 \"data/x.PHD\" LARA { room 99 1 1 }");
+    load_state("r");
+    EXPECT_EQ(player.ref->room, nullptr);
+}
+
+TEST_F(save_state_test, AnimationOutsideTheModelIsKeptInside) {
+    entity& player = add_player();
+    write_file("save/a", "3 \"data/x.PHD\" LARA { anim 999 40 0.25 }");
+    load_state("a");
+    EXPECT_EQ(player.anim, 0);
+    EXPECT_EQ(player.frame, 2);
+    EXPECT_EQ(player.anim_time, 0.25f);
+    ASSERT_NE(entity_key_frame(player), nullptr);
+
+    write_file("save/a", "3 \"data/x.PHD\" LARA { anim 1 -3 0 }");
+    load_state("a");
+    EXPECT_EQ(player.anim, 1);
+    EXPECT_EQ(player.frame, 0);
+}
+
+TEST_F(save_state_test, ParseProblemsGoToTheLogAndReadingGoesOn) {
+    entity& player = add_player();
+    write_file("save/p",
+               "3 \"data/x.PHD\"\n"
+               "junk LARA pos\n"
+               "LARA { speed 5 foo rot 10 20 30 { }\n");
+    load_state("p");
+    EXPECT_EQ(read_file("d_log.txt"),
+              "Parse error: Expected '{'\n"
+              "\tScript error: Entity have no property: 5\n"
+              "\tScript error: Entity have no property: foo\n");
+    EXPECT_EQ(player.rot.x, 10.0f);
+    EXPECT_EQ(player.rot.z, 30.0f);
+}
+
+TEST_F(save_state_test, ParseEntityBlockCountsRecognisedProperties) {
+    world w;
+    entity_ptr e(entity_new());
+    struct block_case {
+        const char* text;
+        entity* character;
+        int count;
+    } cases[] = {
+        {"{ pos 1 2 3 rot 4 5 6 }", e.get(), 2},
+        {"{ pos 1 2 3 speed move 1 room 0 0 0 anim 0 0 0 }", e.get(), 5},
+        {"{ pos 1 2 3 }", nullptr, 0},
+        {"pos 1 2 3", e.get(), -1},
+        {"", e.get(), -1},
+    };
+    for (const block_case& c : cases) {
+        const char* pos = c.text;
+        EXPECT_EQ(parse_entity_block(&pos, w, c.character), c.count) << c.text;
+    }
+    const char* rest = "{ pos 1 2 3 } after";
+    parse_entity_block(&rest, w, nullptr);
+    EXPECT_STREQ(rest, " after");
+}
+
+TEST_F(save_state_test, NamesWithASlashAreUsedAsPaths) {
+    add_player();
+    EXPECT_EQ(save_state("./q.txt"), 1);
+    EXPECT_EQ(read_file("q.txt"), known_player_file);
+    EXPECT_FALSE(file_exists("save/q.txt"));
+    EXPECT_EQ(save_state("a\\b"), 1);
+    EXPECT_TRUE(file_exists("a\\b"));
+    EXPECT_EQ(save_state("qsave.txt"), 1);
+    EXPECT_TRUE(file_exists("save/qsave.txt"));
+}
+
+TEST_F(save_state_test, MissingFolderAndMissingFileGiveWarnings) {
+    std::filesystem::remove_all("save");
+    add_player();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save_state("exit"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Can not create file \"exit\"");
+    EXPECT_FALSE(file_exists("save"));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_state("nothing"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Can not read file \"nothing\"");
+    EXPECT_EQ(engine_world.player->movetype, 1);
+}
+
+TEST_F(save_state_test, SaveCutShortKeepsThePreviousFile) {
+    init_console(128);
+    add_player();
+    write_file("save/qsave.txt", "previous save");
+    // A file size limit makes the write fail part-way, as a full disk does.
+    rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 16;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = save_state("qsave.txt");
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(line(1), "Warning: Can not create file \"qsave.txt\"");
+    EXPECT_EQ(read_file("save/qsave.txt"), "previous save");
+    EXPECT_FALSE(file_exists("save/qsave.txt.tmp"));
+}
+
+TEST_F(save_state_test, SameLevelIsNotReloaded) {
+    // game_level names a real level file; reloading it would replace the
+    // world and its player.
+    ASSERT_TRUE(lw::write_level_file(lw::sample_level(lw::tr1), "lvl.PHD"));
+    cvar_set_string("game_level", "lvl.PHD");
+    entity& player = add_player();
+    world_add_entity(engine_world, *entity_new());
+    engine_world.entities->frame = 7;
+    write_file("save/s", "0 \"lvl.PHD\" LARA { pos 5 6 7 move 1 }");
+    load_state("s");
+    EXPECT_EQ(engine_world.player, &player);
+    EXPECT_EQ(engine_world.entities->frame, 7);
+    EXPECT_EQ(player.transform.m[12], 5.0f);
+    EXPECT_EQ(cvar_get_value("engine_version"), 0.0f);
+}
+
+TEST_F(save_state_test, OtherLevelThatIsNoLevelKeepsTheWorld) {
+    entity& player = add_player();
+    write_file("save/o", "3 \"other.txt\" LARA { pos 5 6 7 }");
+    load_state("o");
+    EXPECT_STREQ(cvar_get_string("game_level"), "other.txt");
+    EXPECT_EQ(engine_world.player, &player);
+    EXPECT_EQ(player.transform.m[12], 5.0f);
+}
+
+}  // namespace
