@@ -556,6 +556,9 @@ TEST_P(roundtrip, colour_pages_convert_to_the_block_colours) {
     int32_t v = GetParam();
     lw::level d = lw::sample_level(v);
     d.palette[0] = {63, 0, 0};  // index 0 stays transparent whatever its colour
+    d.palette16[5][3] = 0x21;
+    d.lightmap[0] = 7;
+    d.lightmap[8191] = 9;
     if (first_gen(v)) d.textiles8[0][0] = 0;
     read_result got = read_back(d);
     ASSERT_EQ(got.fatal, "");
@@ -569,6 +572,12 @@ TEST_P(roundtrip, colour_pages_convert_to_the_block_colours) {
     if (!late_gen(v)) {
         EXPECT_EQ(l.palette[1].r, d.palette[1].r * 4);
         EXPECT_EQ(l.palette[0].r, 252);
+        EXPECT_EQ(l.lightmap[0], 7);
+        EXPECT_EQ(l.lightmap[8191], 9);
+    }
+    if (!first_gen(v) && !late_gen(v)) {
+        EXPECT_EQ(l.palette16[1].r, d.palette16[1][0] * 4);
+        EXPECT_EQ(l.palette16[5].a, 0x84);
     }
     convert_textiles(l);
     ASSERT_EQ(l.textiles32.count(), 1 + misc);
@@ -687,6 +696,17 @@ TEST(roundtrip_tr5, layer_polygons_are_rebased_on_the_room_vertices) {
         EXPECT_EQ(room.triangles[1].vertices[k], k + 13);
     }
     EXPECT_EQ(room.rectangles[1].effects, 5);
+}
+
+// A triangle count word of 0xCDCDCDCD in a fifth-generation room means none.
+TEST(roundtrip_tr5, filler_triangle_count_reads_as_none) {
+    lw::level d = lw::minimal_level(lw::tr5);
+    ASSERT_TRUE(d.rooms[0].triangles.empty());
+    d.patches.push_back({"room0.num_triangles", 0, {0xCD, 0xCD, 0xCD, 0xCD}});
+    read_result got = read_back(d);
+    ASSERT_EQ(got.fatal, "");
+    EXPECT_EQ(got.level->rooms[0].num_triangles, 0u);
+    EXPECT_EQ(got.level->rooms[0].num_rectangles, d.rooms[0].rectangles.size());
 }
 
 // A patch at a named place turns a good file into the corrupt one a check
