@@ -12,6 +12,7 @@
 #include "app/engine.h"
 #include "console/console.h"
 #include "console/cvar.h"
+#include "console/save_state.h"
 #include "console/tokenizer.h"
 #include "render/renderer.h"
 #include "world/world.h"
@@ -71,6 +72,16 @@ void command_goto(command_line& line) {
     pos.x = token_float(&line.pos);
     pos.y = token_float(&line.pos);
     pos.z = token_float(&line.pos);
+}
+
+void command_save(command_line& line) {
+    std::string name = line.next();
+    if (!name.empty()) save_state(name.c_str());
+}
+
+void command_load(command_line& line) {
+    std::string name = line.next();
+    if (!name.empty()) load_state(name.c_str());
 }
 
 void command_exit(command_line&) { engine_exit(0); }
@@ -165,6 +176,8 @@ const command_entry commands[] = {
     {"help", command_help},
     {"map", command_map},
     {"goto", command_goto},
+    {"save", command_save},
+    {"load", command_load},
     {"exit", command_exit},
     {"cls", command_cls},
     {"font_size", command_font_size},

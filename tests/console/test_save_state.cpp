@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "console/commands.h"
 #include "console/save_state.h"
 #include "console_fixture.h"
 #include "game/entity_fixture.h"
@@ -292,6 +293,29 @@ TEST_F(save_state_test, OtherLevelThatIsNoLevelKeepsTheWorld) {
     EXPECT_STREQ(cvar_get_string("game_level"), "other.txt");
     EXPECT_EQ(engine_world.player, &player);
     EXPECT_EQ(player.transform.m[12], 5.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(save_state_test, ConsoleCommandsSaveAndLoadByName) {
+    init_console(128);
+    entity& player = add_player();
+    console_command("save q");
+    EXPECT_EQ(read_file("save/q"), known_player_file);
+    player.movetype = 4;
+    player.transform.m[12] = 0.0f;
+    console_command("load q");
+    EXPECT_EQ(player.movetype, 1);
+    EXPECT_EQ(player.transform.m[12], 1.5f);
+
+    // Without a name both do nothing.
+    std::filesystem::remove("save/q");
+    console_command("save");
+    console_command("load");
+    EXPECT_TRUE(std::filesystem::is_empty("save"));
+    EXPECT_EQ(line(1), "");
 }
 
 }  // namespace
