@@ -73,9 +73,10 @@ void join_rooms_along_x(level& l, size_t west_room, size_t east_room);
 // every face with `texture`; normals, or lights when `with_lights`.
 mesh cube_mesh(int16_t half, uint16_t texture, bool with_lights = false);
 
-// Appends one key frame for `bones` bones with y rotations (degrees, one per
-// bone) in the generation's frame layout; returns its byte offset in
-// frame_data. frame_words gives the frame size in words.
+// Appends one key frame in the generation's frame layout, one bone per entry
+// of y_degrees (a rotation about y each), with a cube box of half size
+// half_box and no root offset; returns its byte offset in frame_data.
+// frame_words gives the size of such a frame in words.
 uint32_t add_key_frame(level& l, const std::vector<int>& y_degrees, int16_t half_box);
 uint8_t frame_words(int32_t game_version, size_t bones);
 

@@ -311,7 +311,7 @@ struct counts {
     uint32_t sound_sources = 0;
     uint32_t overlaps = 0;
     uint32_t animated_texture_words = 0;
-    uint32_t anim_commands = 0;   // used when `anim_commands` below is empty
+    uint32_t anim_commands = 0;   // used when level::anim_commands is empty
     uint32_t ai_objects = 0;      // fourth and fifth generation
     uint16_t cinematic_frames = 0;  // first to third generation
     uint16_t demo_data = 0;
