@@ -183,11 +183,12 @@ void build_model(uint32_t i, animated_model& model, world& w, const tr_level& le
     const tr_moveable& m = level.moveables[i];
     frame_words data(level);
 
+    // Bone k uses the k-th world mesh from the first one.
     uint64_t first_mesh = level.mesh_indices[m.starting_mesh];
-    if (first_mesh + m.num_meshes > w.meshes.size() || (m.num_meshes == 0 && first_mesh >= w.meshes.size()))
+    if (first_mesh >= w.meshes.size() || first_mesh + m.num_meshes > w.meshes.size())
         fatal_error("array[] out of bounds");
     model.mesh_count = m.num_meshes;
-    model.first_mesh = m.num_meshes ? &w.meshes[first_mesh] : nullptr;
+    model.first_mesh = &w.meshes[first_mesh];
     model.bones.assign(model.mesh_count, model_bone{});
     for (uint32_t k = 0; k < model.mesh_count; ++k) {
         model_bone& bone = model.bones[k];

@@ -5,7 +5,7 @@
 // names. Everything it reaches it owns, except fields marked as references.
 //
 // There is one world, engine_world. It is empty after world_init, filled in
-// one pass by world_build from a level record (world/level_load.h), read
+// one pass by world_build from a level record (world/world_build.h), read
 // every frame by the renderer, character control and physics, and thrown
 // away whole by world_release before the next level (and at exit). After the
 // build nothing changes apart from the per-frame flags and the rooms'
