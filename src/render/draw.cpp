@@ -111,7 +111,8 @@ void draw_world() {
     if (!w) return;
 
     const animated_model* sky = w->sky_model;
-    if (sky && sky->first_mesh && !sky->frames.empty() && sky->frames[0].poses && renderer.camera) {
+    if (sky && sky->first_mesh && !sky->frames.empty() && sky->frames[0].poses && sky->frames[0].bone_count > 0 &&
+        renderer.camera) {
         glPushAttrib(GL_ENABLE_BIT);
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);

@@ -54,8 +54,10 @@ void frustum_attach_camera(frustum& f, camera* c, plane* clip_planes) {
 }
 
 void frustum_from_portal(frustum& f, const portal& p) {
-    frustum_set_vertex_count(f, p.vertex_count);
-    for (uint16_t i = 0; i < p.vertex_count; ++i)
+    // A portal holds four corners whatever its count says.
+    const uint16_t n = p.vertex_count < 4 ? p.vertex_count : 4;
+    frustum_set_vertex_count(f, n);
+    for (uint16_t i = 0; i < n; ++i)
         f.vertices[i] = {p.vertices[3 * i], p.vertices[3 * i + 1], p.vertices[3 * i + 2]};
     f.base_plane = plane_negate(p.plane);
     f.active = 0;

@@ -106,7 +106,7 @@ frustum* portal_through(portal& p, frustum& f) {
     if (cam->frustum) {
         const plane& base = cam->frustum->base_plane;
         bool all_beyond = true;
-        for (uint16_t i = 0; i < p.vertex_count && all_beyond; ++i) {
+        for (uint16_t i = 0; i < p.vertex_count && i < 4 && all_beyond; ++i) {
             vector3 v = {p.vertices[3 * i], p.vertices[3 * i + 1], p.vertices[3 * i + 2]};
             all_beyond = plane_distance(base, v) >= cam->far;
         }
