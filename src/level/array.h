@@ -47,11 +47,17 @@ private:
     std::vector<T> items_;
 };
 
+// Largest storage one list may take. No list of a real level comes near
+// it; asking the allocator for more would, with memory overcommit, only
+// fail later while the fill touches the pages.
+constexpr uint64_t array_max_bytes = 1ull << 30;
+
 // Resizes to n elements: new ones are copies of fill, the first
 // min(old, n) elements are kept. n equal to the count does nothing.
 template <typename T>
 void array_resize(array<T>& a, uint32_t n, const T& fill) {
     if (n == a.items_.size()) return;
+    if (static_cast<uint64_t>(n) * sizeof(T) > array_max_bytes) fatal_error("array[] not enough memory");
     try {
         a.items_.resize(n, fill);
     } catch (const std::bad_alloc&) {
