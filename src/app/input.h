@@ -4,7 +4,8 @@
 // each frame the look and flight step turns that state into camera motion.
 //
 // Key presses go to the console while it is shown; releases always reach the
-// key table, so a key held when the console opens is still cleared.
+// key table, so a key held when the console opens is still cleared, and the
+// F6 / F7 releases (quick save and load of "qsave.txt") act even there.
 #include <cstdint>
 
 #include "math/vector.h"
