@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "level_writer/sample_levels.h"
 #include "level_writer/write_level.h"
 #include "support/fatal_catcher.h"
+#include "support/test_levels.h"
 
 namespace {
 
@@ -51,6 +55,37 @@ std::string read_corrupted(const corruption& c) {
     bytes_t bytes = lw::write_level(d, &marks);
     if (c.bytes) c.bytes(bytes, marks);
     return read_level_bytes(bytes, 0).fatal;
+}
+
+// Every message a first-generation read may end with.
+const std::set<std::string>& tr1_messages() {
+    static const std::set<std::string> messages = {
+        "", "read_bit8", "read_bitu8", "read_bit16", "read_bitu16", "read_bit32", "read_bitu32",
+        "read_tr_textile8", "Wrong level version", "Bad value for 'unused'",
+        "read_tr_level: num_mesh_trees % 4 != 0", "read_tr_room_portal: normal not on world axis",
+        "read_tr_mesh_data: SDL_RWread(buffer)", "read_tr_level: frame_data: SDL_RWread(buffer)",
+        "read_tr_moveable: mesh_tree_index", "object_texture.tile > 64", "object_texture.tile_flags != 0",
+        "sprite_texture.tile > 64", "read_tr_mesh: negative count", "read_tr_mesh_data: mesh data read too often",
+    };
+    return messages;
+}
+
+// Damages a file at random after `from`: a few bytes overwritten, and
+// sometimes the end cut off. Each read must end with a known message.
+void expect_random_damage_ends_cleanly(const bytes_t& file, size_t from, int rounds, uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < rounds; ++round) {
+        bytes_t bytes = file;
+        std::uniform_int_distribution<size_t> where(from, bytes.size() - 1);
+        int damage = 1 + static_cast<int>(rng() % 8);
+        for (int k = 0; k < damage; ++k) {
+            size_t at = where(rng);
+            bytes[at] = (rng() % 4 == 0) ? 0xFF : static_cast<uint8_t>(rng());
+        }
+        if (rng() % 3 == 0) bytes.resize(where(rng));
+        std::string message = read_level_bytes(bytes, 0).fatal;
+        EXPECT_TRUE(tr1_messages().count(message)) << "round " << round << ": " << message;
+    }
 }
 
 }  // namespace
@@ -206,5 +241,32 @@ TEST(CorruptTr1, SharedRecordChecksOfLaterGenerations) {
         level.game_version = 8;
         EXPECT_EQ(fatal_message_of([&] { read_tr_frame_data(level, s.get()); }),
                   filler == 0xFFEF ? "" : "read_tr5_moveable: filler has wrong value");
+    }
+}
+
+TEST(CorruptTr1, RandomDamageEndsWithKnownMessages) {
+    lw::marks marks;
+    bytes_t file = lw::write_level(lw::sample_level(lw::tr1), &marks);
+    expect_random_damage_ends_cleanly(file, marks.at("unused"), 600, 1);
+}
+
+TEST(CorruptTr1, RandomDamageToRealLevels) {
+    REQUIRE_TEST_LEVELS(files);
+    for (const std::string& path : files) {
+        if (detect_level_version(path.c_str()) != 0) continue;
+        SCOPED_TRACE(path);
+        FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        bytes_t file;
+        uint8_t chunk[65536];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) file.insert(file.end(), chunk, chunk + got);
+        std::fclose(f);
+        // Past the version word and the texture pages, where damage changes
+        // what the reader does.
+        uint32_t pages = file[4] | (file[5] << 8) | (file[6] << 16) | (uint32_t(file[7]) << 24);
+        size_t from = 8 + size_t(pages) * 65536;
+        ASSERT_LT(from, file.size());
+        expect_random_damage_ends_cleanly(file, from, 150, 2);
     }
 }
