@@ -17,21 +17,21 @@ deps_libs=$(pkg-config --libs sdl zlib)
 common=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root/src" -I"$root/tools" $deps_cflags)
 sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 
-# The reader's sources and what they need, instrumented for the fuzzer.
-sources=("$root"/src/level/*.cpp "$root"/src/console/log.cpp
-         "$root"/tools/fuzz/fuzz_support.cpp)
+# The reader's sources and what they need, instrumented for the fuzzer;
+# always rebuilt, since a changed header makes any object stale.
+sources=("$root"/src/level/*.cpp "$root"/src/console/log.cpp "$root"/tools/fuzz/fuzz_support.cpp)
+rm -f "$out"/obj/*.o
 objects=()
 for src in "${sources[@]}"; do
   obj="$out/obj/$(echo "${src#$root/}" | tr '/' '_').o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ "$root/tools/fuzz.sh" -nt "$obj" ]; then
-    "$cxx" "${common[@]}" "${sanitize[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
-  fi
+  "$cxx" "${common[@]}" "${sanitize[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
   objects+=("$obj")
 done
 wait
 
 # Targets: one level reader per generation family, and the textile conversion.
 codes=(0 3 5 6 8)
+rm -f "$out"/fuzz_level_* "$out/fuzz_textiles"
 for code in "${codes[@]}"; do
   "$cxx" "${common[@]}" "${sanitize[@]}" -fsanitize=fuzzer -DFUZZ_GAME_VERSION="$code" \
     "$root/tools/fuzz/fuzz_level.cpp" "${objects[@]}" $deps_libs -o "$out/fuzz_level_$code" &
@@ -72,13 +72,13 @@ failed=0
 report() {  # name
   local name=$1 execs status=0
   wait "${pid_of[$name]}" || status=$?
-  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$' || true)
+  execs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$' || true)
   if [ "$status" = 0 ]; then
     echo "fuzz $name: ok, ${execs:-?} executions"
   else
     failed=1
     echo "fuzz $name: FAILED (log fuzz-build/$name.log)"
-    grep -E 'ERROR|SUMMARY|Test unit written' "$out/$name.log" | head -n 8 || true
+    grep -aE 'ERROR|SUMMARY|Test unit written' "$out/$name.log" | head -n 8 || true
   fi
 }
 # Two at a time.
