@@ -1,6 +1,12 @@
 #pragma once
 // Writes a described level (level_desc.h) as the bytes of a level file of
-// its generation, to memory or to a file.
+// its generation, to memory or to a file. Typical use in a test:
+//
+//   lw::level d = lw::sample_level(lw::tr4);     // sample_levels.h
+//   d.rooms[0].flags = 1;                         // raw file values
+//   d.patches.push_back({"geometry.mesh_trees", 0, {6, 0, 0, 0}});
+//   std::vector<uint8_t> bytes = lw::write_level(d);
+//   lw::write_level_file(d, dir + "/TEST.TR4");
 //
 // Marks: byte positions of the blocks in the output, by name: "version",
 // "num_textiles", "unused", "num_rooms", "room<i>" (record start) with
