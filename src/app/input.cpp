@@ -11,7 +11,9 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/save_state.h"
+#include "game/entity.h"
 #include "level/tga.h"
+#include "world/world.h"
 
 control_state_t control_state;
 vector3 camera_angles = {0.0f, 0.0f, 0.0f};
@@ -51,6 +53,10 @@ void debug_key(int key) {
         break;
     case SDLK_q:
         if (meta_held) exit_requested = true;
+        break;
+    case SDLK_z:
+        if (entity* player = engine_world.player)
+            entity_set_animation(*player, control_state.key_shift ? 110 : 103, 0);
         break;
     default:
         break;
