@@ -12,9 +12,31 @@
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "console/log.h"
+
+// Leaves elements default-initialised when no value is given, so that
+// texture pages written whole right after sizing are not zeroed first.
+template <typename T>
+struct default_init_allocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = default_init_allocator<U>;
+    };
+    default_init_allocator() = default;
+    template <typename U>
+    default_init_allocator(const default_init_allocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 template <typename T>
 class array {
@@ -37,6 +59,8 @@ public:
     friend void array_resize(array<U>& a, uint32_t n, const U& fill);
     template <typename U>
     friend void array_release(array<U>& a);
+    template <typename U>
+    friend void array_resize_for_overwrite(array<U>& a, uint32_t n);
 
 private:
     uint32_t checked(uint32_t i) const {
@@ -44,7 +68,7 @@ private:
         return i;
     }
 
-    std::vector<T> items_;
+    std::vector<T, default_init_allocator<T>> items_;
 };
 
 // Largest storage one list may take. No list of a real level comes near
@@ -72,6 +96,19 @@ void array_resize(array<T>& a, uint32_t n) {
     array_resize(a, n, T{});
 }
 
+// An empty array sized to n elements whose contents are left unset, for
+// lists the caller writes whole at once (texture pages).
+template <typename T>
+void array_resize_for_overwrite(array<T>& a, uint32_t n) {
+    if (static_cast<uint64_t>(n) * sizeof(T) > array_max_bytes) fatal_error("array[] not enough memory");
+    try {
+        std::vector<T, default_init_allocator<T>>().swap(a.items_);
+        a.items_.resize(n);
+    } catch (const std::bad_alloc&) {
+        fatal_error("array[] not enough memory");
+    }
+}
+
 template <typename T>
 T& array_at(array<T>& a, uint32_t i) {
     return a[i];
@@ -84,5 +121,5 @@ const T& array_at(const array<T>& a, uint32_t i) {
 
 template <typename T>
 void array_release(array<T>& a) {
-    std::vector<T>().swap(a.items_);
+    std::vector<T, default_init_allocator<T>>().swap(a.items_);
 }

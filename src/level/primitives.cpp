@@ -210,13 +210,13 @@ void read_tr_textiles8(tr_level& level, SDL_RWops* src, uint32_t count) {
     // Pages have no checks of their own: a count the stream cannot hold
     // fails as the first short page would, before the pages are sized.
     require_bytes(src, static_cast<uint64_t>(count) * sizeof(tr_textile8), "read_tr_textile8");
-    array_resize(level.textiles8, count);
+    array_resize_for_overwrite(level.textiles8, count);
     for (tr_textile8& page : level.textiles8) read_tr_textile8(src, page);
 }
 
 void read_tr2_textiles16(tr_level& level, SDL_RWops* src, uint32_t count) {
     require_bytes(src, static_cast<uint64_t>(count) * sizeof(tr2_textile16), "read_tr2_textile16");
-    array_resize(level.textiles16, count);
+    array_resize_for_overwrite(level.textiles16, count);
     for (tr2_textile16& page : level.textiles16) read_tr2_textile16(src, page);
 }
 

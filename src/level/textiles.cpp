@@ -39,8 +39,7 @@ void convert_textiles(tr_level& level) {
     // inconsistent page count fails without taking storage for it.
     if (level.game_version <= 2) {
         if (level.num_textiles > 0) (void)level.textiles8[level.num_textiles - 1];
-        array_release(level.textiles32);
-        array_resize(level.textiles32, level.num_textiles);
+        array_resize_for_overwrite(level.textiles32, level.num_textiles);
         for (uint32_t i = 0; i < level.num_textiles; ++i)
             convert_textile8(level.textiles8[i], level.palette, level.textiles32[i]);
         return;
