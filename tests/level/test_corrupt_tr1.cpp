@@ -270,3 +270,26 @@ TEST(CorruptTr1, RandomDamageToRealLevels) {
         expect_random_damage_ends_cleanly(file, from, 150, 2);
     }
 }
+
+// Mesh pointers at every other byte of a block in which each offset parses
+// as a mesh reaching far ahead: the meshes would read the block hundreds of
+// times over and grow with the square of the file.
+TEST(CorruptTr1, OverlappingMeshesAreBounded) {
+    const uint32_t block_bytes = 65536;
+    bytes_t bytes;
+    auto u32 = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    u32(block_bytes / 2);
+    for (uint32_t i = 0; i < block_bytes / 2; ++i) {
+        bytes.push_back(0x10);
+        bytes.push_back(0x00);
+    }
+    const uint32_t pointers = (block_bytes - 1024) / 2;
+    u32(pointers);
+    for (uint32_t i = 0; i < pointers; ++i) u32(2 * i);
+    byte_stream s(bytes);
+    tr_level level;
+    EXPECT_EQ(fatal_message_of([&] { read_tr_mesh_data(level, s.get()); }),
+              "read_tr_mesh_data: mesh data read too often");
+}
