@@ -14,6 +14,9 @@
 #include "console/cvar.h"
 #include "console/log.h"
 #include "render/frame.h"
+#include "render/renderer.h"
+#include "world/world.h"
+#include "world/world_build.h"
 
 screen_settings_t screen_settings;
 float frame_time = 0.0f;
@@ -94,6 +97,7 @@ int engine_main() {
     open_window();
     engine_init();
     resize_view(screen_settings.width, screen_settings.height);
+    world_init(engine_world);
     load_start_level();
     set_gl_state();
     centre_mouse();
@@ -105,14 +109,17 @@ int engine_main() {
 
 void engine_init() {
     console_init();
+    renderer_init();
     camera_init(engine_camera);
     engine_camera.near = 10.0f;
     engine_camera.far = 65536.0f;
     engine_camera.pos = {300.0f, 850.0f, 150.0f};
+    renderer.camera = &engine_camera;
     console_print("Engine inited");
 }
 
 void engine_shutdown() {
+    renderer_release();
     console_release();
     camera_release(engine_camera);
     cvar_clear();
@@ -127,6 +134,8 @@ void engine_exit(int code) {
     // A fatal error raised while leaving must not start the exit path again.
     if (exiting) std::exit(code);
     exiting = true;
+    renderer_release();
+    world_release(engine_world);
     engine_shutdown();
     std::exit(code);
 }
@@ -145,9 +154,8 @@ void resize_view(int width, int height) {
 }
 
 void load_start_level() {
-    // No level reader is wired in yet, so no file is recognised as a level:
-    // the user flies through the empty world.
-    cvar_set_value("free_look", 1.0f);
+    // A file that is not a level leaves the empty world to fly through.
+    if (!load_level(cvar_get_string("game_level"))) cvar_set_value("free_look", 1.0f);
 }
 
 void run_frame(float dt) {
