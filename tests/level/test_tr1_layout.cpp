@@ -1,6 +1,8 @@
 // The first-generation block order and its edge cases, on written files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -222,4 +224,29 @@ TEST(Tr1Layout, EntityIntensitiesConvertUnlessBit15IsSet) {
     EXPECT_EQ(l.entities[1].intensity1, 32364);
     EXPECT_EQ(l.entities[1].intensity2, 32364);
     EXPECT_FLOAT_EQ(l.entities[1].angle, -90.0f);
+}
+
+TEST(Tr1Layout, OpenLevelReadsTheFileFromDisk) {
+    char dir[] = "/tmp/tr1_open_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string level_path = std::string(dir) + "/LEVEL.PHD";
+    const std::string empty_path = std::string(dir) + "/EMPTY.PHD";
+    ASSERT_TRUE(lw::write_level_file(lw::sample_level(lw::tr1), level_path));
+    ASSERT_TRUE(lw::write_bytes_file({}, empty_path));
+
+    tr_level level;
+    EXPECT_EQ(detect_level_version(level_path.c_str()), 0);
+    EXPECT_EQ(fatal_message_of([&] { open_level(level, level_path.c_str(), 0); }), "");
+    EXPECT_EQ(level.rooms.count(), 3u);
+    EXPECT_EQ(level.entities.count(), 3u);
+    release_level(level);
+
+    tr_level empty;
+    EXPECT_EQ(fatal_message_of([&] { open_level(empty, empty_path.c_str(), 0); }), "read_bitu32");
+    tr_level wrong_code;
+    EXPECT_EQ(fatal_message_of([&] { open_level(wrong_code, level_path.c_str(), 9); }), "Invalid game version");
+
+    std::remove(level_path.c_str());
+    std::remove(empty_path.c_str());
+    rmdir(dir);
 }
