@@ -1,10 +1,12 @@
 #include "level/level_file.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <vector>
 
 #include "console/log.h"
+#include "level/array.h"
 
 namespace {
 
@@ -53,29 +55,43 @@ int32_t detect_level_version(const char* path) {
 }
 
 void open_level(tr_level& level, const char* path, int32_t code) {
-    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    SDL_RWops* file = path ? SDL_RWFromFile(path, "rb") : nullptr;
     if (!file) {
         read_level(level, nullptr, code);
         return;
     }
-    // The whole file goes into memory and is parsed from there. SDL makes
-    // no memory stream of size 0, and a size it cannot report leaves
-    // nothing to load into memory: those files are parsed from the file
-    // stream itself, which fails on them the same way.
-    int size = SDL_RWseek(file, 0, RW_SEEK_END);
-    SDL_RWseek(file, 0, RW_SEEK_SET);
-    if (size <= 0) {
-        read_level(level, file, code);
+    // The whole file goes into memory and is parsed from there. The size
+    // the stream reports only sets the first reservation: memory grows with
+    // the bytes really read (a directory, say, reports a size it never
+    // delivers).
+    std::vector<uint8_t, default_init_allocator<uint8_t>> bytes;
+    {
+        stream_closer closer{file};
+        int size = SDL_RWseek(file, 0, RW_SEEK_END);
+        SDL_RWseek(file, 0, RW_SEEK_SET);
+        const size_t chunk = 1 << 20;
+        // One byte more than reported, so that a file of the reported size
+        // is read whole without growing the buffer to find its end.
+        bytes.resize(size > 0 && size < (64 << 20) ? static_cast<size_t>(size) + 1 : chunk);
+        size_t used = 0;
+        while (used < static_cast<size_t>(INT_MAX) - chunk) {  // memory streams take int sizes
+            if (used == bytes.size()) bytes.resize(used + chunk);
+            int got = SDL_RWread(file, bytes.data() + used, 1, static_cast<int>(bytes.size() - used));
+            if (got <= 0) break;
+            used += static_cast<size_t>(got);
+        }
+        bytes.resize(used);
+    }
+    // SDL makes no memory stream of size 0; an empty file is parsed from a
+    // one-byte buffer positioned at its end, which reads as empty.
+    if (bytes.empty()) {
+        uint8_t none = 0;
+        SDL_RWops* empty = SDL_RWFromMem(&none, 1);
+        if (empty) SDL_RWseek(empty, 0, RW_SEEK_END);
+        read_level(level, empty, code);
         return;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    int got = SDL_RWread(file, bytes.data(), 1, size);
-    SDL_RWclose(file);
-    if (got <= 0) {
-        read_level(level, nullptr, code);
-        return;
-    }
-    read_level(level, SDL_RWFromMem(bytes.data(), got), code);
+    read_level(level, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), code);
 }
 
 void read_level(tr_level& level, SDL_RWops* src, int32_t code) {
