@@ -7,6 +7,16 @@
 // The engine's one world.
 world engine_world;
 
+namespace {
+
+// Frees the storage too, not only the elements.
+template <typename T>
+void free_list(std::vector<T>& list) {
+    std::vector<T>().swap(list);
+}
+
+}  // namespace
+
 static_mesh::~static_mesh() { volume_release(volume); }
 
 void world_init(world& w) {
@@ -32,26 +42,26 @@ void world_init(world& w) {
 // builds them, so a room owns no rigid body to delete here yet.
 void room_release(room& r) {
     r.near_count = 0;
-    r.portals.clear();
+    free_list(r.portals);
     r.portal_count = 0;
     frustum_free_list(r.frustums);
     r.frustums = nullptr;
     if (r.mesh) mesh_release(*r.mesh);
     r.mesh.reset();
     for (static_mesh& s : r.static_meshes) volume_release(s.volume);
-    r.static_meshes.clear();
+    free_list(r.static_meshes);
     r.static_count = 0;
     for (sector& s : r.sectors) {
-        s.floor_polygons.clear();
+        free_list(s.floor_polygons);
         s.floor_polygon_count = 0;
-        s.ceiling_polygons.clear();
+        free_list(s.ceiling_polygons);
         s.ceiling_polygon_count = 0;
-        s.wall_polygons.clear();
+        free_list(s.wall_polygons);
         s.wall_polygon_count = 0;
     }
-    r.sectors.clear();
+    free_list(r.sectors);
     r.sector_count = 0;
-    r.sprites.clear();
+    free_list(r.sprites);
     r.sprite_count = 0;
     r.objects = nullptr;
     r.self_ref = object_ref{};
@@ -61,20 +71,20 @@ void room_release(room& r) {
 // there are none to take out of the physics world here.
 void world_release(world& w) {
     for (room& r : w.rooms) room_release(r);
-    w.rooms.clear();
+    free_list(w.rooms);
     w.room_count = 0;
-    w.sprites.clear();
+    free_list(w.sprites);
     w.sprite_count = 0;
     entities_release(w);
     textures_release(w);
     for (animated_model& m : w.models) model_release(m);
-    w.models.clear();
+    free_list(w.models);
     w.model_count = 0;
     w.sky_model = nullptr;
     for (render_mesh& m : w.meshes) mesh_release(m);
-    w.meshes.clear();
+    free_list(w.meshes);
     w.mesh_count = 0;
-    w.floor_data.clear();
+    free_list(w.floor_data);
     w.floor_data_size = 0;
 }
 
