@@ -243,6 +243,10 @@ TEST(Tr1Layout, OpenLevelReadsTheFileFromDisk) {
 
     tr_level empty;
     EXPECT_EQ(fatal_message_of([&] { open_level(empty, empty_path.c_str(), 0); }), "read_bitu32");
+    // A folder opens as a stream that reports a size but delivers no bytes.
+    tr_level folder;
+    EXPECT_EQ(fatal_message_of([&] { open_level(folder, dir, 0); }), "read_bitu32");
+    EXPECT_EQ(detect_level_version(dir), 127);
     tr_level wrong_code;
     EXPECT_EQ(fatal_message_of([&] { open_level(wrong_code, level_path.c_str(), 9); }), "Invalid game version");
 
