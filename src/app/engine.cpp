@@ -13,6 +13,8 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/log.h"
+#include "console/save_state.h"
+#include "game/game_update.h"
 #include "render/frame.h"
 #include "render/renderer.h"
 #include "world/world.h"
@@ -82,12 +84,6 @@ void run_frame_loop() {
     }
 }
 
-// While the console is shown nothing moves at all.
-void advance_game(float dt) {
-    if (console_is_shown()) return;
-    look_and_fly(dt);
-}
-
 }  // namespace
 
 int engine_main() {
@@ -134,6 +130,7 @@ void engine_exit(int code) {
     // A fatal error raised while leaving must not start the exit path again.
     if (exiting) std::exit(code);
     exiting = true;
+    save_state("exit");
     renderer_release();
     world_release(engine_world);
     engine_shutdown();
@@ -163,7 +160,7 @@ void run_frame(float dt) {
     frame_rate_count(frame_rate, dt, screen_settings.fps);
     SDL_Event event;
     while (SDL_PollEvent(&event)) dispatch_event(event);
-    advance_game(dt);
+    game_update(dt);
     draw_frame();
 }
 

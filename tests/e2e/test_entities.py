@@ -1,0 +1,139 @@
+"""The level's player and items in the running engine, on the sample level of
+the level writer (build/make_samples): the player is drawn, F6 saves its
+pose and F7 restores it, z and Shift+z pick its animation, and every way out
+writes save/exit."""
+
+import os
+import subprocess
+import unittest
+
+from harness import Engine, Workdir, build_dir, wait_until
+
+CONFIG = ('screen { width 640 height 480 fov 75 }\n'
+          'console { font_patch "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" show 0 }\n'
+          'cvars { mlook 0 show_fps 0 free_look 1 }\n')
+LEVEL = "data/tr1/data/LEVEL1.PHD"
+
+# The sample player stands at file (2560, 0, 2048), in the world (2560, 2048, 0),
+# in room 0. From this eye, 950 units behind it and looking along -Y, it
+# fills the middle of the picture.
+EYE = "goto 2560 3000 300"
+# A pose far below the floor, out of sight.
+AWAY = '0\n"%s"\nLARA\n{\n\tpos \t2560\t2048\t-5000\n\tmove \t1\n}\n' % LEVEL
+
+PLAYER_LINES = ["\tpos \t2560.000000\t2048.000000\t0.000000",
+                "\trot \t-90.000000\t0.000000\t0.000000",
+                "\tanim \t103\t0\t0.000000",
+                "\troom \t0\t1\t1",
+                "\tmove \t4"]
+
+
+def sample_workdir():
+    wd = Workdir(files={"config.cfg": CONFIG, "save/away.txt": AWAY})
+    tool = os.path.join(build_dir(), "make_samples")
+    subprocess.run([tool, wd.file("data")], check=True)
+    return wd
+
+
+def middle(image):
+    """The central quarter of the picture."""
+    w, h = image.width, image.height
+    return dict(x0=w * 3 // 8, y0=h * 3 // 8, x1=w * 5 // 8, y1=h * 5 // 8)
+
+
+def differing(a, b, box):
+    return sum(1 for x, y, c in a.pixels(**box) if c != b.rgb(x, y))
+
+
+def saved_lines(wd, name):
+    return wd.read(name).split("\n")
+
+
+def wait_saved(wd, name, old=None):
+    """Waits for a complete save file (ending in its block) that differs from old."""
+    def ready():
+        if not wd.exists(name):
+            return None
+        text = wd.read(name)
+        return text if text.endswith("}\n") and text != old else None
+    return wait_until(ready, 10, name)
+
+
+class EntitiesTest(unittest.TestCase):
+    def command(self, eng, line):
+        eng.key("grave")
+        eng.type_text(line)
+        eng.key("Return")
+        eng.key("grave")
+
+    def test_f6_saves_the_player_and_f7_restores_it(self):
+        with sample_workdir() as wd, Engine(wd) as eng:
+            self.command(eng, EYE)
+            seen = eng.screenshot()
+
+            eng.key("F6")
+            text = wait_saved(wd, "save/qsave.txt")
+            lines = text.split("\n")
+            self.assertEqual(lines[:4], ["0", '"%s"' % LEVEL, "", "LARA"], text)
+            self.assertEqual(lines[4], "{")
+            self.assertEqual(lines[5:10], PLAYER_LINES, text)
+
+            # The player taken away, the camera moved off and back.
+            self.command(eng, "load away.txt")
+            self.command(eng, "goto 1500 1500 1500")
+            self.command(eng, EYE)
+            gone = eng.screenshot()
+            self.assertGreater(differing(seen, gone, middle(seen)), 500,
+                               "the player must show in the middle of the picture")
+
+            eng.key("F7")
+            self.command(eng, EYE)
+            back = eng.screenshot()
+            self.assertEqual(differing(seen, back, middle(seen)), 0,
+                             "F7 must put the player back where F6 saved it")
+
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
+            exit_lines = saved_lines(wd, "save/exit")
+            self.assertEqual(exit_lines[5:10], PLAYER_LINES)
+            self.assertNotIn("System error", wd.log())
+            self.assertNotIn("Parse error", wd.log())
+
+    def test_z_and_shift_z_pick_the_players_animation(self):
+        with sample_workdir() as wd, Engine(wd) as eng:
+            # The sample player has 104 animations: 110 falls back to 0.
+            eng.chord("Shift_L", "z")
+            eng.key("F6")
+            text = wait_saved(wd, "save/qsave.txt")
+            self.assertIn("\n\tanim \t0\t0\t", text)
+            eng.key("z")
+            eng.key("F6")
+            text = wait_saved(wd, "save/qsave.txt", old=text)
+            self.assertIn("\n\tanim \t103\t0\t", text)
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
+
+    def test_console_exit_writes_the_exit_save(self):
+        with sample_workdir() as wd, Engine(wd) as eng:
+            self.command(eng, "load away.txt")
+            eng.key("grave")
+            eng.type_text("exit")
+            eng.key("Return")
+            self.assertEqual(eng.wait_exit(), 0)
+            lines = saved_lines(wd, "save/exit")
+            self.assertEqual(lines[5], "\tpos \t2560.000000\t2048.000000\t-5000.000000")
+            self.assertEqual(lines[9], "\tmove \t1")
+            self.assertFalse(wd.exists("save/exit.tmp"))
+
+    def test_exit_without_a_save_folder_still_ends_cleanly(self):
+        with sample_workdir() as wd:
+            wd.write("save", None)
+            with Engine(wd) as eng:
+                eng.close_window()
+                self.assertEqual(eng.wait_exit(), 0)
+                self.assertIn('Can not create file "exit"', eng.stderr())
+            self.assertFalse(wd.exists("save"))
+
+
+if __name__ == "__main__":
+    unittest.main()
