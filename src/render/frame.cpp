@@ -8,6 +8,9 @@
 #include "app/engine.h"
 #include "app/input.h"
 #include "console/console.h"
+#include "render/draw.h"
+#include "render/draw_entity.h"
+#include "render/visibility.h"
 
 bool overlay_active = false;
 
@@ -59,9 +62,11 @@ void draw_scene() {
     camera_apply(engine_camera);
     const GLfloat light_position[4] = {engine_camera.pos.x, engine_camera.pos.y, engine_camera.pos.z, 0.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, light_position);
-    // The visible rooms and the world are drawn here once levels load.
+    visibility_update();
+    draw_world();
     draw_world_axes();
-    // Then the physics debug shapes and the player's status lines.
+    // The physics debug shapes join here with the physics world.
+    draw_player_status();
 }
 
 void draw_overlay() {

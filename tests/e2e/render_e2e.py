@@ -1,0 +1,75 @@
+"""Shared pieces of the rendering end-to-end tests: sample levels written by
+the build's make_samples tool, console commands typed into the real window,
+and colour classes for counting the level's textures in a screenshot."""
+
+import os
+import subprocess
+
+from harness import build_dir
+
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+# The three-room sample level: room interiors in world units (x, y), floor at
+# z 0. Room r has floor block 3r, walls 3r + 1, ceiling 3r + 2.
+SAMPLE = "data/tr1/data/LEVEL1.PHD"
+ROOM_CENTRES = [(2560, 2048, 1024), (5632, 2048, 1536), (8192, 2048, 1024)]
+
+
+def config(level=SAMPLE, extra_cvars=""):
+    return """
+screen { width 640 height 480 fov 75 }
+console {
+    font_patch "%s"
+    font_size 12 spacing 1.2 showing_lines 8 lines_count 32 line_size 128
+    cl_R 0 cl_G 0 cl_B 0 show_cursor_period 0
+}
+cvars { game_level "%s" mlook 0 %s }
+""" % (FONT, level, extra_cvars)
+
+
+def write_samples(workdir):
+    """Writes one sample level per generation under the working folder's data/."""
+    subprocess.run([os.path.join(build_dir(), "make_samples"), workdir.file("data")], check=True,
+                   timeout=60)
+
+
+def command(eng, line):
+    """Opens the console, runs one line and closes the console again."""
+    eng.key("grave")
+    eng.type_text(line)
+    eng.key("Return")
+    eng.key("grave")
+
+
+# Hues of the sample texture blocks: a block colour and its half-bright twin
+# share one, and lighting only scales a colour, so the hue survives.
+HUES = {
+    "red": (1, 0, 0), "green": (0, 1, 0), "blue": (0, 0, 1), "yellow": (1, 1, 0),
+    "magenta": (1, 0, 1), "cyan": (0, 1, 1), "orange": (1, 0.5, 0), "lime": (0.5, 1, 0),
+}
+
+
+def hue_of(rgb):
+    """The block hue a pixel shows, or None for white, grey, black and mixtures."""
+    top = max(rgb)
+    if top < 24:
+        return None
+    scaled = tuple(c / top for c in rgb)
+    for name, hue in HUES.items():
+        if all(abs(a - b) < 0.12 for a, b in zip(scaled, hue)):
+            return name
+    return None
+
+
+def hue_counts(image):
+    counts = {}
+    for _, _, rgb in image.pixels():
+        name = hue_of(rgb)
+        if name:
+            counts[name] = counts.get(name, 0) + 1
+    return counts
+
+
+def hues_shown(image, at_least=300):
+    """The block hues that cover at least `at_least` pixels."""
+    return {name for name, n in hue_counts(image).items() if n >= at_least}
