@@ -1,5 +1,7 @@
 #include "console/tokenizer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,7 +54,11 @@ const char* next_token(const char* pos, char* token, size_t size) {
 int token_int(const char** pos) {
     char token[72];
     *pos = next_token(*pos, token);
-    return token[0] ? atoi(token) : 0;
+    if (!token[0]) return 0;
+    // atoi's reading, except that a number beyond int's range (which atoi
+    // leaves undefined) stops at the nearest end of the range.
+    long long value = strtoll(token, nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 float token_float(const char** pos) {

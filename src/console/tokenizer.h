@@ -18,6 +18,7 @@ const char* next_token(const char* pos, char (&token)[N]) {
     return next_token(pos, token, N);
 }
 
-// Read the next token at *pos and advance *pos: atoi / atof of it, 0 when empty.
+// Read the next token at *pos and advance *pos: atoi / atof of it, 0 when
+// empty. Integers beyond int's range read as INT_MAX or INT_MIN.
 int token_int(const char** pos);
 float token_float(const char** pos);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,29 @@ TEST(token_numbers, ReadAndAdvance) {
     EXPECT_EQ(pos, nullptr);
     EXPECT_EQ(token_float(&pos), 0.0f);
     EXPECT_EQ(pos, nullptr);
+}
+
+TEST(token_numbers, IntegersBeyondTheRangeStopAtItsEnds) {
+    struct int_case {
+        const char* text;
+        int expected;
+    };
+    const int_case cases[] = {
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999", INT_MAX},
+        {"99999999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-2147483649", INT_MIN},
+        {"-99999999999999999999999", INT_MIN},
+        {"4294967328", INT_MAX},
+        {"+17", 17},
+        {"-0", 0},
+    };
+    for (const int_case& c : cases) {
+        const char* pos = c.text;
+        EXPECT_EQ(token_int(&pos), c.expected) << c.text;
+    }
 }
 
 TEST(token_numbers, LongNumberTokensAreCut) {
