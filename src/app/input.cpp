@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -49,7 +50,9 @@ void set_flag(uint8_t& flag, bool released) { flag = released ? 0 : 1; }
 void debug_key(int key) {
     switch (key) {
     case SDLK_n:
-        cvar_set_value("noclip", static_cast<int>(cvar_get_value("noclip")) == 0 ? 1.0f : 0.0f);
+        // trunc rather than a cast to int: a "nan" or huge value from
+        // config.cfg must not be undefined; those count as not 0.
+        cvar_set_value("noclip", std::trunc(cvar_get_value("noclip")) == 0.0f ? 1.0f : 0.0f);
         break;
     case SDLK_q:
         if (meta_held) exit_requested = true;

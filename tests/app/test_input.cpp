@@ -190,6 +190,22 @@ TEST_F(input, n_toggles_noclip_and_twice_leaves_it_as_it_was) {
     EXPECT_EQ(cvar_get_value("noclip"), 0.0f);
 }
 
+TEST_F(input, n_sets_noclip_exactly_when_its_value_truncates_to_0) {
+    struct noclip_case {
+        const char* before;
+        float after;
+    };
+    const noclip_case cases[] = {
+        {"0.5", 1.0f}, {"-0.9", 1.0f}, {"1.5", 0.0f}, {"-2", 0.0f},
+        {"nan", 0.0f}, {"inf", 0.0f}, {"1e30", 0.0f}, {"-1e30", 0.0f},
+    };
+    for (const noclip_case& c : cases) {
+        cvar_set_string("noclip", c.before);
+        press(SDLK_n);
+        EXPECT_EQ(cvar_get_value("noclip"), c.after) << c.before;
+    }
+}
+
 TEST_F(input, window_close_requests_the_exit) {
     SDL_Event e{};
     e.type = SDL_QUIT;
