@@ -216,9 +216,11 @@ void mesh_sort_blended(render_mesh& m) {
     std::vector<polygon> order(m.polygon_count);
     uint32_t front = 0;
     uint32_t back = m.polygon_count;
+    // The same test as opaque_count, so that the first opaque_count faces
+    // are exactly the unblended ones also for attributes above 2.
     for (uint32_t i = 0; i < m.polygon_count; ++i) {
         const polygon& p = m.polygons[i];
-        if (p.transparency != 2)
+        if (p.transparency < 2)
             polygon_move_record(order[front++], p);
         else
             polygon_move_record(order[--back], p);

@@ -158,6 +158,35 @@ TEST(mesh_build, blended_faces_go_last_in_reverse_order) {
     }
 }
 
+// The opaque pass draws the first opaque_count faces, the blended pass the
+// rest: the split must follow opaque_count for any attribute value.
+TEST(mesh_build, first_opaque_count_faces_are_the_unblended_ones) {
+    struct {
+        std::vector<uint16_t> attributes;  // in build order
+        std::vector<uint16_t> sorted;
+    } cases[] = {
+        {{0, 2, 1, 2}, {0, 1, 2, 2}},
+        {{3, 0, 2}, {0, 2, 3}},
+        {{0, 5, 1}, {0, 1, 5}},
+        {{4, 3}, {4, 3}},
+    };
+    for (const auto& c : cases) {
+        mesh_level m;
+        int16_t level = 0;
+        for (uint16_t a : c.attributes) m.add_triangle(level++, m.add_texture(a));
+        built_world b(m.finished());
+        const render_mesh& mesh = b.w.meshes[0];
+        ASSERT_EQ(mesh.polygon_count, c.sorted.size());
+        uint32_t unblended = 0;
+        for (uint16_t a : c.attributes) unblended += a < 2;
+        EXPECT_EQ(mesh.opaque_count, unblended);
+        for (uint32_t i = 0; i < mesh.polygon_count; ++i) {
+            EXPECT_EQ(mesh.polygons[i].transparency, c.sorted[i]) << c.attributes.size() << " face " << i;
+            EXPECT_EQ(mesh.polygons[i].transparency < 2, i < mesh.opaque_count) << i;
+        }
+    }
+}
+
 TEST(mesh_build, transparency_classes) {
     struct {
         std::vector<uint16_t> attributes;
