@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/engine.h"
@@ -205,6 +206,56 @@ TEST_F(config_test, LongTokensAreCut) {
     EXPECT_EQ(read_config(name + " screen { width 640 }"),
               "\tScript error: config have no property: " + name.substr(0, 63) + "\n");
     EXPECT_EQ(screen_settings.width, 640);
+}
+
+// Whatever a config.cfg holds, reading it and then running the console with
+// the settings it gave stays within every buffer (run under the sanitizers
+// to see that) and leaves the console settings in range.
+TEST_F(config_test, HostileFilesLeaveAWorkingConsole) {
+    const std::string long_text(5000, 'q');
+    const std::string texts[] = {
+        "console { line_size 99999999999999999999 lines_count -99999999999999 log_size nan showing_lines "
+        "2147483647 spacing nan font_size -2147483648 show_cursor_period nan }",
+        "console { line_size -1 lines_count 2147483647 log_size 2147483647 showing_lines -2147483648 "
+        "spacing inf font_size 2147483647 show_cursor_period -inf cl_R 99999999999 pixmap -1 }",
+        "console { spacing -inf showing_lines 1e9 font_size 73 }",
+        "screen { fov nan width -5 height 99999999999999 bpp 999 x 1e999 } cvars { portal_eps nan }",
+        "cvars { game_level \"" + long_text + "\" mouse_sensetivity 1e999 " + long_text + " " + long_text + "",
+        "console { font_patch \"" + long_text,
+        "console { font_patch",
+        "screen { width 5 //",
+        "{{{{ }}}} :'() \"",
+        std::string("screen { width 7\0 height 9 }", 28),
+    };
+    for (const std::string& text : texts) {
+        reset_engine_state();
+        read_config(text);
+        console_state.font_path = test_font;  // the real font; paths from the file are tried elsewhere
+        console_init();
+        ASSERT_TRUE(console_state.inited) << text.substr(0, 80);
+        EXPECT_GE(console_state.line_size, 32);
+        EXPECT_LE(console_state.line_size, 256);
+        EXPECT_GE(console_state.lines_count, 8);
+        EXPECT_LE(console_state.lines_count, 256);
+        EXPECT_GE(console_state.log_size, 8);
+        EXPECT_LE(console_state.log_size, 128);
+        EXPECT_GE(console_state.showing_lines, 1);
+        EXPECT_LE(console_state.showing_lines, console_state.lines_count);
+        EXPECT_GE(console_state.spacing, 0.5f);
+        EXPECT_LE(console_state.spacing, 4.0f);
+        EXPECT_GE(console_state.font_size, 1);
+        EXPECT_LE(console_state.font_size, 72);
+        EXPECT_GE(console_state.base_y, 8);
+        EXPECT_LE(strlen(cvar_get_string("game_level")), 63u);
+
+        console_print(long_text.c_str());
+        console_print_text((long_text + "\n\r" + long_text).c_str());
+        for (int i = 0; i < 300; ++i) console_key('k');
+        for (int key : {276, 276, 8, 127, 273, 274, 275, 13, 273, 273, 274}) console_key(key);
+        EXPECT_LT(strlen(console_state.lines[0].data()), static_cast<size_t>(console_state.line_size));
+        EXPECT_LT(strlen(console_state.lines[1].data()), static_cast<size_t>(console_state.line_size));
+        console_release();
+    }
 }
 
 TEST_F(config_test, LogIsAppendedAcrossReads) {
