@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/console.h"
 #include "console/cvar.h"
 #include "render/gl_window.h"
 #include "render/renderer.h"
@@ -103,6 +104,41 @@ TEST_F(textures_gl, load_level_replaces_the_world_and_hands_it_to_the_renderer) 
     renderer_release();
     world_release(engine_world);
     world_init(engine_world);
+    std::remove(path.c_str());
+}
+
+// The seven summary lines, oldest first, with the counts of the level record.
+TEST_F(textures_gl, load_level_prints_the_seven_summary_lines) {
+    if (!cvar_find("game_level")) cvar_register_defaults();
+    console_init();
+    renderer_init();
+    lw::level desc = lw::sample_level(lw::tr2);
+    desc.count_only.cameras = 5;
+    std::string path = testing::TempDir() + "world_summary_test.TR2";
+    ASSERT_TRUE(lw::write_level_file(desc, path));
+    console_clear();
+    ASSERT_TRUE(load_level(path.c_str()));
+
+    tr_level level;
+    read_written(level, desc);
+    const std::string expected[7] = {
+        "Tomb engine version = 3",
+        "Rooms = " + std::to_string(level.rooms.count()),
+        "Num textures = " + std::to_string(level.textiles32.count()),
+        "Num sprite textures = " + std::to_string(level.sprite_textures.count()),
+        "Num meshes = " + std::to_string(level.meshes.count()),
+        "Movables = " + std::to_string(level.moveables.count()),
+        "NumCameras = 5",
+    };
+    // Output line 1 is the newest; the build itself prints nothing here.
+    ASSERT_GE(console_state.lines.size(), 8u);
+    for (int i = 0; i < 7; ++i) EXPECT_STREQ(console_state.lines[7 - i].data(), expected[i].c_str()) << i;
+    release_level(level);
+
+    renderer_release();
+    world_release(engine_world);
+    world_init(engine_world);
+    console_release();
     std::remove(path.c_str());
 }
 
