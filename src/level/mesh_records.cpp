@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/log.h"
+#include "level/memory_stream.h"
 #include "level/primitives.h"
 
 namespace {
@@ -49,15 +50,6 @@ void read_mesh_faces(SDL_RWops* src, int16_t& count, array<Face>& faces, bool wi
 // turn a small file into gigabytes of meshes.
 uint64_t mesh_read_budget(uint64_t block_bytes) { return 16 * block_bytes + (1u << 20); }
 
-// Memory stream over the mesh data block; SDL will not make one of size 0,
-// and an empty block holds no meshes anyway.
-struct mesh_block_stream {
-    SDL_RWops* stream = nullptr;
-    ~mesh_block_stream() {
-        if (stream) SDL_RWclose(stream);
-    }
-};
-
 void seek_in_block(SDL_RWops* src, uint32_t offset, uint64_t block_bytes) {
     if (offset >= block_bytes)
         SDL_RWseek(src, 0, RW_SEEK_END);
@@ -70,10 +62,10 @@ void decode_animation(record_block& b, tr_animation& a, bool lateral) {
     a.frame_rate = b.u8();
     a.frame_size = b.u8();
     a.state_id = b.u16();
-    a.speed = b.i32();
-    a.accel = b.i32();
-    a.speed_lateral = lateral ? b.i32() : 0;
-    a.accel_lateral = lateral ? b.i32() : 0;
+    a.speed = b.i32_halves();
+    a.accel = b.i32_halves();
+    a.speed_lateral = lateral ? b.i32_halves() : 0;
+    a.accel_lateral = lateral ? b.i32_halves() : 0;
     a.frame_start = b.u16();
     a.frame_end = b.u16();
     a.next_animation = b.u16();
@@ -166,17 +158,13 @@ void read_tr_mesh_data(tr_level& level, SDL_RWops* src) {
     if (block_bytes > 0 &&
         SDL_RWread(src, buffer.data(), 1, static_cast<int>(block_bytes)) != static_cast<int>(block_bytes))
         fatal_error("read_tr_mesh_data: SDL_RWread(buffer)");
-    mesh_block_stream mem;
-    if (block_bytes > 0) {
-        mem.stream = SDL_RWFromMem(buffer.data(), static_cast<int>(block_bytes));
-        if (!mem.stream) fatal_error("read_tr_mesh_data: SDL_RWFromMem");
-    }
+    memory_stream block(std::move(buffer), "read_tr_mesh_data");
+    SDL_RWops* mem = block.stream();
 
     uint32_t m = read_bitu32(src);
     read_record_list(src, level.mesh_indices, m, "I", [](record_block& b, uint32_t& p) { p = b.u32(); });
     array_resize(level.meshes, m);
     if (m == 0) return;
-    if (!mem.stream) fatal_error("read_bit16");  // a mesh to read from an empty block
 
     // Pointer slots ordered by offset, so each distinct offset is read once.
     std::vector<std::pair<uint32_t, uint32_t>> order(m);
@@ -190,9 +178,9 @@ void read_tr_mesh_data(tr_level& level, SDL_RWops* src) {
     uint32_t k = 0;
     for (uint32_t i = 0; i < m; ++k) {
         uint32_t offset = order[i].first;
-        seek_in_block(mem.stream, offset, block_bytes);
-        read_tr_mesh(mem.stream, level.meshes[k], tr4_layout);
-        int end = SDL_RWseek(mem.stream, 0, RW_SEEK_CUR);
+        seek_in_block(mem, offset, block_bytes);
+        read_tr_mesh(mem, level.meshes[k], tr4_layout);
+        int end = SDL_RWseek(mem, 0, RW_SEEK_CUR);
         last_mesh_bytes = static_cast<uint64_t>(end) - std::min<uint64_t>(offset, block_bytes);
         read_total += last_mesh_bytes;
         if (read_total > budget) fatal_error("read_tr_mesh_data: mesh data read too often");
@@ -209,7 +197,7 @@ void read_tr_mesh_data(tr_level& level, SDL_RWops* src) {
 
 void read_tr_animations(tr_level& level, SDL_RWops* src, tr_gen gen) {
     bool lateral = gen == tr_gen::tr4 || gen == tr_gen::tr5;
-    read_record_list(src, level.animations, read_bitu32(src), lateral ? "IBBHiiii" "HHHHHHHH" : "IBBHii" "HHHHHHHH",
+    read_record_list(src, level.animations, read_bitu32(src), lateral ? "IBBHHhHhHhHh" "HHHHHHHH" : "IBBHHhHh" "HHHHHHHH",
                      [lateral](record_block& b, tr_animation& a) { decode_animation(b, a, lateral); });
 }
 
@@ -285,7 +273,9 @@ void read_tr_object_textures(tr_level& level, SDL_RWops* src, tr_gen gen) {
 }
 
 void read_tr4_object_texture(SDL_RWops* src, tr_object_texture& texture) {
-    record_block block(src, 1, tr4_object_texture_layout);
+    // A record cut short still has its tile checks made before the read
+    // runs out, as a field-by-field read would.
+    record_block block(src, 1, tr4_object_texture_layout, record_block::up_to_end);
     decode_object_texture(block, texture, true);
 }
 

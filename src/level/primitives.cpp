@@ -275,11 +275,28 @@ record_block::record_block(SDL_RWops* src, uint32_t count, const char* layout) {
     uint64_t need = static_cast<uint64_t>(count) * layout_size(layout);
     uint64_t left = stream_bytes_left(src);
     if (need > left) fatal_error("%s", layout_short_read_message(layout, left));
-    if (need == 0) return;
-    bytes_.resize(static_cast<size_t>(need));
-    int got = SDL_RWread(src, bytes_.data(), 1, static_cast<int>(need));
+    read(src, need);
+    if (!complete_) fatal_error("%s", layout_short_read_message(layout, bytes_.size()));
+}
+
+record_block::record_block(SDL_RWops* src, uint32_t count, const char* layout, up_to_end_t) {
+    if (!src) fatal_error("%s: src == NULL", field_reader(layout[0]));
+    uint64_t need = static_cast<uint64_t>(count) * layout_size(layout);
+    read(src, std::min(need, stream_bytes_left(src)));
+    if (bytes_.size() != need) complete_ = false;
+}
+
+// Reads `bytes` bytes (no more than the stream holds); fewer arriving leaves
+// the block incomplete.
+void record_block::read(SDL_RWops* src, uint64_t bytes) {
+    if (bytes == 0) return;
+    bytes_.resize(static_cast<size_t>(bytes));
+    int got = SDL_RWread(src, bytes_.data(), 1, static_cast<int>(bytes));
     if (got < 0) got = 0;
-    if (static_cast<uint64_t>(got) != need) fatal_error("%s", layout_short_read_message(layout, static_cast<uint64_t>(got)));
+    if (static_cast<uint64_t>(got) != bytes) {
+        bytes_.resize(static_cast<size_t>(got));
+        complete_ = false;
+    }
 }
 
 vector3 record_block::vertex16() {

@@ -12,9 +12,9 @@
 // codes, which gives its size and tells which primitive a short read ran
 // out in:
 //   b int8  B uint8  h int16  H uint16  i int32  I uint32  f float32
-// A run the stream cannot hold fails at once, before its records are
-// checked or any storage is sized from the count, with the message a
-// field-by-field read would have stopped with.
+// A list the stream cannot hold is decoded as far as its bytes go, checks
+// included, and fails with the message a field-by-field read would have
+// stopped with; no storage is sized from its count.
 #include <SDL.h>
 
 #include <cstdint>
@@ -78,16 +78,6 @@ void skip_elements(SDL_RWops* src, uint64_t count, uint32_t element_size);
 void read_count_only32(SDL_RWops* src, tr_count_only& list, uint32_t element_size);
 void read_count_only16(SDL_RWops* src, tr_count_only& list, uint32_t element_size);
 
-// Guarded sizing of a list whose records take at least min_record_bytes in
-// the stream: a count beyond what is left is fatal `message` before any
-// storage is obtained.
-template <typename T>
-void size_list_from_stream(SDL_RWops* src, array<T>& list, uint32_t count, uint32_t min_record_bytes,
-                           const char* message) {
-    require_bytes(src, static_cast<uint64_t>(count) * min_record_bytes, message);
-    array_resize(list, count);
-}
-
 // Size in bytes of a record layout string.
 uint32_t layout_size(const char* layout);
 
@@ -97,8 +87,18 @@ const char* layout_short_read_message(const char* layout, uint64_t bytes_availab
 
 class record_block {
 public:
-    // Reads count records of `layout` (fatal short read as described above).
+    // Reads count records of `layout`; a stream that cannot hold them all is
+    // fatal at once with the short-read message.
     record_block(SDL_RWops* src, uint32_t count, const char* layout);
+
+    // Reads count records of `layout`, or every byte left when the stream
+    // ends sooner (complete() is then false): decoding runs out at the field
+    // where a field-by-field read would have stopped, after the checks of
+    // the fields before it.
+    struct up_to_end_t {};
+    static constexpr up_to_end_t up_to_end{};
+    record_block(SDL_RWops* src, uint32_t count, const char* layout, up_to_end_t);
+    bool complete() const { return complete_; }
 
     int8_t i8() { return static_cast<int8_t>(*take(1, "read_bit8")); }
     uint8_t u8() { return *take(1, "read_bitu8"); }
@@ -106,6 +106,12 @@ public:
     uint16_t u16() { return le16(take(2, "read_bitu16")); }
     int32_t i32() { return static_cast<int32_t>(le32(take(4, "read_bit32"))); }
     uint32_t u32() { return le32(take(4, "read_bitu32")); }
+    // A 32-bit value read as two 16-bit halves, the low (unsigned) one first.
+    int32_t i32_halves() {
+        uint32_t low = u16();
+        uint32_t high = static_cast<uint16_t>(i16());
+        return static_cast<int32_t>(low | (high << 16));
+    }
     float f32() {
         uint32_t bits = le32(take(4, "read_float"));
         float f;
@@ -135,16 +141,47 @@ private:
         return p;
     }
 
+    void read(SDL_RWops* src, uint64_t bytes);
+
     std::vector<uint8_t> bytes_;
     size_t pos_ = 0;
+    bool complete_ = true;
 };
 
 // Reads count records of `layout` into list with decode(block, record).
 template <typename T, typename Decode>
 void read_record_list(SDL_RWops* src, array<T>& list, uint32_t count, const char* layout, Decode&& decode) {
-    record_block block(src, count, layout);
+    record_block block(src, count, layout, record_block::up_to_end);
+    if (!block.complete()) {
+        for (uint32_t i = 0; i < count; ++i) {
+            T scratch{};
+            decode(block, scratch);
+        }
+        fatal_error("%s", layout_short_read_message(layout, block.size()));  // not reached
+    }
     array_resize(list, count);
     for (T& record : list) decode(block, record);
+}
+
+// Reads a list whose records are read one by one from the stream with
+// read_one(record), each taking at least min_bytes. A count whose records
+// cannot all be in the stream is read into a scratch record, checks
+// included, until the stream runs out, so the read fails with the message a
+// full read would have stopped with and no storage is sized from the count.
+// `short_read` is only a safety net should the records take fewer bytes.
+template <typename T, typename ReadOne>
+void read_stream_list(SDL_RWops* src, array<T>& list, uint32_t count, uint32_t min_bytes, const char* short_read,
+                      ReadOne&& read_one) {
+    uint64_t left = stream_bytes_left(src);
+    if (static_cast<uint64_t>(count) * min_bytes > left) {
+        for (uint64_t i = 0; i <= left / min_bytes; ++i) {
+            T scratch{};
+            read_one(scratch);
+        }
+        fatal_error("%s", short_read);
+    }
+    array_resize(list, count);
+    for (T& record : list) read_one(record);
 }
 
 // Layouts of the face records.

@@ -9,9 +9,9 @@ const char* const portal_layout = "Hhhhhhhhhhhhhhhh";
 const char* const sector_layout = "HHBbBb";
 const char* const sprite_layout = "hh";
 
-// Fewest bytes a TR1-TR4 room can take in the file (header, data word
-// count and the fields after the data block, all lists empty). The data
-// block itself may be declared empty.
+// Fewest bytes a TR1-TR4 room takes from the stream (header, data word
+// count and the fields after the data block, all lists empty): reading goes
+// on at the declared end of the data block, never before its start.
 uint32_t min_room_bytes(tr_gen gen) {
     switch (gen) {
         case tr_gen::tr1: return 36;
@@ -228,9 +228,6 @@ void read_tr_room(SDL_RWops* src, tr_room& room, tr_gen gen) {
 }
 
 void read_tr_rooms(tr_level& level, SDL_RWops* src, tr_gen gen) {
-    uint16_t count = read_bitu16(src);
-    // Rooms vary in size; a count even their smallest size cannot fit in
-    // the stream is a short read of the first room field.
-    size_list_from_stream(src, level.rooms, count, min_room_bytes(gen), "read_bit32");
-    for (tr_room& room : level.rooms) read_tr_room(src, room, gen);
+    read_stream_list(src, level.rooms, read_bitu16(src), min_room_bytes(gen), "read_bit32",
+                     [src, gen](tr_room& room) { read_tr_room(src, room, gen); });
 }

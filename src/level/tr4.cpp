@@ -6,6 +6,7 @@
 #include "level/mesh_records.h"
 #include "level/primitives.h"
 #include "level/room_records.h"
+#include "level/memory_stream.h"
 #include "level/tr4_chunk.h"
 #include "level/tr4_textile_chunks.h"
 
@@ -71,7 +72,7 @@ void read_tr4_level(tr_level& level, SDL_RWops* src) {
     uint32_t uncomp_size = read_bitu32(src);
     uint32_t comp_size = read_bitu32(src);
     if (comp_size == 0) fatal_error("read_tr4_level: packed geometry");
-    tr4_chunk_stream geometry(tr4_read_chunk(src, uncomp_size, comp_size, "read_tr4_level", "read_tr4_level: packed geometry"),
+    memory_stream geometry(tr4_read_chunk(src, uncomp_size, comp_size, "read_tr4_level", "read_tr4_level: packed geometry"),
                               "read_tr4_level");
     read_tr4_geometry(level, geometry.stream());
 }

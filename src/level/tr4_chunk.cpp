@@ -15,6 +15,15 @@ namespace {
 // modest size and doubles as it fills, up to the declared size, so a lying
 // size costs little more memory than the data really produces.
 std::vector<uint8_t> inflate_exactly(std::vector<uint8_t>& input, uint32_t size, const char* reader) {
+    if (size == 0) {
+        // Nothing to hold: zlib's own uncompress judges the stream.
+        Bytef none = 0;
+        uLongf produced = 0;
+        if (uncompress(&none, &produced, input.data(), static_cast<uLong>(input.size())) != Z_OK)
+            fatal_error("%s: uncompress", reader);
+        if (produced != 0) fatal_error("%s: uncompress size mismatch", reader);
+        return {};
+    }
     z_stream z{};
     if (inflateInit(&z) != Z_OK) fatal_error("%s: uncompress", reader);
     z.next_in = input.data();
@@ -51,14 +60,4 @@ std::vector<uint8_t> tr4_read_chunk(SDL_RWops* src, uint32_t uncomp_size, uint32
         fatal_error("%s", read_message);
     if (uncomp_size > tr4_max_chunk_size) fatal_error("%s: uncompress", reader);
     return inflate_exactly(packed, uncomp_size, reader);
-}
-
-tr4_chunk_stream::tr4_chunk_stream(std::vector<uint8_t> bytes, const char* reader) : bytes_(std::move(bytes)) {
-    bytes_.reserve(1);  // a memory stream needs a real pointer, even when empty
-    stream_ = SDL_RWFromMem(bytes_.data(), static_cast<int>(bytes_.size()));
-    if (!stream_) fatal_error("%s: SDL_RWFromMem", reader);
-}
-
-tr4_chunk_stream::~tr4_chunk_stream() {
-    if (stream_) SDL_RWclose(stream_);
 }

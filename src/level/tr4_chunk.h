@@ -2,11 +2,10 @@
 // The zlib-compressed chunks of fourth- and fifth-generation level files.
 //
 // A chunk in the file is its uncompressed size, its compressed size and the
-// compressed bytes. tr4_read_chunk reads the bytes and inflates them;
-// tr4_chunk_stream then lends them to the record readers as a memory stream
-// and frees everything when it goes out of scope, also when a reader fails.
-// Every failure is fatal with the calling reader's name in the message
-// ("<reader>: uncompress", "<reader>: uncompress size mismatch", ...).
+// compressed bytes. tr4_read_chunk reads the bytes and inflates them; the
+// record readers then read them through a memory_stream. Every failure is
+// fatal with the calling reader's name in the message ("<reader>:
+// uncompress", "<reader>: uncompress size mismatch", ...).
 #include <SDL.h>
 
 #include <cstdint>
@@ -22,17 +21,3 @@ constexpr uint32_t tr4_max_chunk_size = 128u << 20;
 std::vector<uint8_t> tr4_read_chunk(SDL_RWops* src, uint32_t uncomp_size, uint32_t comp_size,
                                     const char* reader, const char* read_message);
 
-// A memory stream over an owned buffer.
-class tr4_chunk_stream {
-public:
-    tr4_chunk_stream(std::vector<uint8_t> bytes, const char* reader);
-    ~tr4_chunk_stream();
-    tr4_chunk_stream(const tr4_chunk_stream&) = delete;
-    tr4_chunk_stream& operator=(const tr4_chunk_stream&) = delete;
-
-    SDL_RWops* stream() const { return stream_; }
-
-private:
-    std::vector<uint8_t> bytes_;
-    SDL_RWops* stream_ = nullptr;
-};

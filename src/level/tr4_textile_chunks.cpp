@@ -4,6 +4,7 @@
 
 #include "console/log.h"
 #include "level/primitives.h"
+#include "level/memory_stream.h"
 #include "level/tr4_chunk.h"
 
 namespace {
@@ -39,7 +40,7 @@ void read_tr4_textile_chunks(tr_level& level, SDL_RWops* src, const char* reader
 
     chunk_sizes c32 = read_chunk_sizes(src, reader, "textiles32");
     if (c32.comp != 0) {
-        tr4_chunk_stream chunk(tr4_read_chunk(src, c32.uncomp, c32.comp, reader, message(reader, "textiles32").c_str()),
+        memory_stream chunk(tr4_read_chunk(src, c32.uncomp, c32.comp, reader, message(reader, "textiles32").c_str()),
                                reader);
         // The pages must be in the chunk before storage is taken for them.
         require_bytes(chunk.stream(), file_pages * page32_bytes, "read_tr4_textile32");
@@ -53,7 +54,7 @@ void read_tr4_textile_chunks(tr_level& level, SDL_RWops* src, const char* reader
         if (!level.textiles32.empty()) {
             skip_elements(src, c16.comp, 1);
         } else {
-            tr4_chunk_stream chunk(
+            memory_stream chunk(
                 tr4_read_chunk(src, c16.uncomp, c16.comp, reader, message(reader, "textiles16").c_str()), reader);
             require_bytes(chunk.stream(), file_pages * page16_bytes, "read_tr2_textile16");
             array_resize(level.textiles16, level.num_textiles);
@@ -72,7 +73,7 @@ void read_tr4_textile_chunks(tr_level& level, SDL_RWops* src, const char* reader
             if (file_pages > level.textiles16.count()) fatal_error("array[] out of bounds");
             array_resize(level.textiles32, level.num_textiles);
         }
-        tr4_chunk_stream chunk(tr4_read_chunk(src, misc.uncomp, misc.comp, reader, message(reader, "misc_textiles").c_str()),
+        memory_stream chunk(tr4_read_chunk(src, misc.uncomp, misc.comp, reader, message(reader, "misc_textiles").c_str()),
                                reader);
         for (uint32_t i = file_pages; i < level.num_textiles; ++i) read_tr4_textile32(chunk.stream(), level.textiles32[i]);
     }

@@ -7,7 +7,6 @@
 #include "level/primitives.h"
 #include "level/room_records.h"
 #include "level/tr4_textile_chunks.h"
-#include "level/tr5_list.h"
 #include "level/tr5_room.h"
 
 namespace {
@@ -24,7 +23,7 @@ void expect_marker(SDL_RWops* src, const char (&marker)[4], const char* message)
 
 // Each object texture is followed by a 16-bit word that must be zero.
 void read_tr5_object_textures(tr_level& level, SDL_RWops* src) {
-    read_tr5_list(src, level.object_textures, read_bitu32(src), tr5_object_texture_bytes, "read_bitu16",
+    read_stream_list(src, level.object_textures, read_bitu32(src), tr5_object_texture_bytes, "read_bitu16",
                   [src](tr_object_texture& texture) {
                       read_tr4_object_texture(src, texture);
                       if (read_bitu16(src) != 0) fatal_error("read_tr5_level: obj_tex trailing bitu16 != 0");
@@ -49,7 +48,7 @@ void read_tr5_level(tr_level& level, SDL_RWops* src) {
     read_bitu32(src);
     if (read_bitu32(src) != 0) fatal_error("Bad value for 'unused'");
 
-    read_tr5_list(src, level.rooms, read_bitu32(src), tr5_room_min_bytes, "read_bitu32",
+    read_stream_list(src, level.rooms, read_bitu32(src), tr5_room_min_bytes, "read_bitu32",
                   [src](tr_room& room) { read_tr5_room(src, room); });
 
     read_tr_floor_data(level, src);

@@ -5,8 +5,7 @@
 #include "console/log.h"
 #include "level/primitives.h"
 #include "level/room_records.h"
-#include "level/tr4_chunk.h"
-#include "level/tr5_list.h"
+#include "level/memory_stream.h"
 
 namespace {
 
@@ -195,7 +194,7 @@ void read_tr5_room(SDL_RWops* src, tr_room& room) {
     std::vector<uint8_t> data(size);
     if (size > 0 && SDL_RWread(src, data.data(), 1, static_cast<int>(size)) != static_cast<int>(size))
         fatal_error("read_tr5_room: room_data");
-    tr4_chunk_stream block(std::move(data), "read_tr5_room");
+    memory_stream block(std::move(data), "read_tr5_room");
     SDL_RWops* s = block.stream();
 
     room.ambient_intensity1 = room.ambient_intensity2 = 0x7FFF;
@@ -214,7 +213,7 @@ void read_tr5_room(SDL_RWops* src, tr_room& room) {
     read_tr_room_static_meshes(s, room, room.num_static_meshes, tr_gen::tr5);
 
     seek_body(s, h.layer_offset, size);
-    read_tr5_list(s, room.layers, room.num_layers, layer_size, "read_bitu16",
+    read_stream_list(s, room.layers, room.num_layers, layer_size, "read_bitu16",
                   [s](tr5_room_layer& layer) { read_tr5_room_layer(s, layer); });
 
     seek_body(s, h.polygon_offset, size);

@@ -127,17 +127,27 @@ TEST(CorruptTr1, EachCorruptionEndsWithItsMessage) {
         {"cut in a room count", nullptr, cut_at("room2.vertices", 1), "read_bitu16"},
         {"cut in a room vertex", nullptr, cut_at("room2.vertices", 3), "read_bit16"},
         {"cut in a texture corner", nullptr, cut_at("object_textures", 8), "read_bit8"},
-        // A list the file cannot hold is a short read before its records
-        // are checked.
+        // An animation's 32-bit speeds are read as two 16-bit halves.
+        {"cut in a speed's low half", nullptr, cut_at("animations", 4 + 9), "read_bitu16"},
+        {"cut in a speed's high half", nullptr, cut_at("animations", 4 + 11), "read_bit16"},
+        {"cut in an acceleration", nullptr, cut_at("animations", 4 + 15), "read_bit16"},
+        // A list the file cannot hold is read as far as it goes: the
+        // checks of the records before the end still come first.
         {"bad tile, then the file ends", [](lw::level& d) { d.object_textures[0].tile = 65; },
-         cut_at("object_textures", 4 + 20 + 5), "read_bitu8"},
+         cut_at("object_textures", 4 + 20 + 5), "object_texture.tile > 64"},
+        {"good tiles, then the file ends", nullptr, cut_at("object_textures", 4 + 20 + 5), "read_bitu8"},
+        {"bad tile in the record the file ends in", [](lw::level& d) { d.object_textures[1].tile = 65; },
+         cut_at("object_textures", 4 + 20 + 3), "object_texture.tile > 64"},
         {"cut in the palette", nullptr, cut_at("palette", 10), "read_bitu8"},
         {"cut in the lightmap", nullptr, cut_at("lightmap", 8000), "read_bitu8"},
         {"cut in the sample indices count", nullptr, cut_at("sample_indices", 3), "read_bitu32"},
         // Counts beyond what the file holds are short reads found before
         // any storage is taken for them.
         {"page count", nullptr, set32("num_textiles", 0, 0xFFFFFFFF), "read_tr_textile8"},
-        {"room count", nullptr, set16("num_rooms", 0, 0xFFFF), "read_bit32"},
+        // Rooms beyond the real ones are read from the blocks that follow.
+        {"room count", nullptr, set16("num_rooms", 0, 0xFFFF), "read_tr_room_portal: normal not on world axis"},
+        {"room count, file cut in a later room", nullptr,
+         both(set16("num_rooms", 0, 0xFFFF), cut_at("room2.vertices", 1)), "read_bitu16"},
         {"room count, file cut after it", nullptr,
          both(set16("num_rooms", 0, 0xFFFF), cut_at("num_rooms", 2)), "read_bit32"},
         {"sector grid, file cut after it", nullptr,
@@ -231,6 +241,24 @@ TEST(CorruptTr1, SharedRecordChecksOfLaterGenerations) {
         std::string expected = (flags == 0 || flags == 0x80) ? "" : "object_texture.tile_flags != 0 && 128";
         EXPECT_EQ(fatal_message_of([&] { read_tr4_object_texture(s.get(), t); }), expected);
     }
+    // A record cut short still has the checks of the fields before the cut.
+    {
+        struct cut_texture {
+            std::vector<uint8_t> bytes;
+            const char* message;
+        };
+        const cut_texture cuts[] = {
+            {{0, 0, 65}, "object_texture.tile > 64"},
+            {{0, 0, 64}, "read_bitu8"},
+            {{0, 0, 1, 0x81}, "object_texture.tile_flags != 0 && 128"},
+            {{0, 0, 1, 0x80, 0}, "read_bitu16"},
+        };
+        for (const cut_texture& c : cuts) {
+            byte_stream s(c.bytes);
+            tr_object_texture t;
+            EXPECT_EQ(fatal_message_of([&] { read_tr4_object_texture(s.get(), t); }), c.message);
+        }
+    }
     // Fifth-generation moveables end in the filler 0xFFEF.
     for (uint16_t filler : {0xFFEF, 0xFFEE}) {
         bytes_t frames = {0, 0, 0, 0, 1, 0, 0, 0};  // no frame words, one moveable
@@ -292,4 +320,72 @@ TEST(CorruptTr1, OverlappingMeshesAreBounded) {
     tr_level level;
     EXPECT_EQ(fatal_message_of([&] { read_tr_mesh_data(level, s.get()); }),
               "read_tr_mesh_data: mesh data read too often");
+}
+
+// Mesh data blocks, empty ones included: a pointer into an empty block or
+// past the end of one is a short read of the mesh's first field.
+TEST(CorruptTr1, MeshPointersIntoSmallBlocks) {
+    struct block_case {
+        const char* what;
+        uint32_t meshes_in_block;  // minimal meshes of 22 bytes each
+        std::vector<uint32_t> pointers;
+        const char* message;
+    };
+    const block_case cases[] = {
+        {"empty block, no pointers", 0, {}, ""},
+        {"empty block, one pointer", 0, {0}, "read_bit16"},
+        {"one mesh, two pointers to it", 1, {0, 0}, ""},
+        {"one mesh, a pointer past it", 1, {0, 22}, "read_bit16"},
+        {"one mesh, a pointer into its last field", 1, {20}, "read_bit16"},
+    };
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes_t bytes;
+        auto u32 = [&bytes](uint32_t v) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        u32(c.meshes_in_block * 11);
+        bytes.resize(bytes.size() + 22 * c.meshes_in_block, 0);
+        u32(static_cast<uint32_t>(c.pointers.size()));
+        for (uint32_t p : c.pointers) u32(p);
+        byte_stream s(bytes);
+        tr_level level;
+        EXPECT_EQ(fatal_message_of([&] { read_tr_mesh_data(level, s.get()); }), c.message);
+        if (!c.message[0]) {
+            EXPECT_EQ(level.meshes.count(), c.pointers.size());
+            for (uint32_t index : level.mesh_indices) EXPECT_EQ(index, 0u);
+        }
+    }
+}
+
+// An animation's four 32-bit values are two 16-bit halves each, low half
+// first: a record cut inside one ends in the half's reader.
+TEST(CorruptTr1, AnimationValuesAreReadInHalves) {
+    struct cut_case {
+        tr_gen gen;
+        size_t bytes;  // of the one animation record
+        const char* message;
+    };
+    const cut_case cases[] = {
+        {tr_gen::tr1, 7, "read_bitu16"},  {tr_gen::tr1, 9, "read_bitu16"}, {tr_gen::tr1, 11, "read_bit16"},
+        {tr_gen::tr1, 15, "read_bit16"},  {tr_gen::tr1, 31, "read_bitu16"}, {tr_gen::tr1, 32, ""},
+        {tr_gen::tr4, 17, "read_bitu16"}, {tr_gen::tr4, 23, "read_bit16"}, {tr_gen::tr4, 40, ""},
+        {tr_gen::tr5, 19, "read_bit16"},
+    };
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.gen)) + " cut at " + std::to_string(c.bytes));
+        bytes_t bytes = {1, 0, 0, 0};
+        for (size_t i = 0; i < c.bytes; ++i) bytes.push_back(static_cast<uint8_t>(0xF0 + i));
+        byte_stream s(bytes);
+        tr_level level;
+        EXPECT_EQ(fatal_message_of([&] { read_tr_animations(level, s.get(), c.gen); }), c.message);
+    }
+    // The halves make the signed value a 32-bit read would.
+    bytes_t bytes = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x34, 0x12, 0xFE, 0xFF, 0x01, 0x00, 0x00, 0x80};
+    bytes.resize(4 + 32, 0);
+    byte_stream s(bytes);
+    tr_level level;
+    read_tr_animations(level, s.get(), tr_gen::tr1);
+    EXPECT_EQ(level.animations[0].speed, -126412);  // 0xFFFE1234
+    EXPECT_EQ(level.animations[0].accel, INT32_MIN + 1);
 }

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +48,20 @@ byte_edit add_to_word(const char* mark, size_t offset, int32_t delta) {
 }
 
 void no_32bit_pages(lw::level& l) { l.textiles32.clear(); }
+
+// Puts a geometry chunk declaring `declared` bytes, holding `content`
+// compressed, in place of the written one.
+byte_edit geometry_chunk(uint32_t declared, std::vector<uint8_t> content) {
+    return [=](std::vector<uint8_t>& bytes, const lw::marks& marks) {
+        std::vector<uint8_t> packed(compressBound(static_cast<uLong>(content.size())));
+        uLongf packed_size = static_cast<uLongf>(packed.size());
+        ASSERT_EQ(compress(packed.data(), &packed_size, content.data(), static_cast<uLong>(content.size())), Z_OK);
+        bytes.resize(marks.at("chunk_geometry"));
+        for (uint32_t v : {declared, static_cast<uint32_t>(packed_size)})
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        bytes.insert(bytes.end(), packed.begin(), packed.begin() + static_cast<long>(packed_size));
+    };
+}
 
 std::string read_corrupt(const corruption& c) {
     lw::level desc = lw::sample_level(lw::tr4);
@@ -91,6 +107,11 @@ TEST(Tr4Errors, EachCorruptionEndsWithItsMessage) {
          "read_tr4_level: uncompress size mismatch"},
         {"misc pages smaller than declared", {}, add_to_word("chunk_misc", 0, 4),
          "read_tr4_level: uncompress size mismatch"},
+        // A geometry chunk of no bytes inflates and then ends at once.
+        {"empty geometry", {}, geometry_chunk(0, {}), "read_bitu32"},
+        {"geometry declared empty, holding bytes", {}, geometry_chunk(0, std::vector<uint8_t>(10, 0)),
+         "read_tr4_level: uncompress"},
+        {"geometry of one word", {}, geometry_chunk(4, {0, 0, 0, 0}), "read_bitu16"},
         {"unused word", patch("geometry.unused", 0, {0, 1}), {}, "Bad value for 'unused'"},
         {"mesh tree words", patch("geometry.mesh_trees", 0, {7}), {}, "read_tr4_level: num_mesh_trees % 4 != 0"},
         {"SPR marker first byte", patch("geometry.spr_marker", 0, {'s'}), {}, "read_tr4_level: 'SPR' not found"},
