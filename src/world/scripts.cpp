@@ -34,17 +34,36 @@ void level_scripts_close(level_scripts& scripts) {
     scripts.override_script = nullptr;
 }
 
+namespace {
+
+struct script_call {
+    const char* name;
+    int32_t a;
+    int32_t b;
+    int32_t answer;
+};
+
+// Runs under lua_cpcall: looking the function up can run script code too
+// (a metatable on the globals), and an error there must not end the engine.
+int run_script_call(lua_State* state) {
+    script_call* call = static_cast<script_call*>(lua_touserdata(state, 1));
+    lua_getfield(state, LUA_GLOBALSINDEX, call->name);
+    lua_pushinteger(state, call->a);
+    lua_pushinteger(state, call->b);
+    lua_call(state, 2, 1);
+    if (lua_isnumber(state, -1)) call->answer = static_cast<int32_t>(lua_tointeger(state, -1));
+    return 0;
+}
+
+}  // namespace
+
 int32_t script_query(lua_State* state, const char* name, int32_t a, int32_t b) {
     if (!state) return 0;
     int top = lua_gettop(state);
-    lua_getfield(state, LUA_GLOBALSINDEX, name);
-    lua_pushinteger(state, a);
-    lua_pushinteger(state, b);
-    int32_t answer = 0;
-    if (lua_pcall(state, 2, 1, 0) == 0 && lua_isnumber(state, -1))
-        answer = static_cast<int32_t>(lua_tointeger(state, -1));
+    script_call call = {name, a, b, 0};
+    lua_cpcall(state, run_script_call, &call);  // an error leaves the answer 0
     lua_settop(state, top);
-    return answer;
+    return call.answer;
 }
 
 int32_t script_static_mesh_collide_flag(const level_scripts& scripts,

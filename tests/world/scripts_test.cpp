@@ -62,6 +62,8 @@ TEST(script_queries, every_failure_answers_zero) {
         {"returns_nothing", "function GetEntityCollideFlag(v, id) end"},
         {"returns_a_table", "function GetEntityCollideFlag(v, id) return {} end"},
         {"returns_text", "function GetEntityCollideFlag(v, id) return 'yes' end"},
+        // Looking the function up is already script code here.
+        {"global_lookup_raises", "setmetatable(_G, {__index = function() error('no globals') end})"},
     };
     for (const auto& c : cases) {
         std::string file = c.text ? dir.write(std::string(c.name) + ".lua", c.text) : dir.path + "/none.lua";
