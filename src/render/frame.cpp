@@ -20,17 +20,7 @@ constexpr float axis_length = 10000.0f;
 constexpr int crosshair_half = 5;
 
 void draw_world_axes() {
-    glBegin(GL_LINES);
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(axis_length, 0.0f, 0.0f);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, axis_length, 0.0f);
-    glColor3f(0.0f, 0.0f, 1.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, axis_length);
-    glEnd();
+    draw_axes(axis_length);
     glColor3f(0.0f, 0.0f, 0.0f);
 }
 
