@@ -45,6 +45,11 @@ inline int16_t intensity_from_tr1(uint16_t v) {
     return static_cast<int16_t>(static_cast<uint16_t>((8191 - static_cast<int32_t>(v)) * 4));
 }
 
+// The same for an intensity whose bit 15 marks it as kept as it is.
+inline uint16_t intensity_from_tr1_unless_kept(uint16_t v) {
+    return (v & 0x8000) ? v : static_cast<uint16_t>(intensity_from_tr1(v));
+}
+
 struct tr_colour {
     uint8_t r = 0, g = 0, b = 0, pad = 0;
 };

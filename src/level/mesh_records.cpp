@@ -50,13 +50,6 @@ void read_mesh_faces(SDL_RWops* src, int16_t& count, array<Face>& faces, bool wi
 // turn a small file into gigabytes of meshes.
 uint64_t mesh_read_budget(uint64_t block_bytes) { return 16 * block_bytes + (1u << 20); }
 
-void seek_in_block(SDL_RWops* src, uint32_t offset, uint64_t block_bytes) {
-    if (offset >= block_bytes)
-        SDL_RWseek(src, 0, RW_SEEK_END);
-    else
-        SDL_RWseek(src, static_cast<int>(offset), RW_SEEK_SET);
-}
-
 void decode_animation(record_block& b, tr_animation& a, bool lateral) {
     a.frame_offset = b.u32();
     a.frame_rate = b.u8();
@@ -104,9 +97,6 @@ void decode_object_texture(record_block& b, tr_object_texture& t, bool tr4) {
 const char* const tr1_object_texture_layout = "HBB" "bBbB" "bBbB" "bBbB" "bBbB";
 const char* const tr4_object_texture_layout = "HBBH" "bBbB" "bBbB" "bBbB" "bBbB" "IIII";
 
-uint16_t tr1_intensity_unless_flagged(uint16_t v) {
-    return (v & 0x8000) ? v : static_cast<uint16_t>(intensity_from_tr1(v));
-}
 
 }  // namespace
 
@@ -178,7 +168,7 @@ void read_tr_mesh_data(tr_level& level, SDL_RWops* src) {
     uint32_t k = 0;
     for (uint32_t i = 0; i < m; ++k) {
         uint32_t offset = order[i].first;
-        seek_in_block(mem, offset, block_bytes);
+        seek_within(mem, offset);
         read_tr_mesh(mem, level.meshes[k], tr4_layout);
         int end = SDL_RWseek(mem, 0, RW_SEEK_CUR);
         last_mesh_bytes = static_cast<uint64_t>(end) - std::min<uint64_t>(offset, block_bytes);
@@ -337,8 +327,8 @@ void read_tr_entities(tr_level& level, SDL_RWops* src, tr_gen gen) {
         uint16_t i1 = b.u16();
         uint16_t i2 = tr1 ? i1 : b.u16();
         if (tr1 || gen == tr_gen::tr2) {
-            i1 = tr1_intensity_unless_flagged(i1);
-            i2 = tr1_intensity_unless_flagged(i2);
+            i1 = intensity_from_tr1_unless_kept(i1);
+            i2 = intensity_from_tr1_unless_kept(i2);
         }
         e.intensity1 = static_cast<int16_t>(i1);
         e.intensity2 = static_cast<int16_t>(i2);

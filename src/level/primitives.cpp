@@ -233,6 +233,12 @@ void require_bytes(SDL_RWops* src, uint64_t bytes, const char* message) {
     if (bytes > stream_bytes_left(src)) fatal_error("%s", message);
 }
 
+void seek_within(SDL_RWops* src, uint64_t position) {
+    int end = SDL_RWseek(src, 0, RW_SEEK_END);
+    if (end < 0 || position >= static_cast<uint64_t>(end)) return;
+    SDL_RWseek(src, static_cast<int>(position), RW_SEEK_SET);
+}
+
 void skip_elements(SDL_RWops* src, uint64_t count, uint32_t element_size) {
     uint64_t bytes = count * element_size;
     uint64_t left = stream_bytes_left(src);

@@ -69,6 +69,10 @@ uint64_t stream_bytes_left(SDL_RWops* src);
 // Fatal `message` unless at least `bytes` remain in the stream.
 void require_bytes(SDL_RWops* src, uint64_t bytes, const char* message);
 
+// Seeks to an absolute position; beyond the end it stops at the end, as a
+// memory stream does, without overflowing the stream's int offsets.
+void seek_within(SDL_RWops* src, uint64_t position);
+
 // Passes over count elements of element_size bytes with a relative seek.
 // A skip beyond the end stops at the end (the next read then fails there).
 void skip_elements(SDL_RWops* src, uint64_t count, uint32_t element_size);

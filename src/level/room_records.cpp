@@ -20,14 +20,6 @@ uint32_t min_room_bytes(tr_gen gen) {
     }
 }
 
-// Seeks to an absolute position; beyond the end it stops at the end, as a
-// memory stream does, without overflowing the stream's int offsets.
-void seek_to(SDL_RWops* src, uint64_t position) {
-    int end = SDL_RWseek(src, 0, RW_SEEK_END);
-    if (end < 0 || position >= static_cast<uint64_t>(end)) return;
-    SDL_RWseek(src, static_cast<int>(position), RW_SEEK_SET);
-}
-
 void decode_vertex(record_block& block, tr_room_vertex& v, tr_gen gen) {
     v.position = block.vertex16();
     int16_t lighting = block.i16();
@@ -119,11 +111,6 @@ void read_room_lights(SDL_RWops* src, tr_room& room, tr_gen gen) {
     room.num_lights = count;
 }
 
-// A TR1/TR2 intensity is converted unless bit 15 marks it as kept.
-uint16_t tr1_intensity_unless_flagged(uint16_t v) {
-    return (v & 0x8000) ? v : static_cast<uint16_t>(intensity_from_tr1(v));
-}
-
 }  // namespace
 
 tr_gen tr_gen_of(int32_t game_version) {
@@ -164,8 +151,8 @@ void read_tr_room_static_meshes(SDL_RWops* src, tr_room& room, uint16_t count, t
         uint16_t i1 = static_cast<uint16_t>(b.i16());
         uint16_t i2 = tr1 ? i1 : static_cast<uint16_t>(b.i16());
         if (gen == tr_gen::tr1 || gen == tr_gen::tr2) {
-            i1 = tr1_intensity_unless_flagged(i1);
-            i2 = tr1_intensity_unless_flagged(i2);
+            i1 = intensity_from_tr1_unless_kept(i1);
+            i2 = intensity_from_tr1_unless_kept(i2);
         }
         m.intensity1 = i1;
         m.intensity2 = i2;
@@ -187,7 +174,7 @@ void read_tr_room(SDL_RWops* src, tr_room& room, tr_gen gen) {
     int data_start = SDL_RWseek(src, 0, RW_SEEK_CUR);
 
     read_room_geometry(src, room, gen);
-    seek_to(src, static_cast<uint64_t>(data_start < 0 ? 0 : data_start) + 2ull * data_words);
+    seek_within(src, static_cast<uint64_t>(data_start < 0 ? 0 : data_start) + 2ull * data_words);
 
     read_tr_room_portals(src, room, read_bitu16(src));
     room.num_z_sectors = read_bitu16(src);

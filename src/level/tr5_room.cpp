@@ -19,13 +19,8 @@ void expect(bool ok, const char* message) {
     if (!ok) fatal_error("%s", message);
 }
 
-// Seeks to an offset behind the header. An offset past the end stops at the
-// end, so the next read fails there instead of wrapping around.
-void seek_body(SDL_RWops* src, uint32_t offset, uint32_t size) {
-    uint64_t position = static_cast<uint64_t>(header_size) + offset;
-    if (position > size) position = size;
-    SDL_RWseek(src, static_cast<int>(position), RW_SEEK_SET);
-}
+// Offsets in the header count from its end.
+void seek_body(SDL_RWops* src, uint32_t offset) { seek_within(src, static_cast<uint64_t>(header_size) + offset); }
 
 // Room colours are four bytes blue, green, red, alpha, each 0..255.
 void read_bgra(SDL_RWops* src, float colour[4]) {
@@ -205,23 +200,23 @@ void read_tr5_room(SDL_RWops* src, tr_room& room) {
     array_resize(room.lights, room.num_lights);
     for (tr_room_light& light : room.lights) read_tr5_room_light(s, light);
 
-    seek_body(s, h.sector_offset, size);
+    seek_body(s, h.sector_offset);
     read_tr_room_sectors(s, room);
     read_tr_room_portals(s, room, static_cast<uint16_t>(read_bit16(s)));
 
-    seek_body(s, h.static_mesh_offset, size);
+    seek_body(s, h.static_mesh_offset);
     read_tr_room_static_meshes(s, room, room.num_static_meshes, tr_gen::tr5);
 
-    seek_body(s, h.layer_offset, size);
+    seek_body(s, h.layer_offset);
     read_stream_list(s, room.layers, room.num_layers, layer_size, "read_bitu16",
                   [s](tr5_room_layer& layer) { read_tr5_room_layer(s, layer); });
 
-    seek_body(s, h.polygon_offset, size);
+    seek_body(s, h.polygon_offset);
     array_resize(room.rectangles, room.num_rectangles);
     array_resize(room.triangles, room.num_triangles);
     read_layer_polygons(s, room);
 
-    seek_body(s, h.vertex_offset, size);
+    seek_body(s, h.vertex_offset);
     // The declared vertex block must lie inside the room block.
     require_bytes(s, h.vertices_size, "read_float");
     room.num_vertices = h.vertices_size / vertex_size;

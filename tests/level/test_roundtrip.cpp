@@ -590,8 +590,9 @@ TEST_P(roundtrip, colour_pages_convert_to_the_block_colours) {
         EXPECT_EQ(px[2], c.b);
         EXPECT_EQ(px[3], 255);
     }
-    if (first_gen(v))
+    if (first_gen(v)) {
         for (int k = 0; k < 4; ++k) EXPECT_EQ(l.textiles32[0].pixels[0][0][k], 0);
+    }
     for (uint32_t m = 1; m <= misc; ++m) EXPECT_EQ(l.textiles32[m].pixels[7][9][0], 128);
 }
 
@@ -765,7 +766,9 @@ TEST(roundtrip_files, written_files_are_detected_by_name_and_version) {
             tr_level level;
             EXPECT_EQ(fatal_message_of([&] { open_level(level, path.c_str(), c.detected); }),
                       c.fatal);
-            if (!*c.fatal) EXPECT_EQ(level.rooms.count(), 1u);
+            if (!*c.fatal) {
+                EXPECT_EQ(level.rooms.count(), 1u);
+            }
             release_level(level);
         }
         std::remove(path.c_str());
