@@ -204,3 +204,31 @@ TEST_F(frustum_test, volume_test_uses_the_room_frustums_or_the_camera) {
 
     for (bounding_volume* v : {&ahead, &aside, &behind, &around_eye}) volume_release(*v);
 }
+
+TEST_F(frustum_test, clip_of_an_opening_at_the_scratch_size_stays_within_it) {
+    // A 256-gon losing one corner would need 257 vertices: the extra one is
+    // dropped instead of written past the scratch buffer.
+    const int n = static_cast<int>(renderer_scratch_size);
+    std::vector<vector3> ring;
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * M_PI * i / n;
+        ring.push_back({static_cast<float>(10000 * std::cos(a)), static_cast<float>(10000 * std::sin(a)), 0});
+    }
+    frustum f;
+    set_opening(f, ring);
+    // Cuts off the corner at (10000, 0) alone; its neighbours stand at x 9997.
+    ASSERT_TRUE(frustum_clip(f, {{-1, 0, 0}, 9998.0f}));
+    EXPECT_EQ(f.vertex_count, n);
+    for (uint16_t i = 0; i < f.vertex_count; ++i) EXPECT_LE(f.vertices[i].x, 9998.0f + 0.05f);
+}
+
+TEST_F(frustum_test, freeing_a_list_stops_at_the_camera_frustum) {
+    frustum* head = frustum_new();
+    head->next = frustum_new();
+    head->next->next = engine_camera.frustum;  // never freed here
+    frustum_free_list(head);
+    frustum_free_list(nullptr);
+    ASSERT_NE(engine_camera.frustum, nullptr);
+    EXPECT_TRUE(engine_camera.frustum->camera_own);
+    EXPECT_EQ(engine_camera.frustum->planes, engine_camera.clip_planes);
+}
