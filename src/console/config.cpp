@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/log.h"
+#include "console/read_file.h"
 #include "console/tokenizer.h"
 
 namespace {
@@ -109,17 +110,12 @@ int parse_cvars(const char** pos) {
 }
 
 void config_read() {
-    FILE* file = fopen("config.cfg", "rb");
-    if (!file) {
-        file = fopen("config.cfg", "wb");
+    std::vector<char> text;
+    if (!read_file("config.cfg", text)) {
+        FILE* file = fopen("config.cfg", "wb");
         if (file) fclose(file);
         return;
     }
-    std::vector<char> text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) text.insert(text.end(), chunk, chunk + got);
-    fclose(file);
     text.push_back(0);
 
     const char* pos = text.data();

@@ -12,6 +12,7 @@
 #include "app/engine.h"
 #include "console/commands.h"
 #include "console/cvar.h"
+#include "console/read_file.h"
 
 void console_font_deleter::operator()(FTFont* font) const { delete font; }
 
@@ -32,16 +33,7 @@ void report_font_problem(const char* what) {
     log_append("d_log.txt", "Console font \"%s\" %s; the console draws no text\n", font_file(), what);
 }
 
-bool read_font_face() {
-    con.font_face.clear();
-    FILE* file = fopen(font_file(), "rb");
-    if (!file) return false;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) con.font_face.insert(con.font_face.end(), chunk, chunk + got);
-    fclose(file);
-    return !con.font_face.empty();
-}
+bool read_font_face() { return read_file(font_file(), con.font_face) && !con.font_face.empty(); }
 
 template <typename Font>
 console_font make_font() {
