@@ -1,6 +1,5 @@
 #pragma once
-// Reading a whole file into memory, for the text formats (config.cfg, save
-// files, ascII.txt) and the console font.
+// Reading a whole file into memory (config.cfg, the console font).
 #include <cstdio>
 #include <vector>
 
