@@ -16,9 +16,13 @@ void clear_record(cvar* record) {
 
 bool is_red(const cvar_node* node) { return node && node->color == cvar_red; }
 
+// The text may be the record's own (callers pass cvar_get_string results
+// back): the value is read first and the copy may overlap.
 void set_text(cvar* record, const char* text) {
-    snprintf(record->text, sizeof(record->text), "%s", text);
     record->value = static_cast<float>(atof(text));
+    size_t length = strnlen(text, sizeof(record->text) - 1);
+    memmove(record->text, text, length);
+    record->text[length] = 0;
 }
 
 // Points whatever linked to `from` (its parent or the root) at `to`.

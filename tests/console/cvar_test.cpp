@@ -116,6 +116,30 @@ TEST_F(cvar_store_test, TextAndValueAgreeAfterSetters) {
     EXPECT_STREQ(cvar_get_string("cam_distance"), "-2.500000");
 }
 
+TEST_F(cvar_store_test, OwnTextCanBeSetAgain) {
+    struct own_text_case {
+        const char* text;
+        int offset;  // into the cvar's own text
+        const char* expected;
+        float value;
+    };
+    const own_text_case cases[] = {
+        {"12.5", 0, "12.5", 12.5f},
+        {"-7abc", 1, "7abc", 7.0f},
+        {"x 40", 2, "40", 40.0f},
+    };
+    for (const own_text_case& c : cases) {
+        ASSERT_EQ(cvar_set_string("cam_distance", c.text), 0);
+        ASSERT_EQ(cvar_set_string("cam_distance", cvar_get_string("cam_distance") + c.offset), 0);
+        EXPECT_STREQ(cvar_get_string("cam_distance"), c.expected) << c.text;
+        EXPECT_EQ(cvar_get_value("cam_distance"), c.value) << c.text;
+    }
+    const std::string long_text(63, '9');
+    ASSERT_EQ(cvar_set_string("game_level", long_text.c_str()), 0);
+    ASSERT_EQ(cvar_set_string("game_level", cvar_get_string("game_level")), 0);
+    EXPECT_EQ(std::string(cvar_get_string("game_level")), long_text);
+}
+
 TEST_F(cvar_store_test, LongTextsAreCut) {
     std::string text = "12" + std::string(78, '5');  // 80 characters
     ASSERT_EQ(cvar_set_string("game_level", text.c_str()), 0);
