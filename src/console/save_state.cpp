@@ -1,5 +1,6 @@
 #include "console/save_state.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,9 +72,19 @@ bool read_property(char* name, const char** pos, world& w, entity& e) {
     return true;
 }
 
+// The value truncated to an integer; beyond int's range it reads as the
+// nearest end, and a value that is no number as 0 (the cvar can be set to
+// anything from the console or a save).
+int truncated_int(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
+
 bool write_all(FILE* file, const entity* character) {
     const cvar* level = cvar_find("game_level");
-    fprintf(file, "%d\n", static_cast<int>(cvar_get_value("engine_version")));
+    fprintf(file, "%d\n", truncated_int(cvar_get_value("engine_version")));
     fprintf(file, "\"%s\"\n", level ? level->text : "");
     fprintf(file, "\nLARA");
     write_entity_block(file, character);

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <limits>
+
 #include "console/commands.h"
 #include "console/save_state.h"
 #include "console_fixture.h"
@@ -93,6 +95,26 @@ TEST_F(save_state_test, PlayerWithoutRoomSavesMinusOne) {
 TEST_F(save_state_test, WithoutPlayerTheFileEndsAfterLara) {
     cvar_set_value("engine_version", 5.7f);
     EXPECT_EQ(saved("empty"), "5\n\"data/x.PHD\"\n\nLARA");
+}
+
+TEST_F(save_state_test, EngineVersionIsWrittenTruncatedIntoIntRange) {
+    struct version_case {
+        float value;
+        const char* line;
+    } cases[] = {
+        {3.9f, "3\n"},
+        {-2.5f, "-2\n"},
+        {1e30f, "2147483647\n"},
+        {2147483648.0f, "2147483647\n"},
+        {-1e30f, "-2147483648\n"},
+        {std::numeric_limits<float>::infinity(), "2147483647\n"},
+        {std::numeric_limits<float>::quiet_NaN(), "0\n"},
+    };
+    for (const version_case& c : cases) {
+        cvar_set_value("engine_version", c.value);
+        const std::string text = saved("v");
+        EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.line) << c.value;
+    }
 }
 
 TEST_F(save_state_test, FileWithoutPlayerReadsBackChangingOnlyTheCvars) {
@@ -184,6 +206,35 @@ TEST_F(save_state_test, AnimationOutsideTheModelIsKeptInside) {
     load_state("a");
     EXPECT_EQ(player.anim, 1);
     EXPECT_EQ(player.frame, 0);
+}
+
+TEST_F(save_state_test, HostileFilesLeaveAPlayableCharacter) {
+    const std::string head = "3 \"data/x.PHD\" LARA ";
+    const std::string cases[] = {
+        head + "{ pos nan inf -1e99999 rot 1e39 nan -nan anim 99999999999 -99999999999 nan }",
+        head + "{ room 99999999999 -1 nan move -70000 anim 1 32767 -inf }",
+        head + "{ anim 1 4 1e38 }",
+        head + "{ anim",
+        head + "{ pos 1",
+        head + "{ " + std::string(100000, 'p') + " 1 2 3 }",
+        head + "{ anim " + std::string(5000, '9') + " " + std::string(5000, '7') + " }",
+        "99999999999999999999 \"data/x.PHD\" LARA { move",
+        "",
+    };
+    entity& player = add_player();
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 80));
+        cvar_set_string("game_level", level_path);
+        write_file("save/h", text);
+        load_state("h");
+        EXPECT_NE(entity_animation(player), nullptr);
+        EXPECT_NE(entity_key_frame(player), nullptr);
+        for (int i = 0; i < 3; ++i) entity_advance(player, -1, 0.5f);
+        EXPECT_NE(entity_key_frame(player), nullptr);
+        EXPECT_EQ(save_state("h"), 1);
+        load_state("h");
+        EXPECT_NE(entity_key_frame(player), nullptr);
+    }
 }
 
 TEST_F(save_state_test, ParseProblemsGoToTheLogAndReadingGoesOn) {
