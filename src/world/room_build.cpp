@@ -1,5 +1,6 @@
 #include "world/room_build.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/log.h"
@@ -80,23 +81,76 @@ void build_sprites(room& r, const world& w, const tr_room& src, const vector3& o
     }
 }
 
-void collect_cell_faces(room& r, sector& cell) {
-    if (cell.floor == sector_solid || cell.ceiling == sector_solid || !r.mesh) return;
+// One face against one cell: counted when every vertex lies in the cell's
+// square in room coordinates (borders included).
+void add_face_to_cell(sector& cell, polygon& p) {
     float min[2] = {cell.index_x * cell_size, cell.index_y * cell_size};
     float max[2] = {min[0] + cell_size, min[1] + cell_size};
+    if (!polygon_in_rect(p, min, max)) return;
     vector3 centre = {min[0] + cell_size / 2, min[1] + cell_size / 2, 0.0f};
+    float nz = p.plane.normal.z;
+    if (std::fabs(nz) <= 0.001f) {
+        if (plane_distance(p.plane, centre) >= 0.0f) add_to_cell_list(cell.wall_polygons, cell.wall_polygon_count, &p);
+    } else if (nz > 0.001f) {
+        add_to_cell_list(cell.floor_polygons, cell.floor_polygon_count, &p);
+    } else {
+        add_to_cell_list(cell.ceiling_polygons, cell.ceiling_polygon_count, &p);
+    }
+}
+
+// Stored cell indices along one axis whose square may hold the extent
+// lo..hi: at most four, widened by one each way so that rounding never
+// loses a cell (add_face_to_cell makes the exact test). Indices are kept in
+// 16 signed bits, so a negative index p belongs to grid position p + 65536.
+struct cell_span {
+    int32_t first;
+    int32_t last;
+};
+
+cell_span candidate_cells(float lo, float hi) {
+    double first = std::floor((static_cast<double>(hi) - cell_size) / cell_size) - 1;
+    double last = std::floor(static_cast<double>(lo) / cell_size) + 1;
+    first = std::max(first, -32768.0);
+    last = std::min(last, 32767.0);
+    if (!(first <= last)) return {1, 0};
+    return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
+}
+
+uint32_t grid_position(int32_t stored_index) {
+    return static_cast<uint32_t>(stored_index < 0 ? stored_index + 65536 : stored_index);
+}
+
+// Every face goes to the few cells whose square may hold it, in face order,
+// so that the work grows with faces plus cells, not their product.
+void collect_cell_faces(room& r) {
+    if (!r.mesh || r.sector_count == 0) return;
     render_mesh& m = *r.mesh;
     for (uint32_t i = 0; i < m.polygon_count; ++i) {
         polygon& p = m.polygons[i];
-        if (!polygon_in_rect(p, min, max)) continue;
-        float nz = p.plane.normal.z;
-        if (std::fabs(nz) <= 0.001f) {
-            if (plane_distance(p.plane, centre) >= 0.0f)
-                add_to_cell_list(cell.wall_polygons, cell.wall_polygon_count, &p);
-        } else if (nz > 0.001f) {
-            add_to_cell_list(cell.floor_polygons, cell.floor_polygon_count, &p);
-        } else {
-            add_to_cell_list(cell.ceiling_polygons, cell.ceiling_polygon_count, &p);
+        if (p.vertex_count == 0) continue;
+        float x0 = p.positions[0], x1 = x0, y0 = p.positions[1], y1 = y0;
+        bool finite = true;
+        for (uint32_t k = 0; k < p.vertex_count; ++k) {
+            float x = p.positions[3 * k], y = p.positions[3 * k + 1];
+            finite = finite && std::isfinite(x) && std::isfinite(y);
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        // A face without a place in the room lies over no cell.
+        if (!finite) continue;
+        cell_span xs = candidate_cells(x0, x1), ys = candidate_cells(y0, y1);
+        for (int32_t kx = xs.first; kx <= xs.last; ++kx) {
+            uint32_t ix = grid_position(kx);
+            if (ix >= r.sectors_x) continue;
+            for (int32_t ky = ys.first; ky <= ys.last; ++ky) {
+                uint32_t iy = grid_position(ky);
+                if (iy >= r.sectors_y) continue;
+                sector& cell = r.sectors[iy + static_cast<size_t>(ix) * r.sectors_y];
+                if (cell.floor == sector_solid || cell.ceiling == sector_solid) continue;
+                add_face_to_cell(cell, p);
+            }
         }
     }
 }
@@ -120,8 +174,8 @@ void build_sectors(room& r, const tr_room& src, const vector3& origin) {
         cell.fd_index = s.fd_index;
         cell.floor = s.floor * -256;
         cell.ceiling = s.ceiling * -256;
-        collect_cell_faces(r, cell);
     }
+    collect_cell_faces(r);
 }
 
 void build_portals(room& r, world& w, const tr_room& src, const vector3& origin) {

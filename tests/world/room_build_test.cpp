@@ -93,6 +93,82 @@ TEST(room_build, cell_lists_take_whole_faces_and_walls_facing_the_centre) {
         EXPECT_GT(plane_distance(p->plane, {1536, 1536, 0}), 0.0f);
 }
 
+// Every cell against every face, in face order, as the cell lists are
+// defined; the builder must give exactly these lists.
+TEST(room_build, cell_lists_match_the_test_of_every_face_against_every_cell) {
+    lw::level desc = lw::minimal_level(lw::tr1);
+    lw::room& room = desc.rooms[0];
+    room.rectangles.clear();
+    room.triangles.clear();
+    room.vertices.clear();
+    room.num_x_sectors = 5;
+    room.num_z_sectors = 4;
+    room.sectors.assign(20, lw::sector{});
+    for (lw::sector& s : room.sectors) s.floor = 0, s.ceiling = -8;
+    room.sectors[7].floor = -127;  // solid: no lists
+    // Floors, ceilings and walls of many sizes at and around the borders,
+    // also reaching before the origin and past the grid.
+    uint32_t seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+    };
+    for (int i = 0; i < 800; ++i) {
+        int16_t x = static_cast<int16_t>(256 * next(24) - 1024 + (next(3) == 0 ? next(5) : 0));
+        int16_t z = static_cast<int16_t>(256 * next(20) - 1024 + (next(3) == 0 ? next(5) : 0));
+        int16_t dx = static_cast<int16_t>(256 * next(5) + (next(4) == 0 ? 1 : 0));
+        int16_t dz = static_cast<int16_t>(256 * next(5));
+        lw::vertex16 v0{x, -100, z}, v1{static_cast<int16_t>(x + dx), -100, z};
+        lw::vertex16 v2{x, -100, static_cast<int16_t>(z + dz)};
+        switch (next(3)) {
+            case 1:  // a wall along x
+                v1.y = -2000;
+                v2 = {static_cast<int16_t>(x + dx + 1), -100, z};
+                break;
+            case 2: std::swap(v1, v2); break;  // facing the other way
+            default: break;
+        }
+        lw::face3 f;
+        f.vertices[0] = lw::room_vertex_at(desc, room, v0);
+        f.vertices[1] = lw::room_vertex_at(desc, room, v1);
+        f.vertices[2] = lw::room_vertex_at(desc, room, v2);
+        room.triangles.push_back(f);
+    }
+    built_world b(desc);
+    ::room& r = b.w.rooms[0];
+    ASSERT_TRUE(r.mesh);
+    size_t listed[3] = {0, 0, 0};
+    for (const sector& cell : r.sectors) {
+        std::vector<const polygon*> floors, ceilings, walls;
+        float min[2] = {cell.index_x * 1024.0f, cell.index_y * 1024.0f};
+        float max[2] = {min[0] + 1024, min[1] + 1024};
+        vector3 centre = {min[0] + 512, min[1] + 512, 0};
+        bool solid = cell.floor == sector_solid || cell.ceiling == sector_solid;
+        for (uint32_t i = 0; i < r.mesh->polygon_count && !solid; ++i) {
+            const polygon& p = r.mesh->polygons[i];
+            if (!polygon_in_rect(p, min, max)) continue;
+            float nz = p.plane.normal.z;
+            if (std::fabs(nz) <= 0.001f) {
+                if (plane_distance(p.plane, centre) >= 0) walls.push_back(&p);
+            } else {
+                (nz > 0 ? floors : ceilings).push_back(&p);
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "cell " << cell.index_x << ", " << cell.index_y);
+        EXPECT_EQ(std::vector<const polygon*>(cell.floor_polygons.begin(), cell.floor_polygons.end()), floors);
+        EXPECT_EQ(std::vector<const polygon*>(cell.ceiling_polygons.begin(), cell.ceiling_polygons.end()), ceilings);
+        EXPECT_EQ(std::vector<const polygon*>(cell.wall_polygons.begin(), cell.wall_polygons.end()), walls);
+        EXPECT_EQ(cell.floor_polygon_count, static_cast<int16_t>(floors.size()));
+        EXPECT_EQ(cell.ceiling_polygon_count, static_cast<int16_t>(ceilings.size()));
+        EXPECT_EQ(cell.wall_polygon_count, static_cast<int16_t>(walls.size()));
+        listed[0] += floors.size();
+        listed[1] += ceilings.size();
+        listed[2] += walls.size();
+    }
+    // The case set reaches every kind of list.
+    for (size_t n : listed) EXPECT_GT(n, 20u);
+}
+
 TEST(room_build, room_without_faces_has_no_mesh_and_empty_cells) {
     lw::level desc = lw::minimal_level(lw::tr1);
     desc.rooms[0].rectangles.clear();
