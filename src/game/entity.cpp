@@ -180,11 +180,13 @@ void entity_update_volume(entity& e) {
     }
 }
 
-// Entities have no bone bodies yet (they come with the physics world), so
-// this is the room tracking alone, for every entity whose frame changed.
+// Bone bodies come with the physics world. Until then this is the room
+// tracking alone, for the entities that would have them: the builder gives
+// them to every item with a nonzero collide flag and never to the player.
+// The others keep the room they were placed in.
 void entity_update_bones(world& w, entity& e) {
     const key_frame* f = entity_key_frame(e);
-    if (!f || !e.ref) return;
+    if (!f || !e.ref || e.collide == 0 || &e == w.player) return;
     vector3 p;
     transform_point(p, e.transform, f->center);
     room* old_room = e.ref->room;

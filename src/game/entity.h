@@ -65,7 +65,8 @@ int entity_advance(entity& e, int n, float dt);
 void entity_update_transform(entity& e);
 // The volume follows the current key frame and the transform.
 void entity_update_volume(entity& e);
-// After a frame change: the room is found again from the centre of the
+// After a frame change, for an entity with bone bodies (an item whose
+// collide flag is nonzero): the room is found again from the centre of the
 // current key frame's box, and the entity moves between the rooms' object
 // lists when it changed.
 void entity_update_bones(world& w, entity& e);

@@ -10,6 +10,6 @@ struct world;
 
 void game_update(float dt);
 
-// Plays dt seconds of every entity in w's list and tracks the room of each
-// one whose key frame or animation changed.
+// Plays dt seconds of every entity in w's list and, for each one whose key
+// frame or animation changed, entity_update_bones.
 void game_advance_entities(world& w, float dt);

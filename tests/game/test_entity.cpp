@@ -370,6 +370,7 @@ TEST(EntityRooms, LeavingEnteringAndNoRoom) {
     s.frames = 1;
     auto model = make_model({s});
     entity_ptr e = make_entity(model.get());
+    e->collide = 1;
     e->transform.m[12] = 500.0f;
     e->ref->room = &w.rooms[0];
     room_add_entity(w.rooms[0], *e);
@@ -405,9 +406,41 @@ TEST(EntityRooms, RoomIsFoundFromTheKeyFrameBoxCentre) {
     auto model = make_model({s});
     model->frames[0].center = {600.0f, 0.0f, 0.0f};
     entity_ptr e = make_entity(model.get());
+    e->collide = 1;
     e->transform.m[12] = 500.0f;  // the origin lies in room 0, the box centre in room 1
     entity_update_bones(w, *e);
     EXPECT_EQ(e->ref->room, &w.rooms[1]);
+}
+
+// Only entities that get bone bodies (items with a collide flag) follow
+// their key frames into other rooms; the rest, and the player, stay put.
+TEST(EntityRooms, OnlySolidItemsAreTracked) {
+    struct tracking_case {
+        int16_t collide;
+        bool player;
+        bool tracked;
+    } cases[] = {{1, false, true}, {-3, false, true}, {0, false, false}, {4, true, false}};
+    for (const tracking_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "collide " << c.collide << (c.player ? " player" : ""));
+        world w;
+        make_rooms(w, 2);
+        animation_spec s;
+        s.frames = 1;
+        auto model = make_model({s});
+        entity_ptr e = make_entity(model.get());
+        e->collide = c.collide;
+        e->transform.m[12] = 1500.0f;
+        e->ref->room = &w.rooms[0];
+        if (c.player)
+            w.player = e.get();
+        else
+            room_add_entity(w.rooms[0], *e);
+        entity_update_bones(w, *e);
+        EXPECT_EQ(e->ref->room, c.tracked ? &w.rooms[1] : &w.rooms[0]);
+        EXPECT_EQ(times_listed(w.rooms[0], *e), c.tracked || c.player ? 0 : 1);
+        EXPECT_EQ(times_listed(w.rooms[1], *e), c.tracked ? 1 : 0);
+        w.player = nullptr;
+    }
 }
 
 TEST(GameUpdate, AdvancesEveryListedEntityAndTracksItsRoom) {
@@ -419,24 +452,31 @@ TEST(GameUpdate, AdvancesEveryListedEntityAndTracksItsRoom) {
     model->frames[1].center = {1500.0f, 0.0f, 0.0f};
     entity_ptr a = make_entity(model.get());
     entity_ptr b = make_entity(model.get());
+    entity_ptr still = make_entity(model.get());
     entity_ptr player = make_entity(model.get());
-    for (entity* e : {a.get(), b.get()}) {
+    a->collide = 1;
+    b->collide = 1;
+    for (entity* e : {still.get(), a.get(), b.get()}) {
         e->ref->room = &w.rooms[0];
         room_add_entity(w.rooms[0], *e);
         world_add_entity(w, *e);
     }
     w.player = player.get();
-    EXPECT_EQ(w.entity_count, 2);
+    EXPECT_EQ(w.entity_count, 3);
     EXPECT_EQ(w.entities, b.get());
 
     game_advance_entities(w, 1.5f * a->frame_period);
     EXPECT_EQ(a->frame, 1);
     EXPECT_EQ(b->frame, 1);
+    EXPECT_EQ(still->frame, 1);
     EXPECT_EQ(player->frame, 0);  // played by character control, not here
     EXPECT_EQ(a->ref->room, &w.rooms[1]);
     EXPECT_EQ(times_listed(w.rooms[1], *a), 1);
     EXPECT_EQ(times_listed(w.rooms[1], *b), 1);
-    EXPECT_EQ(w.rooms[0].objects, nullptr);
+    // Without a collide flag it has no bone bodies and keeps its room.
+    EXPECT_EQ(still->ref->room, &w.rooms[0]);
+    EXPECT_EQ(times_listed(w.rooms[0], *still), 1);
+    EXPECT_EQ(times_listed(w.rooms[0], *a) + times_listed(w.rooms[0], *b), 0);
 
     w.player = nullptr;
     w.entities = nullptr;
