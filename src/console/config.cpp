@@ -1,5 +1,6 @@
 #include "console/config.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -112,6 +113,9 @@ int parse_cvars(const char** pos) {
 void config_read() {
     std::vector<char> text;
     if (!read_file("config.cfg", text)) {
+        // Only a missing file is created: one that exists but cannot be read
+        // keeps its contents.
+        if (errno != ENOENT) return;
         FILE* file = fopen("config.cfg", "wb");
         if (file) fclose(file);
         return;

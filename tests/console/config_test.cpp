@@ -34,6 +34,16 @@ TEST_F(config_test, MissingFileIsCreatedEmpty) {
     EXPECT_TRUE(same_screen(screen_settings, screen_settings_t()));
 }
 
+TEST_F(config_test, UnreadableFileIsLeftAsItIs) {
+    if (geteuid() == 0) GTEST_SKIP() << "root can read every file";
+    write_file("config.cfg", "screen { width 640 }");
+    std::filesystem::permissions("config.cfg", std::filesystem::perms::owner_write);
+    config_read();
+    std::filesystem::permissions("config.cfg", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(read_file("config.cfg"), "screen { width 640 }");
+    EXPECT_TRUE(same_screen(screen_settings, screen_settings_t()));
+}
+
 TEST_F(config_test, EmptyOrCommentOnlyFilesChangeNothing) {
     for (const char* text : {"", "   \n\t", "// only a comment", "// screen { width 5 }\n"}) {
         EXPECT_EQ(read_config(text), "") << text;
