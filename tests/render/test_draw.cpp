@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
+#include <cmath>
 #include <vector>
 
 #include "render/draw.h"
@@ -49,16 +51,26 @@ void make_mesh(render_mesh& m, float at, const std::vector<uint16_t>& transparen
     m.vertex_count = 1;
 }
 
+// A vertex as feedback reports it: window position and texture coordinate.
+struct feedback_vertex {
+    vector3 window;
+    float s, t;
+};
+
 struct feedback_counts {
     int polygons = 0;
     int lines = 0;
+    std::vector<std::vector<feedback_vertex>> corners;  // each polygon's vertices, in order
 };
 
 // Runs fn in feedback mode and counts the primitives GL would have drawn.
 template <typename Fn>
 feedback_counts feedback_of(Fn&& fn) {
-    static std::vector<GLfloat> buffer(1 << 16);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    // GL_3D_COLOR_TEXTURE in RGBA mode: x, y, z, four colour and four
+    // texture numbers per vertex.
+    constexpr GLint vertex_size = 11;
+    static std::vector<GLfloat> buffer(1 << 18);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
     glRenderMode(GL_FEEDBACK);
     fn();
     GLint n = glRenderMode(GL_RENDER);
@@ -69,20 +81,22 @@ feedback_counts feedback_of(Fn&& fn) {
         switch (token) {
             case GL_POLYGON_TOKEN: {
                 GLint vertices = static_cast<GLint>(buffer[i++]);
-                i += 3 * vertices;
+                c.corners.emplace_back();
+                for (GLint k = 0; k < vertices; ++k, i += vertex_size)
+                    c.corners.back().push_back({{buffer[i], buffer[i + 1], buffer[i + 2]}, buffer[i + 7], buffer[i + 8]});
                 c.polygons++;
                 break;
             }
             case GL_LINE_TOKEN:
             case GL_LINE_RESET_TOKEN:
-                i += 6;
+                i += 2 * vertex_size;
                 c.lines++;
                 break;
             case GL_POINT_TOKEN:
             case GL_BITMAP_TOKEN:
             case GL_DRAW_PIXEL_TOKEN:
             case GL_COPY_PIXEL_TOKEN:
-                i += 3;
+                i += vertex_size;
                 break;
             case GL_PASS_THROUGH_TOKEN:
                 i += 1;
@@ -93,6 +107,38 @@ feedback_counts feedback_of(Fn&& fn) {
         }
     }
     return c;
+}
+
+// A projection that holds the whole of the small test worlds, so feedback
+// reports every line drawn; the drawing itself reads only the model-view.
+void see_everything() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-5000, 5000, -5000, 5000, -5000, 5000);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Where GL puts a world point in the window, with the current matrices.
+vector3 window_position(const vector3& p) {
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble x = 0, y = 0, z = 0;
+    gluProject(p.x, p.y, p.z, model, projection, viewport, &x, &y, &z);
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
+// Whether one of the vertices is the world point p (with texture coordinate
+// (s, t) when given).
+bool has_corner(const std::vector<feedback_vertex>& corners, const vector3& p, const float* st = nullptr) {
+    const vector3 w = window_position(p);
+    for (const feedback_vertex& c : corners)
+        if (std::fabs(c.window.x - w.x) < 0.01f && std::fabs(c.window.y - w.y) < 0.01f &&
+            std::fabs(c.window.z - w.z) < 1e-4f && (!st || (c.s == st[0] && c.t == st[1])))
+            return true;
+    return false;
 }
 
 class draw_test : public ::testing::Test {
@@ -231,4 +277,98 @@ TEST_F(draw_test, nothing_is_drawn_without_a_world) {
     feedback_counts c = feedback_of([] { draw_world(); });
     EXPECT_EQ(c.polygons, 0);
     EXPECT_EQ(c.lines, 0);
+}
+
+TEST_F(draw_test, each_debug_view_draws_its_own_lines) {
+    see_everything();
+    struct row {
+        const char* name;
+        uint32_t flags;
+        int lines;
+    } rows[] = {
+        {"none", 0, 0},
+        {"room boxes: twelve edges for each visible room", render_room_boxes, 2 * 12},
+        {"portals: the two windows of room 0", render_portals, 2 * 4},
+        {"frustums: room 1 is seen through two, room 0 through none", render_frustums, 2 * 4},
+        {"bounding volumes: the static mesh's six faces", render_volumes, 6 * 4},
+        {"normals: one vertex each in the sky, room 0 and the static mesh", render_normals, 3},
+        {"axes: the static mesh's three", render_axes, 3},
+        {"skipping room geometry draws no lines", render_skip_room, 0},
+        {"skipping room geometry drops room 0's normal", render_skip_room | render_normals, 2},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.name);
+        renderer.render_flags = c.flags;
+        visibility_update();
+        EXPECT_EQ(feedback_of([] { draw_world(); }).lines, c.lines);
+    }
+    renderer.render_flags = 0;
+}
+
+TEST_F(draw_test, end_level_cells_are_outlined_unless_solid) {
+    see_everything();
+    struct row {
+        const char* name;
+        int16_t trigger;
+        int32_t floor, ceiling;
+        int lines;
+    } rows[] = {
+        {"end-level cell: two loops and four uprights", 1, -200, 200, 12},
+        {"cell without the trigger", 0, -200, 200, 0},
+        {"solid floor", 1, sector_solid, 200, 0},
+        {"solid ceiling", 1, -200, sector_solid, 0},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.name);
+        t[1].sectors.resize(1);
+        sector& s = t[1].sectors[0];
+        s.room = &t[1];
+        s.end_level_trigger = c.trigger;
+        s.floor = c.floor;
+        s.ceiling = c.ceiling;
+        visibility_update();
+        EXPECT_EQ(feedback_of([] { draw_world(); }).lines, c.lines);
+    }
+}
+
+TEST_F(draw_test, blended_faces_come_last_farthest_room_first) {
+    t[1].mesh = std::make_unique<render_mesh>();
+    make_mesh(*t[1].mesh, -300, {2});
+    visibility_update();
+    ASSERT_EQ(blended_rooms(), (std::vector<uint32_t>{0, 1}));
+    feedback_counts c = feedback_of([] { draw_world(); });
+    // sky, room 0's two, the static mesh's one, then the blended pass
+    ASSERT_EQ(c.polygons, 6);
+    EXPECT_TRUE(has_corner(c.corners[4], {0, -300, 0}));  // room 1, found last
+    EXPECT_TRUE(has_corner(c.corners[5], {8, -50, 0}));   // room 0
+}
+
+TEST_F(draw_test, room_sprites_face_the_camera_once_and_bad_ones_are_skipped) {
+    sprite quad;
+    for (int k = 0; k < 8; ++k) quad.tex_coords[k] = 0.125f * (k + 1);
+    quad.left = -10;
+    quad.right = 10;
+    quad.bottom = -5;
+    quad.top = 15;
+    t[1].sprites.resize(2);
+    t[1].sprites[0].sprite = &quad;
+    t[1].sprites[0].position = {30, -250, 0};
+    t[1].sprites[1].position = {-30, -250, 0};  // a bad sprite index left it without one
+    visibility_update();
+    feedback_counts c = feedback_of([] { draw_world(); });
+    for (const room_sprite& s : t[1].sprites) EXPECT_EQ(s.drawn, 1);
+    // The quad reaches feedback as two triangles, right after room 1's
+    // static mesh. At yaw 0 left_dir is +X and up_dir +Z: corner 0 lies
+    // right along left_dir and bottom along up_dir from the position, and
+    // so on round the quad, each with its own texture coordinate.
+    ASSERT_EQ(c.polygons, 5 + 2);
+    const vector3 corners[4] = {{30 + 10, -250, -5}, {30 - 10, -250, -5}, {30 - 10, -250, 15}, {30 + 10, -250, 15}};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const float* st = &quad.tex_coords[2 * k];  // texture coordinate k at corner k
+        EXPECT_TRUE(has_corner(c.corners[4], corners[k], st) || has_corner(c.corners[5], corners[k], st));
+    }
+
+    // Drawn once per frame: the room drawn again adds nothing.
+    EXPECT_EQ(feedback_of([&] { draw_room(t[1]); }).polygons, 0);
 }
