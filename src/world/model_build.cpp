@@ -13,9 +13,25 @@ constexpr float fine_angle_unit = 360.0f / 4096.0f;
 // At most this many animations per moveable; a larger difference between
 // consecutive animation indices is not a real count.
 constexpr int64_t animation_count_limit = 2815;
-// Poses of all models together. Real levels stay far below; a record whose
-// frame counts would need more is not a level this engine can show.
+// Poses, state changes and dispatches of all models together. Real levels
+// stay far below (hundreds of state changes); a record that would need more,
+// for instance by many animations naming the same long lists, is not a
+// level this engine can show.
 constexpr uint64_t world_pose_limit = uint64_t(1) << 21;
+constexpr uint64_t world_state_change_limit = uint64_t(1) << 20;
+constexpr uint64_t world_dispatch_limit = uint64_t(1) << 20;
+
+// What the models built so far have taken of those limits.
+struct build_budget {
+    uint64_t poses = 0;
+    uint64_t state_changes = 0;
+    uint64_t dispatches = 0;
+};
+
+void take(uint64_t& used, uint64_t n, uint64_t limit) {
+    used += n;
+    if (used > limit) fatal_error("array[] not enough memory");
+}
 
 bool first_generation(const tr_level& level) { return level.game_version < 3; }
 
@@ -118,14 +134,13 @@ void decode_angles(key_frame& frame, const frame_words& data, uint64_t w, int32_
     }
 }
 
-void reserve_poses(uint64_t frames, uint16_t bones, uint64_t& world_poses) {
+void reserve_poses(uint64_t frames, uint16_t bones, build_budget& budget) {
     if (frames > 0xFFFF) fatal_error("array[] not enough memory");
-    world_poses += frames * bones;
-    if (world_poses > world_pose_limit) fatal_error("array[] not enough memory");
+    take(budget.poses, frames * bones, world_pose_limit);
 }
 
-void build_still_pose(animated_model& model, uint64_t& world_poses) {
-    reserve_poses(1, model.mesh_count, world_poses);
+void build_still_pose(animated_model& model, build_budget& budget) {
+    reserve_poses(1, model.mesh_count, budget);
     model.animation_count = 1;
     model.animations.assign(1, model_animation{});
     model.frame_count = 1;
@@ -139,7 +154,8 @@ void build_still_pose(animated_model& model, uint64_t& world_poses) {
     f.poses = model.poses.data();
 }
 
-void link_animations(animated_model& model, const tr_level& level, uint32_t first_animation) {
+void link_animations(animated_model& model, const tr_level& level, uint32_t first_animation,
+                     build_budget& budget) {
     int64_t count = model.animation_count;
     for (int64_t a = 0; a < count; ++a) {
         const tr_animation& j = level.animations[static_cast<uint32_t>(first_animation + a)];
@@ -155,12 +171,14 @@ void link_animations(animated_model& model, const tr_level& level, uint32_t firs
         }
 
         if (j.num_state_changes == 0 || count <= 1) continue;
+        take(budget.state_changes, j.num_state_changes, world_state_change_limit);
         out.state_change_count = j.num_state_changes;
         out.state_changes.assign(j.num_state_changes, state_change{});
         for (uint32_t c = 0; c < j.num_state_changes; ++c) {
             const tr_state_change& s = level.state_changes[static_cast<uint32_t>(j.state_change_offset) + c];
             state_change& change = out.state_changes[c];
             change.state_id = s.state_id;
+            take(budget.dispatches, s.num_anim_dispatches, world_dispatch_limit);
             for (uint32_t e = 0; e < s.num_anim_dispatches; ++e) {
                 const tr_anim_dispatch& d = level.anim_dispatches[static_cast<uint32_t>(s.anim_dispatch) + e];
                 int64_t target = static_cast<int64_t>(d.next_animation) - first_animation;
@@ -179,7 +197,7 @@ void link_animations(animated_model& model, const tr_level& level, uint32_t firs
     }
 }
 
-void build_model(uint32_t i, animated_model& model, world& w, const tr_level& level, uint64_t& world_poses) {
+void build_model(uint32_t i, animated_model& model, world& w, const tr_level& level, build_budget& budget) {
     const tr_moveable& m = level.moveables[i];
     frame_words data(level);
 
@@ -202,7 +220,7 @@ void build_model(uint32_t i, animated_model& model, world& w, const tr_level& le
     }
 
     if (m.animation_index >= level.animations.count()) {
-        build_still_pose(model, world_poses);
+        build_still_pose(model, budget);
         return;
     }
 
@@ -215,7 +233,7 @@ void build_model(uint32_t i, animated_model& model, world& w, const tr_level& le
         frame_counts[a] = key_frame_count_of(level, data, j);
         total += frame_counts[a];
     }
-    reserve_poses(total, model.mesh_count, world_poses);
+    reserve_poses(total, model.mesh_count, budget);
 
     model.animation_count = static_cast<uint16_t>(count);
     model.frame_count = static_cast<uint16_t>(total);
@@ -260,14 +278,14 @@ void build_model(uint32_t i, animated_model& model, world& w, const tr_level& le
             }
         }
     }
-    link_animations(model, level, m.animation_index);
+    link_animations(model, level, m.animation_index, budget);
 }
 
 }  // namespace
 
 void model_build(uint32_t moveable_index, animated_model& model, world& w, const tr_level& level) {
-    uint64_t poses = 0;
-    build_model(moveable_index, model, w, level, poses);
+    build_budget budget;
+    build_model(moveable_index, model, w, level, budget);
 }
 
 void model_compute_poses(animated_model& model) {
@@ -304,11 +322,11 @@ void model_table_build(world& w, tr_level& level) {
     uint32_t count = level.moveables.count();
     w.models = std::vector<animated_model>(count);
     w.model_count = count;
-    uint64_t poses = 0;
+    build_budget budget;
     for (uint32_t i = 0; i < count; ++i) {
         animated_model& model = w.models[i];
         model.id = level.moveables[i].object_id;
-        build_model(i, model, w, level, poses);
+        build_model(i, model, w, level, budget);
         model_compute_poses(model);
     }
     release_frame_data(level);

@@ -346,4 +346,35 @@ TEST(model_build, bad_level_indices_are_fatal) {
     }
 }
 
+// Animations may all name the same long lists; what the world would keep
+// of them stays bounded, and the build stops with a fatal error instead.
+TEST(model_build, shared_long_lists_end_in_a_fatal_error) {
+    struct {
+        const char* name;
+        void (*spoil)(lw::level&);
+    } cases[] = {
+        {"dispatches_named_again_and_again",
+         [](lw::level& l) {
+             l.anim_dispatches.assign(1024, {12, 15, 1, 21});
+             l.state_changes.assign(2048, {5, 1024, 0});
+             l.animations[0].num_state_changes = 2048;
+         }},
+        {"state_changes_named_by_every_animation",
+         [](lw::level& l) {
+             l.state_changes.assign(65535, {5, 0, 0});
+             lw::animation a = l.animations[0];
+             a.num_state_changes = 65535;
+             a.next_animation = 0;
+             l.animations.assign(20, a);
+             l.moveables[1].animation_index = 20;
+         }},
+    };
+    for (const auto& c : cases) {
+        lw::level l = linked_level();
+        c.spoil(l);
+        built_world b;
+        EXPECT_EQ(b.build(l), "array[] not enough memory") << c.name;
+    }
+}
+
 }  // namespace
