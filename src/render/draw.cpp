@@ -265,20 +265,9 @@ void draw_cell_box(const sector& s) {
     const float* o = &s.room->transform.m[12];
     const float x0 = o[0] + s.index_x * 1024.0f;
     const float y0 = o[1] + s.index_y * 1024.0f;
-    const float x1 = x0 + 1024.0f;
-    const float y1 = y0 + 1024.0f;
-    const float zf = static_cast<float>(s.floor);
-    const float zc = static_cast<float>(s.ceiling);
-    const vector3 lower[4] = {{x0, y0, zf}, {x0, y1, zf}, {x1, y1, zf}, {x1, y0, zf}};
-    const vector3 upper[4] = {{x0, y0, zc}, {x0, y1, zc}, {x1, y1, zc}, {x1, y0, zc}};
-    line_loop(lower, 4);
-    line_loop(upper, 4);
-    glBegin(GL_LINES);
-    for (int i = 0; i < 4; ++i) {
-        glVertex3f(lower[i].x, lower[i].y, lower[i].z);
-        glVertex3f(upper[i].x, upper[i].y, upper[i].z);
-    }
-    glEnd();
+    // The same loops and uprights as a box from the floor corner to the ceiling corner.
+    draw_box_outline({x0, y0, static_cast<float>(s.floor)},
+                     {x0 + 1024.0f, y0 + 1024.0f, static_cast<float>(s.ceiling)});
 }
 
 void portal_draw(const portal& p) {

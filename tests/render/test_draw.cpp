@@ -61,6 +61,7 @@ struct feedback_counts {
     int polygons = 0;
     int lines = 0;
     std::vector<std::vector<feedback_vertex>> corners;  // each polygon's vertices, in order
+    std::vector<feedback_vertex> line_ends;              // both ends of every line
 };
 
 // Runs fn in feedback mode and counts the primitives GL would have drawn.
@@ -89,7 +90,8 @@ feedback_counts feedback_of(Fn&& fn) {
             }
             case GL_LINE_TOKEN:
             case GL_LINE_RESET_TOKEN:
-                i += 2 * vertex_size;
+                for (int k = 0; k < 2; ++k, i += vertex_size)
+                    c.line_ends.push_back({{buffer[i], buffer[i + 1], buffer[i + 2]}, buffer[i + 7], buffer[i + 8]});
                 c.lines++;
                 break;
             case GL_POINT_TOKEN:
@@ -318,16 +320,27 @@ TEST_F(draw_test, end_level_cells_are_outlined_unless_solid) {
         {"solid floor", 1, sector_solid, 200, 0},
         {"solid ceiling", 1, -200, sector_solid, 0},
     };
+    // Cell (1, 2) of room 1, whose origin is (2048, -1024).
+    t[1].transform.m[12] = 2048;
+    t[1].transform.m[13] = -1024;
     for (const row& c : rows) {
         SCOPED_TRACE(c.name);
         t[1].sectors.resize(1);
         sector& s = t[1].sectors[0];
         s.room = &t[1];
+        s.index_x = 1;
+        s.index_y = 2;
         s.end_level_trigger = c.trigger;
         s.floor = c.floor;
         s.ceiling = c.ceiling;
         visibility_update();
-        EXPECT_EQ(feedback_of([] { draw_world(); }).lines, c.lines);
+        const feedback_counts drawn = feedback_of([] { draw_world(); });
+        EXPECT_EQ(drawn.lines, c.lines);
+        if (c.lines == 0) continue;
+        for (float x : {3072.0f, 4096.0f})
+            for (float y : {1024.0f, 2048.0f})
+                for (float z : {-200.0f, 200.0f})
+                    EXPECT_TRUE(has_corner(drawn.line_ends, {x, y, z})) << x << " " << y << " " << z;
     }
 }
 
