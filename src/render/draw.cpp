@@ -16,29 +16,9 @@ namespace {
 constexpr float normal_length = 128.0f;
 constexpr float room_debug_line_width = 4.0f;
 
-// GL name of a face's texture; an index outside the table binds no texture.
-GLuint texture_name(uint32_t index) {
-    const world* w = renderer.world;
-    if (!w || index >= w->textures.size()) return 0;
-    return w->textures[index];
-}
-
-void draw_vertex_normals(const render_mesh& m) {
-    if (!(renderer.render_flags & render_normals)) return;
-    size_t n = m.positions.size() < m.normals.size() ? m.positions.size() : m.normals.size();
-    glBegin(GL_LINES);
-    for (size_t i = 0; i + 2 < n; i += 3) {
-        const float* p = &m.positions[i];
-        const float* d = &m.normals[i];
-        glVertex3f(p[0], p[1], p[2]);
-        glVertex3f(p[0] + normal_length * d[0], p[1] + normal_length * d[1], p[2] + normal_length * d[2]);
-    }
-    glEnd();
-}
-
 void draw_textured_face(const polygon& p, bool alpha_test) {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture_name(p.texture));
+    glBindTexture(GL_TEXTURE_2D, world_texture_name(p.texture));
     if (alpha_test) {
         glPushAttrib(GL_ENABLE_BIT);
         glEnable(GL_ALPHA_TEST);
@@ -58,6 +38,25 @@ void line_loop(const vector3* corners, int n) {
 }
 
 }  // namespace
+
+uint32_t world_texture_name(uint32_t index) {
+    const world* w = renderer.world;
+    if (!w || index >= w->textures.size()) return 0;
+    return w->textures[index];
+}
+
+void draw_mesh_normals(const render_mesh& m) {
+    if (!(renderer.render_flags & render_normals)) return;
+    size_t n = m.positions.size() < m.normals.size() ? m.positions.size() : m.normals.size();
+    glBegin(GL_LINES);
+    for (size_t i = 0; i + 2 < n; i += 3) {
+        const float* p = &m.positions[i];
+        const float* d = &m.normals[i];
+        glVertex3f(p[0], p[1], p[2]);
+        glVertex3f(p[0] + normal_length * d[0], p[1] + normal_length * d[1], p[2] + normal_length * d[2]);
+    }
+    glEnd();
+}
 
 void draw_face(const polygon& p) {
     if (p.vertex_count == 0) return;
@@ -86,7 +85,7 @@ void draw_mesh(const render_mesh& m) {
         else if (p.transparency == 0)
             draw_textured_face(p, false);
     }
-    draw_vertex_normals(m);
+    draw_mesh_normals(m);
     glDisable(GL_CULL_FACE);
 }
 
@@ -99,7 +98,7 @@ void draw_mesh_blended(const render_mesh& m) {
     for (uint32_t i = m.opaque_count; i < m.polygon_count; ++i) {
         const polygon& p = m.polygons[i];
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, texture_name(p.texture));
+        glBindTexture(GL_TEXTURE_2D, world_texture_name(p.texture));
         draw_face(p);
         glDisable(GL_TEXTURE_2D);
     }
@@ -211,7 +210,7 @@ void draw_sprite(const sprite& s) {
     const vector3 c[4] = {corner(s.right, s.bottom), corner(s.left, s.bottom), corner(s.left, s.top),
                           corner(s.right, s.top)};
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture_name(s.texture));
+    glBindTexture(GL_TEXTURE_2D, world_texture_name(s.texture));
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
     for (int k = 0; k < 4; ++k) {

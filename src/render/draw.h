@@ -10,6 +10,8 @@
 // leaves those, the matrix stack depth and the line width as it found them;
 // the current colour is not restored. The debug views follow
 // renderer.render_flags.
+#include <cstdint>
+
 #include "math/bounding_volume.h"
 #include "math/polygon.h"
 #include "math/vector.h"
@@ -30,6 +32,10 @@ void draw_mesh(const render_mesh& m);
 void draw_mesh_blended(const render_mesh& m);
 // The face's arrays through GL vertex arrays, as renderer.polygon_mode.
 void draw_face(const polygon& p);
+// GL name of world texture index; an index outside the table gives 0 (no texture).
+uint32_t world_texture_name(uint32_t index);
+// With the normals view: a line from every mesh vertex along its normal.
+void draw_mesh_normals(const render_mesh& m);
 // A camera-facing quad at the current origin.
 void draw_sprite(const sprite& s);
 // Red, green and blue lines of length L along the local axes.
