@@ -32,18 +32,18 @@ void add_to_cell_list(std::vector<polygon*>& list, int16_t& count, polygon* p) {
 }
 
 void build_static_meshes(room& r, world& w, const tr_level& level, const tr_room& src,
-                         const level_scripts& scripts) {
+                         const level_scripts& scripts, const static_mesh_index& statics) {
     // A placement whose object has no definition in the level has no mesh
     // to show, so it is left out.
     uint32_t placed = 0;
     for (const tr_room_static_mesh& s : src.static_meshes)
-        if (find_static_mesh(level, s.object_id)) ++placed;
+        if (static_mesh_index_find(statics, s.object_id)) ++placed;
     r.static_meshes = std::vector<static_mesh>(placed);
     r.static_count = placed;
 
     uint32_t next = 0;
     for (const tr_room_static_mesh& s : src.static_meshes) {
-        const tr_static_mesh* definition = find_static_mesh(level, s.object_id);
+        const tr_static_mesh* definition = static_mesh_index_find(statics, s.object_id);
         if (!definition) continue;
         static_mesh& out = r.static_meshes[next++];
         out.ref.kind = object_static_mesh;
@@ -224,7 +224,23 @@ void portal_move(portal& p, const vector3& v) {
     p.plane.d = -vector_dot(p.plane.normal, portal_vertex(p, 0));
 }
 
-void room_build(uint32_t index, room& r, world& w, const tr_level& level, const level_scripts& scripts) {
+static_mesh_index static_mesh_index_build(const tr_level& level) {
+    static_mesh_index index;
+    index.reserve(level.static_meshes.count());
+    for (const tr_static_mesh& s : level.static_meshes) index.emplace_back(s.object_id, &s);
+    std::stable_sort(index.begin(), index.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return index;
+}
+
+const tr_static_mesh* static_mesh_index_find(const static_mesh_index& index, uint32_t object_id) {
+    auto it = std::lower_bound(index.begin(), index.end(), object_id,
+                               [](const auto& entry, uint32_t id) { return entry.first < id; });
+    return it != index.end() && it->first == object_id ? it->second : nullptr;
+}
+
+void room_build(uint32_t index, room& r, world& w, const tr_level& level, const level_scripts& scripts,
+                const static_mesh_index& statics) {
     const tr_room& src = level.rooms[index];
     r.index = index;
     r.flags = src.flags;
@@ -245,7 +261,7 @@ void room_build(uint32_t index, room& r, world& w, const tr_level& level, const 
     }
     r.body = nullptr;  // the physics world gives rooms their bodies
 
-    build_static_meshes(r, w, level, src, scripts);
+    build_static_meshes(r, w, level, src, scripts, statics);
     build_sprites(r, w, src, origin);
     build_sectors(r, src, origin);
     build_portals(r, w, src, origin);

@@ -6,6 +6,8 @@
 // pass once all rooms are built, since a cell links to the rooms above and
 // below it.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "math/vector.h"
 
@@ -13,9 +15,18 @@ struct level_scripts;
 struct portal;
 struct room;
 struct tr_level;
+struct tr_static_mesh;
 struct world;
 
-void room_build(uint32_t index, room& r, world& w, const tr_level& level, const level_scripts& scripts);
+// The first static mesh definition of each object id (level order decides
+// between equal ids), sorted by id, so that placing a static mesh does not
+// scan every definition. Built once per level, before the rooms.
+using static_mesh_index = std::vector<std::pair<uint32_t, const tr_static_mesh*>>;
+static_mesh_index static_mesh_index_build(const tr_level& level);
+const tr_static_mesh* static_mesh_index_find(const static_mesh_index& index, uint32_t object_id);
+
+void room_build(uint32_t index, room& r, world& w, const tr_level& level, const level_scripts& scripts,
+                const static_mesh_index& statics);
 void room_link_sectors(world& w, const tr_level& level, uint32_t index);
 
 // Plane from the first three vertices; its front faces into the owner.

@@ -79,8 +79,9 @@ void world_build(world& w, tr_level& level) {
     uint32_t room_count = level.rooms.count();
     w.rooms = std::vector<room>(room_count);
     w.room_count = room_count;
+    const static_mesh_index statics = static_mesh_index_build(level);
     for (uint32_t i = 0; i < room_count; ++i) {
-        room_build(i, w.rooms[i], w, level, scope.scripts);
+        room_build(i, w.rooms[i], w, level, scope.scripts, statics);
         w.rooms[i].frustums = frustum_new();
     }
     for (uint32_t i = 0; i < room_count; ++i) room_link_sectors(w, level, i);

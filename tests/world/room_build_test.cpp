@@ -308,6 +308,49 @@ TEST(room_build, placed_static_mesh) {
         EXPECT_NEAR(plane_distance(s.volume.polygons[i].plane, s.position), -256.0f, 1e-2) << i;
 }
 
+// Definitions in any id order, some ids twice: a placement takes the first
+// definition of its id in level order, and one without any is left out.
+TEST(room_build, static_mesh_placements_take_the_first_definition_of_their_id) {
+    lw::level desc = lw::sample_level(lw::tr1);
+    desc.meshes.push_back(lw::cube_mesh(100, 0));
+    desc.mesh_pointers.push_back(static_cast<uint32_t>(desc.meshes.size() - 1));
+    const uint16_t other_mesh = static_cast<uint16_t>(desc.mesh_pointers.size() - 1);
+    lw::static_mesh base = desc.static_meshes[0];
+    struct {
+        uint32_t id;
+        uint16_t mesh;
+    } definitions[] = {{40, other_mesh}, {7, 0}, {40, 0}, {3, other_mesh}, {7, other_mesh}};
+    desc.static_meshes.clear();
+    for (const auto& d : definitions) {
+        lw::static_mesh s = base;
+        s.object_id = d.id;
+        s.mesh = d.mesh;
+        desc.static_meshes.push_back(s);
+    }
+    const struct {
+        uint16_t id;
+        bool placed;
+        uint16_t mesh;
+    } placements[] = {{7, true, 0}, {40, true, other_mesh}, {5, false, 0}, {3, true, other_mesh}, {41, false, 0}};
+    lw::room_static_mesh placement = desc.rooms[1].static_meshes[0];
+    desc.rooms[1].static_meshes.clear();
+    for (const auto& p : placements) {
+        placement.object_id = p.id;
+        desc.rooms[1].static_meshes.push_back(placement);
+    }
+    built_world b(desc);
+    const ::room& r = b.w.rooms[1];
+    size_t next = 0;
+    for (const auto& p : placements) {
+        if (!p.placed) continue;
+        ASSERT_LT(next, r.static_count);
+        const static_mesh& s = r.static_meshes[next++];
+        EXPECT_EQ(s.object_id, p.id);
+        EXPECT_EQ(s.mesh, &b.w.meshes[b.level.mesh_indices[p.mesh]]) << p.id;
+    }
+    EXPECT_EQ(r.static_count, next);
+}
+
 TEST(room_build, room_sprites_with_good_and_bad_textures) {
     lw::level desc = lw::sample_level(lw::tr1);
     lw::room_sprite bad;
