@@ -233,6 +233,39 @@ TEST_F(entities_test, WithoutScriptsNothingIsSubstitutedOrCollides) {
     EXPECT_EQ(b.w.entity_count, 2);
 }
 
+// An override answer of 0, whether returned or the result of a failure,
+// names no stand-in: it must not hand the item the player's model.
+TEST_F(entities_test, OverrideAnswerOfZeroSubstitutesNothing) {
+    const char* const bodies[] = {
+        "return 0",
+        "error('broken')",
+        "return nil",
+        "return 'thirty-five'",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        std::ofstream(override_script_path) << "function GetOverridedID(version, id)\n  " << body << "\nend\n";
+        built b(items_level(lw::tr1));
+        EXPECT_EQ(entity_of_item(b.w, 4), nullptr);  // id 500
+        EXPECT_EQ(entity_of_item(b.w, 7), nullptr);  // id 77
+        EXPECT_EQ(b.w.entity_count, 2);
+        for (const entity* e : entity_list(b.w)) EXPECT_NE(e->model, world_find_model(b.w, 0));
+    }
+}
+
+TEST_F(entities_test, SecondPlayerItemReplacesTheFirst) {
+    lw::level desc = items_level(lw::tr1);
+    const uint32_t second = static_cast<uint32_t>(desc.entities.size());
+    desc.entities.push_back(item(0, 2, 9000, 1500));
+    built b(desc);
+    ASSERT_NE(b.w.player, nullptr);
+    EXPECT_EQ(b.w.player->id, second);
+    EXPECT_EQ(b.w.player->ref->room, &b.w.rooms[2]);
+    EXPECT_EQ(b.w.player->anim, 103);
+    EXPECT_EQ(b.w.entity_count, 3);
+    EXPECT_EQ(listed_anywhere(b.w, b.w.player), 0);
+}
+
 TEST_F(entities_test, WorldReleaseEmptiesTheEntitiesAndThePlayer) {
     built b(items_level(lw::tr1));
     world_release(b.w);
