@@ -1,7 +1,7 @@
 """The level's player and items in the running engine, on the sample level of
 the level writer (build/make_samples): the player is drawn, F6 saves its
-pose and F7 restores it, z and Shift+z pick its animation, and every way out
-writes save/exit."""
+pose and F7 restores it, z and Shift+z pick its animation, a save of another
+level loads that level first, and every way out writes save/exit."""
 
 import os
 import subprocess
@@ -124,6 +124,21 @@ class EntitiesTest(unittest.TestCase):
             self.assertEqual(lines[5], "\tpos \t2560.000000\t2048.000000\t-5000.000000")
             self.assertEqual(lines[9], "\tmove \t1")
             self.assertFalse(wd.exists("save/exit.tmp"))
+
+    def test_a_save_of_another_level_loads_it_first(self):
+        other = "data/tr2/data/LEVEL1.TR2"
+        with sample_workdir() as wd, Engine(wd) as eng:
+            wd.write("save/other.txt",
+                     '0\n"%s"\nLARA\n{\n\tpos \t100\t200\t300\n\tmove \t1\n}\n' % other)
+            self.command(eng, "load other.txt")
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
+            lines = saved_lines(wd, "save/exit")
+            # The save's version 0 is replaced by the reloaded level's own.
+            self.assertEqual(lines[:2], ["3", '"%s"' % other])
+            self.assertEqual(lines[5], "\tpos \t100.000000\t200.000000\t300.000000")
+            self.assertEqual(lines[9], "\tmove \t1")
+            self.assertNotIn("System error", wd.log())
 
     def test_exit_without_a_save_folder_still_ends_cleanly(self):
         with sample_workdir() as wd:
