@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/entity.h"
+#include "game/entity_fixture.h"
 #include "gl_window.h"
 #include "render/draw_entity.h"
 #include "render_fixtures.h"
@@ -119,19 +119,6 @@ struct test_model {
     }
 };
 
-struct entity_deleter {
-    void operator()(entity* e) const { entity_delete(e); }
-};
-
-std::unique_ptr<entity, entity_deleter> make_entity(animated_model& m) {
-    std::unique_ptr<entity, entity_deleter> e(entity_new());
-    e->model = &m;
-    volume_make_box(*e->volume, nullptr, nullptr);
-    entity_set_animation(*e, 0, 0);
-    entity_update_volume(*e);
-    return e;
-}
-
 class draw_entity_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { window_problem = window.open(160, 120); }
@@ -172,7 +159,7 @@ TEST_F(draw_entity_test, every_bone_is_drawn_and_the_stack_stays_balanced) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         test_model m(r.flags);
-        auto e = make_entity(m.model);
+        auto e = make_entity(&m.model);
         const GLint before = stack_depth();
         feedback f = feedback_of([&] { draw_entity(*e); });
         EXPECT_EQ(stack_depth(), before);
@@ -186,7 +173,7 @@ TEST_F(draw_entity_test, drawn_entities_are_skipped_and_volumes_outlined) {
     glOrtho(-10, 10, -10, 10, 0, 100);
     glMatrixMode(GL_MODELVIEW);
     test_model m({0, 0});
-    auto e = make_entity(m.model);
+    auto e = make_entity(&m.model);
     renderer.render_flags = render_volumes;
     feedback f = feedback_of([&] { draw_entity(*e); });
     EXPECT_EQ(f.polygons.size(), 2u);
@@ -210,8 +197,8 @@ TEST_F(draw_entity_test, room_entities_are_culled_but_all_marked_drawn) {
     place_camera({0, 0, 0});
     camera_apply(engine_camera);
     test_model m({0});
-    auto seen = make_entity(m.model);
-    auto behind = make_entity(m.model);
+    auto seen = make_entity(&m.model);
+    auto behind = make_entity(&m.model);
     // Looking along -Y: one in front of the eye, one behind it.
     seen->transform.m[13] = -100.0f;
     behind->transform.m[13] = 100.0f;
