@@ -7,11 +7,15 @@
 //   platform_allocs_per_frame=P (GL driver, X and SDL)
 //   frames=N load_ms=L visibility_ms_per_frame=V draw_ms_per_frame=D
 //   rooms_per_frame=R faces_per_frame=F allocs_per_frame=K
-// load_ms is one whole load_level call. The path is flown three times: the
+//   frame_allocs_per_frame=W (whole frame: scene, status text, console, fps)
+// load_ms is one whole load_level call. The path is flown four times: the
 // first pass grows the rooms' frustum lists, the second is timed (V, D, R
 // and F), the third counts the heap allocations made on this thread during
-// the frames: K those of the engine, which must be 0, and P those the GL
-// driver and the window system make inside their own calls.
+// the visibility and world drawing: K those of the engine, which must be 0,
+// and P those the GL driver and the window system make inside their own
+// calls. The fourth counts the engine's allocations during whole frames as
+// the engine draws them (draw_scene and draw_overlay, with the console shown
+// and the frame rate on): W, which must be 0 as well.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <elf.h>
@@ -27,11 +31,14 @@
 #include <new>
 
 #include "app/camera.h"
+#include "app/engine.h"
+#include "console/console.h"
 #include "console/cvar.h"
 #include "level/level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
 #include "render/draw.h"
+#include "render/frame.h"
 #include "render/renderer.h"
 #include "render/visibility.h"
 #include "world/textures.h"
@@ -166,6 +173,9 @@ double ms_since(clock_type::time_point start) {
 constexpr int window_width = 800;
 constexpr int window_height = 600;
 constexpr int frames_per_stop = 8;
+constexpr const char* font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+enum class frame_kind { world, whole };
 
 struct frame_totals {
     int frames = 0;
@@ -189,11 +199,20 @@ unsigned long faces_drawn() {
     return n;
 }
 
-void run_frame_at(const vector3& pos, float yaw, frame_totals& t, bool count_allocations) {
+void run_frame_at(const vector3& pos, float yaw, frame_totals& t, bool count_allocations, frame_kind kind) {
     engine_camera.pos = pos;
     camera_set_angles(engine_camera, {yaw, 0.0f, 0.0f});
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor4f(0, 0, 0, 1);
+    if (kind == frame_kind::whole) {
+        counting = count_allocations;
+        draw_scene();
+        draw_overlay();
+        SDL_GL_SwapBuffers();
+        counting = false;
+        t.frames += 1;
+        return;
+    }
     camera_update_planes(engine_camera);
     camera_apply(engine_camera);
     const GLfloat light[4] = {pos.x, pos.y, pos.z, 0.0f};
@@ -215,11 +234,11 @@ void run_frame_at(const vector3& pos, float yaw, frame_totals& t, bool count_all
     t.frames += 1;
 }
 
-void fly_path(frame_totals& t, bool count_allocations) {
+void fly_path(frame_totals& t, bool count_allocations, frame_kind kind = frame_kind::world) {
     const float step = static_cast<float>(M_PI / 4);
     for (const room& r : engine_world.rooms) {
         vector3 centre = (r.box_min + r.box_max) * 0.5f;
-        for (int k = 0; k < frames_per_stop; ++k) run_frame_at(centre, step * k, t, count_allocations);
+        for (int k = 0; k < frames_per_stop; ++k) run_frame_at(centre, step * k, t, count_allocations, kind);
     }
 }
 
@@ -310,22 +329,46 @@ int main(int argc, char** argv) {
     backtrace(probe, 4);  // loads the unwinder before counting starts
     frame_totals counted;
     fly_path(counted, true);
+    const unsigned long world_allocations = engine_allocations;
+    const unsigned long world_platform_allocations = platform_allocations;
+
+    // Whole frames as the engine draws them, with every overlay text on.
+    screen_settings.width = window_width;
+    screen_settings.height = window_height;
+    console_state.font_path = font_file;
+    console_init();
+    if (!console_state.bitmap_font) std::fprintf(stderr, "bench_frame: no console font, the texts are not drawn\n");
+    console_set_shown(true);
+    cvar_set_value("show_fps", 1.0f);
+    frame_totals whole_warm_up;
+    fly_path(whole_warm_up, false, frame_kind::whole);  // fills the font's glyph caches
+    engine_allocations = 0;
+    frame_totals whole;
+    fly_path(whole, true, frame_kind::whole);
+    const unsigned long frame_allocations = engine_allocations;
+    console_release();
 
     int n = t.frames > 0 ? t.frames : 1;
     int m = counted.frames > 0 ? counted.frames : 1;
     // Fractions, so that a single allocation in the whole pass still shows.
+    auto per_frame = [](char* out, size_t size, unsigned long count, int frames) {
+        if (count == 0)
+            std::snprintf(out, size, "0");
+        else
+            std::snprintf(out, size, "%.3f", static_cast<double>(count) / frames);
+    };
     char allocs[32];
-    if (engine_allocations == 0)
-        std::snprintf(allocs, sizeof allocs, "0");
-    else
-        std::snprintf(allocs, sizeof allocs, "%.3f", static_cast<double>(engine_allocations) / m);
+    per_frame(allocs, sizeof allocs, world_allocations, m);
+    char frame_allocs[32];
+    per_frame(frame_allocs, sizeof frame_allocs, frame_allocations, whole.frames > 0 ? whole.frames : 1);
     std::printf("platform_allocs_per_frame=%.1f (GL driver, X and SDL)\n",
-                static_cast<double>(platform_allocations) / m);
+                static_cast<double>(world_platform_allocations) / m);
     std::printf(
         "frames=%d load_ms=%.1f visibility_ms_per_frame=%.4f draw_ms_per_frame=%.3f rooms_per_frame=%.1f "
         "faces_per_frame=%.0f allocs_per_frame=%s\n",
         t.frames, load_ms, t.visibility_ms / n, t.draw_ms / n, static_cast<double>(t.rooms) / n,
         static_cast<double>(t.faces) / n, allocs);
+    std::printf("frame_allocs_per_frame=%s (scene, status text, console, fps)\n", frame_allocs);
 
     world_release(engine_world);
     renderer_release();
