@@ -41,6 +41,12 @@ struct face {
         for (int i = 0; i < 4; ++i) polygon_set_position(p, i, corners[i]);
         p.plane = plane_through({0, facing, 0}, corners[0]);
     }
+    // Any convex corners, with the plane facing along normal.
+    face(const std::vector<vector3>& corners, const vector3& normal) {
+        polygon_resize(p, static_cast<uint32_t>(corners.size()));
+        for (size_t i = 0; i < corners.size(); ++i) polygon_set_position(p, static_cast<uint32_t>(i), corners[i]);
+        p.plane = plane_through(normal, corners[0]);
+    }
     ~face() { polygon_clear(p); }
 };
 
@@ -231,4 +237,37 @@ TEST_F(frustum_test, freeing_a_list_stops_at_the_camera_frustum) {
     ASSERT_NE(engine_camera.frustum, nullptr);
     EXPECT_TRUE(engine_camera.frustum->camera_own);
     EXPECT_EQ(engine_camera.frustum->planes, engine_camera.clip_planes);
+}
+
+TEST_F(frustum_test, polygon_test_through_a_window) {
+    // A 20 x 20 window at y = -100 seen from the eye at the origin: at
+    // y = -200 it opens onto |x|, |z| <= 20. Its first corner is (-10, -100, -10).
+    frustum window;
+    set_opening(window, {{-10, -100, -10}, {10, -100, -10}, {10, -100, 10}, {-10, -100, 10}});
+    window.base_plane = {{0, -1, 0}, -100};
+    frustum_build_planes(window, &engine_camera);
+    const vector3 toward_eye = {0, 1, 0};
+    struct row {
+        const char* name;
+        std::vector<vector3> corners;
+        vector3 normal;
+        bool visible;
+    } rows[] = {
+        {"inside, away from the first corner's ray",
+         {{5, -200, 5}, {15, -200, 5}, {15, -200, 15}, {5, -200, 15}}, toward_eye, true},
+        {"across one side", {{15, -200, -5}, {30, -200, -5}, {30, -200, 5}, {15, -200, 5}}, toward_eye, true},
+        {"beside the window", {{25, -200, -5}, {35, -200, -5}, {35, -200, 5}, {25, -200, 5}}, toward_eye, false},
+        {"off a corner", {{25, -200, 25}, {35, -200, 25}, {35, -200, 35}, {25, -200, 35}}, toward_eye, false},
+        {"a corner on a side plane, the rest outside", {{20, -200, 0}, {30, -200, 0}, {30, -200, 5}}, toward_eye,
+         true},
+        {"inside, seen from behind", {{5, -200, 5}, {15, -200, 5}, {15, -200, 15}, {5, -200, 15}}, {0, -1, 0},
+         false},
+        {"behind the eye on the first corner's line, turned to it",
+         {{15, 200, 15}, {25, 200, 15}, {25, 200, 25}, {15, 200, 25}}, {0, -1, 0}, false},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.name);
+        face f(c.corners, c.normal);
+        EXPECT_EQ(frustum_test_polygon(f.p, window), c.visible);
+    }
 }
