@@ -129,7 +129,8 @@ lw::level items_level(int32_t version) {
 }
 
 TEST_F(entities_test, PlayerStandsInAnimation103OutsideEveryList) {
-    built b(lw::sample_level(lw::tr1));
+    const lw::level desc = lw::sample_level(lw::tr1);
+    built b(desc);
     const entity* player = b.w.player;
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->id, 0u);
@@ -144,9 +145,11 @@ TEST_F(entities_test, PlayerStandsInAnimation103OutsideEveryList) {
     EXPECT_EQ(listed_anywhere(b.w, player), 0);
     for (const entity* e : entity_list(b.w)) EXPECT_NE(e, player);
     const vector3 p = entity_position(*player);
-    EXPECT_EQ(p.x, 2560.0f);
-    EXPECT_EQ(p.y, 2048.0f);
-    EXPECT_EQ(p.z, 0.0f);
+    const lw::vertex32& placed = desc.entities[0].position;
+    const vector3 expected = world_of_file(placed.x, placed.y, placed.z);
+    EXPECT_EQ(p.x, expected.x);
+    EXPECT_EQ(p.y, expected.y);
+    EXPECT_EQ(p.z, expected.z);
     EXPECT_FLOAT_EQ(player->rot.x, b.level.entities[0].angle);
 }
 
@@ -202,7 +205,8 @@ TEST_F(entities_test, SpriteItemsJoinTheirRoomsSprites) {
     ASSERT_NE(s.sprite, nullptr);
     EXPECT_EQ(s.sprite->id, static_cast<uint32_t>(lw::sample::sprite_item_id));
     EXPECT_EQ(s.drawn, 0);
-    const vector3 expected = world_of_file(8192, 0, 2048);
+    const lw::vertex32& placed = desc.entities[2].position;  // the sample's sprite item
+    const vector3 expected = world_of_file(placed.x, placed.y, placed.z);
     EXPECT_EQ(s.position.x, expected.x);
     EXPECT_EQ(s.position.y, expected.y);
     EXPECT_EQ(s.position.z, expected.z);
