@@ -16,30 +16,10 @@
 
 namespace {
 
-constexpr float normal_length = 128.0f;
 constexpr uint32_t joint_face_vertices = 4;
 // Deeper bone trees than this are drawn flattened rather than overflowing
 // the GL matrix stack (32 entries at least), which would unbalance it.
 constexpr int bone_stack_limit = 16;
-
-GLuint texture_name(uint32_t index) {
-    const world* w = renderer.world;
-    if (!w || index >= w->textures.size()) return 0;
-    return w->textures[index];
-}
-
-void draw_vertex_normals(const render_mesh& m) {
-    if (!(renderer.render_flags & render_normals)) return;
-    const size_t n = m.positions.size() < m.normals.size() ? m.positions.size() : m.normals.size();
-    glBegin(GL_LINES);
-    for (size_t i = 0; i + 2 < n; i += 3) {
-        const float* p = &m.positions[i];
-        const float* d = &m.normals[i];
-        glVertex3f(p[0], p[1], p[2]);
-        glVertex3f(p[0] + normal_length * d[0], p[1] + normal_length * d[1], p[2] + normal_length * d[2]);
-    }
-    glEnd();
-}
 
 // v' = Lᵀ·v over the rotation part of L.
 void rotate_back(float* dst, const float* v, const matrix4& l) {
@@ -51,7 +31,7 @@ void rotate_back(float* dst, const float* v, const matrix4& l) {
 
 void draw_joint_face(const polygon& p, const float* positions, const float* normals) {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture_name(p.texture));
+    glBindTexture(GL_TEXTURE_2D, world_texture_name(p.texture));
     const bool alpha_test = p.transparency == 1;
     if (alpha_test) {
         glPushAttrib(GL_ENABLE_BIT);
@@ -138,7 +118,7 @@ void draw_joint_mesh(const render_mesh& m, const matrix4& local) {
         }
         draw_joint_face(p, positions, normals);
     }
-    draw_vertex_normals(m);
+    draw_mesh_normals(m);
     glDisable(GL_CULL_FACE);
 }
 
