@@ -205,8 +205,8 @@ TEST(Tr1Layout, ModelsAndCountOnlyBlocks) {
     EXPECT_EQ(l.num_misc_textiles, 0u);
     EXPECT_EQ(l.textiles32_loaded, 0);
     EXPECT_EQ(l.boxes.count(), 3u);
-    EXPECT_EQ(l.boxes[0].z_max, -1024);
-    EXPECT_EQ(l.boxes[0].z_min, -3072);
+    EXPECT_EQ(l.boxes[0].z_max, -(lw::sample::origin_z + 1024));
+    EXPECT_EQ(l.boxes[0].z_min, -(lw::sample::origin_z + 3072));
     EXPECT_EQ(l.frame_data_size, d.frame_data.size());
     EXPECT_EQ(l.frame_data.size(), d.frame_data.size());
 }

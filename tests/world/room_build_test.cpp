@@ -208,15 +208,16 @@ TEST(room_build, portals_face_into_their_owner) {
     EXPECT_EQ(p.vertex_count, 4);
     EXPECT_EQ(p.owner, &r0);
     EXPECT_EQ(p.destination, &r1);
+    const float ox = lw::sample::origin_x, oy = lw::sample::origin_z;
     EXPECT_VEC3_NEAR(p.plane.normal, vector3({-1, 0, 0}), 1e-6);
-    EXPECT_NEAR(p.center.x, 4096.0f, 1e-3);
-    EXPECT_GT(plane_distance(p.plane, {2048, 2048, 1000}), 0.0f);
-    EXPECT_LT(plane_distance(p.plane, {5000, 2048, 1000}), 0.0f);
+    EXPECT_NEAR(p.center.x, ox + 4096.0f, 1e-3);
+    EXPECT_GT(plane_distance(p.plane, {ox + 2048, oy + 2048, 1000}), 0.0f);
+    EXPECT_LT(plane_distance(p.plane, {ox + 5000, oy + 2048, 1000}), 0.0f);
     const portal& back = r1.portals[0];
     EXPECT_EQ(back.destination, &r0);
     EXPECT_VEC3_NEAR(back.plane.normal, vector3({1, 0, 0}), 1e-6);
-    EXPECT_NEAR(back.center.x, 4096.0f, 1e-3);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(p.vertices[3 * k], 4096.0f, 1e-3);
+    EXPECT_NEAR(back.center.x, ox + 4096.0f, 1e-3);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(p.vertices[3 * k], ox + 4096.0f, 1e-3);
 }
 
 struct portal_case {
@@ -273,8 +274,9 @@ TEST(room_build, near_lists_of_three_rooms_in_a_row) {
         ASSERT_EQ(r[i].near_count, expected[i].size()) << i;
         for (size_t k = 0; k < expected[i].size(); ++k) EXPECT_EQ(r[i].near_rooms[k], expected[i][k]) << i;
     }
-    EXPECT_EQ(world_find_room(b.w, {5000, 2048, 1000}), &r[1]);
-    EXPECT_EQ(world_find_room_near(b.w, {7500, 2048, 1000}, &r[0]), &r[2]);
+    const float ox = lw::sample::origin_x, oy = lw::sample::origin_z;
+    EXPECT_EQ(world_find_room(b.w, {ox + 5000, oy + 2048, 1000}), &r[1]);
+    EXPECT_EQ(world_find_room_near(b.w, {ox + 7500, oy + 2048, 1000}, &r[0]), &r[2]);
 }
 
 TEST(room_build, placed_static_mesh) {
@@ -288,12 +290,14 @@ TEST(room_build, placed_static_mesh) {
     static_mesh& s = r.static_meshes[0];
     EXPECT_EQ(s.object_id, 10u);
     EXPECT_EQ(s.mesh, &b.w.meshes[0]);
-    // Absolute file position (6656, -256, 1536); angle 0x4000 is -90 degrees.
-    EXPECT_VEC3_NEAR(s.position, vector3({6656, 1536, 256}), 1e-3);
+    // Absolute file position (6656, -256, 1536) from the sample origin; angle
+    // 0x4000 is -90 degrees.
+    const float ox = lw::sample::origin_x, oy = lw::sample::origin_z;
+    EXPECT_VEC3_NEAR(s.position, vector3({ox + 6656, oy + 1536, 256}), 1e-3);
     EXPECT_FLOAT_EQ(s.rotation, -90.0f);
     EXPECT_NEAR(s.transform.m[0], 0.0f, 1e-6);
     EXPECT_NEAR(s.transform.m[1], -1.0f, 1e-6);
-    EXPECT_FLOAT_EQ(s.transform.m[12], 6656.0f);
+    EXPECT_FLOAT_EQ(s.transform.m[12], ox + 6656.0f);
     EXPECT_EQ(s.ref.kind, object_static_mesh);
     EXPECT_EQ(s.ref.object, &s);
     EXPECT_EQ(s.ref.room, &r);
@@ -363,7 +367,8 @@ TEST(room_build, room_sprites_with_good_and_bad_textures) {
     EXPECT_EQ(r.sprites[0].sprite, &b.w.sprites[1]);
     EXPECT_EQ(r.sprites[1].sprite, nullptr);
     const lw::vertex16& v = desc.rooms[0].vertices[0].position;
-    EXPECT_VEC3_NEAR(r.sprites[0].position, world_of_file(v.x, v.y, v.z), 1e-3);
+    const lw::room& room0 = desc.rooms[0];
+    EXPECT_VEC3_NEAR(r.sprites[0].position, world_of_file(room0.x + v.x, v.y, room0.z + v.z), 1e-3);
 }
 
 TEST(room_link_sectors, cells_above_and_below) {

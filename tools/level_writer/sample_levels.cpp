@@ -5,7 +5,8 @@
 namespace lw {
 namespace {
 
-// Room interiors in absolute file units: x from .x0 to .x1, z from 1024 to 3072.
+// Room interiors in file units relative to the sample origin: x from .x0 to
+// .x1, z from 1024 to 3072.
 struct interior {
     int32_t x0, x1;
 };
@@ -13,20 +14,22 @@ const interior interiors[3] = {{1024, 4096}, {4096, 7168}, {7168, 9216}};
 
 void add_rooms(level& l) {
     box_room_spec s;
+    s.x = sample::origin_x;
+    s.z = sample::origin_z;
     s.num_x = 5;
     s.num_z = 4;
     s.open_sides = east;
     s.box_index = 0;
     l.rooms.push_back(box_room(l, s));
 
-    s.x = 3072;
+    s.x = sample::origin_x + 3072;
     s.ceiling_y = -3072;
     s.open_sides = west | east;
     s.floor_texture = 3, s.wall_texture = 4, s.ceiling_texture = 5;
     s.box_index = 1;
     l.rooms.push_back(box_room(l, s));
 
-    s.x = 6144;
+    s.x = sample::origin_x + 6144;
     s.num_x = 4;
     s.ceiling_y = -2048;
     s.open_sides = west;
@@ -48,20 +51,24 @@ void add_rooms(level& l) {
     l.rooms[0].sprites.push_back(sprite);
 
     room_static_mesh placed;
-    placed.position = {6656, -256, 1536};
+    placed.position = {sample::origin_x + 6656, -256, sample::origin_z + 1536};
     placed.rotation = 0x4000;
     placed.intensity1 = placed.intensity2 = 0x1000;
     placed.object_id = sample::static_id;
     l.rooms[1].static_meshes.push_back(placed);
 
+    // Later generations count boxes in unsigned sector bytes, which cannot
+    // hold the negative origin; their boxes stay at the unshifted sectors.
+    // Nothing in the engine reads boxes.
     for (int r = 0; r < 3; ++r) {
         box b;
         bool cells = !is_tr1(l.game_version);
         int32_t unit = cells ? 1024 : 1;
-        b.z_first = 1024 / unit;
-        b.z_second = 3072 / unit;
-        b.x_min = interiors[r].x0 / unit;
-        b.x_max = interiors[r].x1 / unit;
+        int32_t ox = cells ? 0 : sample::origin_x, oz = cells ? 0 : sample::origin_z;
+        b.z_first = (oz + 1024) / unit;
+        b.z_second = (oz + 3072) / unit;
+        b.x_min = (ox + interiors[r].x0) / unit;
+        b.x_max = (ox + interiors[r].x1) / unit;
         b.floor = 0;
         l.boxes.push_back(b);
     }
@@ -188,7 +195,7 @@ void add_sprites_and_entities(level& l) {
     entity player;
     player.object_id = sample::player_id;
     player.room = 0;
-    player.position = {2560, 0, 2048};
+    player.position = {sample::origin_x + 2560, 0, sample::origin_z + 2048};
     player.angle = 0x4000;
     player.intensity1 = player.intensity2 = 0x1000;
     l.entities.push_back(player);
@@ -196,14 +203,14 @@ void add_sprites_and_entities(level& l) {
     entity creature = player;
     creature.object_id = sample::creature_id;
     creature.room = 1;
-    creature.position = {5120, 0, 2048};
+    creature.position = {sample::origin_x + 5120, 0, sample::origin_z + 2048};
     creature.angle = 0x8000;
     l.entities.push_back(creature);
 
     entity item = player;
     item.object_id = sample::sprite_item_id;
     item.room = 2;
-    item.position = {8192, 0, 2048};
+    item.position = {sample::origin_x + 8192, 0, sample::origin_z + 2048};
     item.angle = 0;
     l.entities.push_back(item);
     l.count_only.cameras = 1;

@@ -11,6 +11,9 @@
 //   with state changes and dispatches), a creature model, two sprite
 //   textures with their sequences, boxes, and entities: the player in room
 //   0, the creature in room 1 and a sprite item in room 2.
+//   Everything positional is placed relative to sample::origin_x/origin_z,
+//   which put the rooms a few thousand units ahead of the engine's start
+//   camera, so the level is in view at start (seen from outside).
 #include <cstdint>
 
 #include "level_writer/level_desc.h"
@@ -22,6 +25,13 @@ level sample_level(int32_t game_version);
 
 // Ids and indices sample_level uses.
 namespace sample {
+// File units of the sample's origin: every room, light, entity, static mesh
+// placement and first-generation box is shifted by it. World (x, y) of a
+// sample point is file (x, z), so world = (origin_x + x, origin_z + z).
+// Multiples of 1024 keep rooms on the sector grid; origin_x keeps the start
+// camera (world x 300) on room 0's side of both portals.
+const int32_t origin_x = -3072;
+const int32_t origin_z = -7168;
 const int32_t player_id = 0;
 const int32_t creature_id = 35;
 const int32_t static_id = 10;
