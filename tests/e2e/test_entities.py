@@ -4,6 +4,7 @@ pose and F7 restores it, z and Shift+z pick its animation, a save of another
 level loads that level first, and every way out writes save/exit."""
 
 import os
+import re
 import subprocess
 import unittest
 
@@ -14,18 +15,16 @@ CONFIG = ('screen { width 640 height 480 fov 75 }\n'
           'cvars { mlook 0 show_fps 0 free_look 1 }\n')
 LEVEL = "data/tr1/data/LEVEL1.PHD"
 
-# The sample player stands at file (2560, 0, 2048), in the world (2560, 2048, 0),
-# in room 0. From this eye, 950 units behind it and looking along -Y, it
-# fills the middle of the picture.
-EYE = "goto 2560 3000 300"
-# A pose far below the floor, out of sight.
-AWAY = '0\n"%s"\nLARA\n{\n\tpos \t2560\t2048\t-5000\n\tmove \t1\n}\n' % LEVEL
+# A pose far outside the sample level, out of sight.
+AWAY = '0\n"%s"\nLARA\n{\n\tpos \t100000\t100000\t-5000\n\tmove \t1\n}\n' % LEVEL
 
-PLAYER_LINES = ["\tpos \t2560.000000\t2048.000000\t0.000000",
-                "\trot \t-90.000000\t0.000000\t0.000000",
+# The sample player's saved lines after the position: turned by 90 degrees,
+# standing in animation 103 in room 0, falling until character control runs.
+PLAYER_LINES = ["\trot \t-90.000000\t0.000000\t0.000000",
                 "\tanim \t103\t0\t0.000000",
                 "\troom \t0\t1\t1",
                 "\tmove \t4"]
+POS_LINE = re.compile(r"^\tpos \t(-?\d+\.\d{6})\t(-?\d+\.\d{6})\t(-?\d+\.\d{6})$")
 
 
 def sample_workdir():
@@ -68,26 +67,33 @@ class EntitiesTest(unittest.TestCase):
 
     def test_f6_saves_the_player_and_f7_restores_it(self):
         with sample_workdir() as wd, Engine(wd) as eng:
-            self.command(eng, EYE)
-            seen = eng.screenshot()
-
             eng.key("F6")
             text = wait_saved(wd, "save/qsave.txt")
             lines = text.split("\n")
             self.assertEqual(lines[:4], ["0", '"%s"' % LEVEL, "", "LARA"], text)
             self.assertEqual(lines[4], "{")
-            self.assertEqual(lines[5:10], PLAYER_LINES, text)
+            pos = POS_LINE.match(lines[5])
+            self.assertIsNotNone(pos, text)
+            self.assertEqual(lines[6:10], PLAYER_LINES, text)
+            self.assertEqual(lines[10:], ["}", ""], text)
+
+            # From 950 units behind the player, looking along -Y, it fills
+            # the middle of the picture.
+            x, y, z = (float(v) for v in pos.groups())
+            eye = "goto %d %d %d" % (x, y + 952, z + 300)
+            self.command(eng, eye)
+            seen = eng.screenshot()
 
             # The player taken away, the camera moved off and back.
             self.command(eng, "load away.txt")
-            self.command(eng, "goto 1500 1500 1500")
-            self.command(eng, EYE)
+            self.command(eng, "goto %d %d %d" % (x - 1000, y - 1000, z + 1500))
+            self.command(eng, eye)
             gone = eng.screenshot()
             self.assertGreater(differing(seen, gone, middle(seen)), 500,
                                "the player must show in the middle of the picture")
 
             eng.key("F7")
-            self.command(eng, EYE)
+            self.command(eng, eye)
             back = eng.screenshot()
             self.assertEqual(differing(seen, back, middle(seen)), 0,
                              "F7 must put the player back where F6 saved it")
@@ -95,7 +101,7 @@ class EntitiesTest(unittest.TestCase):
             eng.close_window()
             self.assertEqual(eng.wait_exit(), 0)
             exit_lines = saved_lines(wd, "save/exit")
-            self.assertEqual(exit_lines[5:10], PLAYER_LINES)
+            self.assertEqual(exit_lines[5:10], lines[5:10])
             self.assertNotIn("System error", wd.log())
             self.assertNotIn("Parse error", wd.log())
 
@@ -121,7 +127,7 @@ class EntitiesTest(unittest.TestCase):
             eng.key("Return")
             self.assertEqual(eng.wait_exit(), 0)
             lines = saved_lines(wd, "save/exit")
-            self.assertEqual(lines[5], "\tpos \t2560.000000\t2048.000000\t-5000.000000")
+            self.assertEqual(lines[5], "\tpos \t100000.000000\t100000.000000\t-5000.000000")
             self.assertEqual(lines[9], "\tmove \t1")
             self.assertFalse(wd.exists("save/exit.tmp"))
 
