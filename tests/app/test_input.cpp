@@ -99,13 +99,17 @@ TEST_F(input, each_key_sets_its_flag_while_held_and_no_other) {
         press(k.sym);
         const control_state_t held = control_state;
         EXPECT_EQ(held.*k.flag, 1) << "key " << k.sym;
-        if (k.second) EXPECT_EQ(held.*k.second, 1) << "key " << k.sym;
+        if (k.second) {
+            EXPECT_EQ(held.*k.second, 1) << "key " << k.sym;
+        }
         int set = 0;
         for (flag_field f : all_flags) set += held.*f;
         EXPECT_EQ(set, k.second ? 2 : 1) << "key " << k.sym;
         release(k.sym);
         EXPECT_EQ(control_state.*k.flag, 0) << "key " << k.sym;
-        if (k.second) EXPECT_EQ(control_state.*k.second, 0) << "key " << k.sym;
+        if (k.second) {
+            EXPECT_EQ(control_state.*k.second, 0) << "key " << k.sym;
+        }
     }
 }
 
