@@ -10,9 +10,19 @@ from harness import build_dir
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 # The three-room sample level: room interiors in world units (x, y), floor at
-# z 0. Room r has floor block 3r, walls 3r + 1, ceiling 3r + 2.
+# z 0. Room r has floor block 3r, walls 3r + 1, ceiling 3r + 2. The level
+# writer places it from its origin (lw::sample::origin_x, origin_z), which is
+# world (x, y) ORIGIN; sample_point gives world units from that origin.
 SAMPLE = "data/tr1/data/LEVEL1.PHD"
-ROOM_CENTRES = [(2560, 2048, 1024), (5632, 2048, 1536), (8192, 2048, 1024)]
+ORIGIN = (-3072, -7168)
+
+
+def sample_point(x, y, z):
+    return (ORIGIN[0] + x, ORIGIN[1] + y, z)
+
+
+ROOM_CENTRES = [sample_point(2560, 2048, 1024), sample_point(5632, 2048, 1536),
+                sample_point(8192, 2048, 1024)]
 
 
 def config(level=SAMPLE, extra_cvars=""):

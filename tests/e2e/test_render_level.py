@@ -7,11 +7,12 @@ import os
 import unittest
 
 from harness import Engine, Workdir, is_white
-from render_e2e import ROOM_CENTRES, SAMPLE, command, config, hue_counts, hues_shown, write_samples
+from render_e2e import (ROOM_CENTRES, SAMPLE, command, config, hue_counts, hues_shown,
+                        sample_point, write_samples)
 
 # In room 1 near its north wall, looking along -Y: the room's own faces, the
 # static mesh, and rooms 0 and 2 through the two portals at the sides.
-ROOM1_VIEW = (5632, 3000, 1536)
+ROOM1_VIEW = sample_point(5632, 3000, 1536)
 
 
 def goto(eng, pos):
@@ -25,7 +26,7 @@ class RenderLevelTest(unittest.TestCase):
 
     def test_inside_a_room_the_level_textures_show(self):
         with Workdir(files={"config.cfg": config()}) as wd, self.start(wd) as eng:
-            goto(eng, (ROOM_CENTRES[0][0], 3000, ROOM_CENTRES[0][2]))
+            goto(eng, sample_point(2560, 3000, ROOM_CENTRES[0][2]))
             room0 = eng.screenshot()
             # Floor red, walls green, ceiling blue; the portal to room 1 on
             # the right shows its yellow floor, magenta walls or cyan ceiling.
