@@ -1,7 +1,10 @@
 #include "world/entities_build.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "game/entity.h"
 #include "level/level.h"
@@ -78,10 +81,32 @@ void place_item(world& w, entity_ptr e, const tr_entity& item, int32_t game_vers
     world_add_entity(w, *e.release());
 }
 
+// world_find_sprite for many items: the sprites sorted by id, the first in
+// table order ahead among equal ids, so the lowest index of an id answers.
+class sprite_lookup {
+public:
+    explicit sprite_lookup(const world& w) : w_(w) {
+        by_id_.reserve(w.sprites.size());
+        for (size_t i = 0; i < w.sprites.size(); ++i) by_id_.push_back({w.sprites[i].id, static_cast<uint32_t>(i)});
+        std::sort(by_id_.begin(), by_id_.end());
+    }
+    const sprite* find(int32_t id) const {
+        if (id < 0) return nullptr;
+        const std::pair<uint32_t, uint32_t> key{static_cast<uint32_t>(id), 0};
+        auto it = std::lower_bound(by_id_.begin(), by_id_.end(), key);
+        if (it == by_id_.end() || it->first != key.first) return nullptr;
+        return &w_.sprites[it->second];
+    }
+
+private:
+    const world& w_;
+    std::vector<std::pair<uint32_t, uint32_t>> by_id_;  // (id, sprite index)
+};
+
 // An item without a model shows as the sprite of its object id, if it has
 // one and a room.
-void place_sprite_item(world& w, const entity& e, const tr_entity& item) {
-    const sprite* s = world_find_sprite(item.object_id, w);
+void place_sprite_item(const sprite_lookup& sprites, const entity& e, const tr_entity& item) {
+    const sprite* s = sprites.find(item.object_id);
     room* r = e.ref->room;
     if (!s || !r) return;
     room_sprite placed;
@@ -108,6 +133,7 @@ animated_model* item_model(world& w, const tr_entity& item, int32_t game_version
 void entities_build(world& w, const tr_level& level, const level_scripts& scripts) {
     const int32_t version = level.game_version;
     const uint32_t count = level.entities.count();
+    const sprite_lookup sprites(w);
     for (uint32_t i = 0; i < count; ++i) {
         const tr_entity& item = level.entities[i];
         entity_ptr e(entity_new());
@@ -125,7 +151,7 @@ void entities_build(world& w, const tr_level& level, const level_scripts& script
 
         e->model = item_model(w, item, version, scripts);
         if (!e->model) {
-            place_sprite_item(w, *e, item);
+            place_sprite_item(sprites, *e, item);
             continue;
         }
         entity_set_animation(*e, 0, 0);
@@ -170,37 +196,143 @@ int32_t mesh_find_vertex_near(const render_mesh& m, const vector3& p) {
     return -1;
 }
 
+namespace {
+
+// The vertices of meshes in cells of 2 units, the reach of a near vertex, so
+// a search looks at the 27 cells around its point instead of at every
+// vertex. Entries belong to a group (one search space) and carry a rank; a
+// search answers the matching entry of lowest (rank, vertex), which is the
+// one a scan in that order meets first. Of several vertices at one place in
+// a group only the lowest is kept, since none of the others can come first.
+class vertex_grid {
+public:
+    struct hit {
+        uint32_t rank;
+        uint32_t vertex;
+    };
+
+    void add(uint32_t group, uint32_t rank, const render_mesh& m) {
+        const size_t n = m.positions.size() / 3;
+        for (size_t i = 0; i < n; ++i) {
+            const float x = m.positions[3 * i], y = m.positions[3 * i + 1], z = m.positions[3 * i + 2];
+            // No point is near a non-finite vertex.
+            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
+            entries_.push_back({group, cell_of(x), cell_of(y), cell_of(z), x, y, z, rank, static_cast<uint32_t>(i)});
+        }
+    }
+
+    void finish() {
+        std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) {
+            return std::tie(a.group, a.cx, a.cy, a.cz, a.x, a.y, a.z, a.rank, a.vertex) <
+                   std::tie(b.group, b.cx, b.cy, b.cz, b.x, b.y, b.z, b.rank, b.vertex);
+        });
+        auto same_place = [](const entry& a, const entry& b) {
+            return a.group == b.group && a.x == b.x && a.y == b.y && a.z == b.z;
+        };
+        entries_.erase(std::unique(entries_.begin(), entries_.end(), same_place), entries_.end());
+    }
+
+    bool find(uint32_t group, const vector3& p, hit& out) const {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+        const int32_t cx = cell_of(p.x), cy = cell_of(p.y), cz = cell_of(p.z);
+        bool found = false;
+        for (int32_t x = cx - 1; x <= cx + 1; ++x) {
+            for (int32_t y = cy - 1; y <= cy + 1; ++y) {
+                // The column of three cells along z is one run of the array.
+                const auto column = std::make_tuple(group, x, y, cz - 1);
+                auto it = std::lower_bound(entries_.begin(), entries_.end(), column, [](const entry& e, const auto& k) {
+                    return std::tie(e.group, e.cx, e.cy, e.cz) < k;
+                });
+                for (; it != entries_.end() && it->group == group && it->cx == x && it->cy == y && it->cz <= cz + 1;
+                     ++it) {
+                    const vector3 d = vector3{it->x, it->y, it->z} - p;
+                    if (!(vector_dot(d, d) < 4.0f)) continue;
+                    if (found && std::tie(out.rank, out.vertex) <= std::tie(it->rank, it->vertex)) continue;
+                    out = {it->rank, it->vertex};
+                    found = true;
+                }
+            }
+        }
+        return found;
+    }
+
+private:
+    struct entry {
+        uint32_t group;
+        int32_t cx, cy, cz;
+        float x, y, z;
+        uint32_t rank;
+        uint32_t vertex;
+    };
+
+    // Points less than 2 apart lie in the same or neighbouring cells; the
+    // clamp keeps that true for huge coordinates.
+    static int32_t cell_of(float v) {
+        return static_cast<int32_t>(std::clamp(std::floor(v * 0.5f), -1.0e9f, 1.0e9f));
+    }
+
+    std::vector<entry> entries_;
+};
+
+}  // namespace
+
+// Each joint vertex asks its own bone's mesh, then every bone's mesh in bone
+// order; both searches go through grids built once per call, over each
+// distinct bone mesh once.
 void model_link_joints(animated_model& m) {
+    const bool any_joint =
+        std::any_of(m.bones.begin(), m.bones.end(), [](const model_bone& b) { return b.joint_mesh != nullptr; });
+    if (!any_joint) return;
+
+    // Distinct bone meshes, each with the first bone that carries it.
+    std::vector<std::pair<const render_mesh*, uint32_t>> meshes;
+    for (uint32_t k = 0; k < m.bones.size(); ++k)
+        if (m.bones[k].mesh) meshes.push_back({m.bones[k].mesh, k});
+    const std::less<const render_mesh*> before;
+    std::sort(meshes.begin(), meshes.end(), [&](const auto& a, const auto& b) {
+        return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
+    meshes.erase(std::unique(meshes.begin(), meshes.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 meshes.end());
+    auto slot_of = [&](const render_mesh* mesh) {
+        auto it = std::lower_bound(meshes.begin(), meshes.end(), mesh,
+                                   [&](const auto& e, const render_mesh* k) { return before(e.first, k); });
+        return static_cast<uint32_t>(it - meshes.begin());
+    };
+    // own: one group per mesh; any: every mesh in one group, ranked by bone.
+    vertex_grid own, any;
+    for (uint32_t i = 0; i < meshes.size(); ++i) {
+        own.add(i, 0, *meshes[i].first);
+        any.add(0, meshes[i].second, *meshes[i].first);
+    }
+    own.finish();
+    any.finish();
+
     for (model_bone& bone : m.bones) {
         render_mesh* joint = bone.joint_mesh;
         if (!joint) continue;
         size_t total = 0;
         for (uint32_t f = 0; f < joint->polygon_count; ++f) total += joint->polygons[f].vertex_count;
         joint->vertex_links.assign(total, 0);
+        const uint32_t own_slot = bone.mesh ? slot_of(bone.mesh) : 0;
         size_t cursor = 0;
         for (uint32_t f = 0; f < joint->polygon_count; ++f) {
             polygon& face = joint->polygons[f];
             for (uint32_t v = 0; v < face.vertex_count; ++v, ++cursor) {
                 const vector3 p = polygon_position(face, v);
-                if (bone.mesh) {
-                    int32_t u = mesh_find_vertex_near(*bone.mesh, p);
-                    if (u >= 0) {
-                        joint->vertex_links[cursor] = 1;
-                        polygon_set_position(face, v, mesh_vertex(bone.mesh->positions, u));
-                        polygon_set_normal(face, v, mesh_vertex(bone.mesh->normals, u));
-                        continue;
-                    }
+                vertex_grid::hit h;
+                if (bone.mesh && own.find(own_slot, p, h)) {
+                    joint->vertex_links[cursor] = 1;
+                    polygon_set_position(face, v, mesh_vertex(bone.mesh->positions, h.vertex));
+                    polygon_set_normal(face, v, mesh_vertex(bone.mesh->normals, h.vertex));
+                    continue;
                 }
-                const vector3 q = p + bone.offset;
-                for (const model_bone& other : m.bones) {
-                    if (!other.mesh) continue;
-                    int32_t u = mesh_find_vertex_near(*other.mesh, q);
-                    if (u < 0) continue;
-                    joint->vertex_links[cursor] = 2;
-                    polygon_set_position(face, v, mesh_vertex(other.mesh->positions, u) - bone.offset);
-                    polygon_set_normal(face, v, mesh_vertex(other.mesh->normals, u));
-                    break;
-                }
+                if (!any.find(0, p + bone.offset, h)) continue;
+                const render_mesh& other = *m.bones[h.rank].mesh;
+                joint->vertex_links[cursor] = 2;
+                polygon_set_position(face, v, mesh_vertex(other.positions, h.vertex) - bone.offset);
+                polygon_set_normal(face, v, mesh_vertex(other.normals, h.vertex));
             }
         }
     }
