@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes the level reader of each generation (and the textile conversion)
-# with libFuzzer for SECONDS each, two targets at a time, building in
+# Fuzzes the level reader of each generation, the textile conversion, and
+# world building from a read level (first and fourth generation) with
+# libFuzzer for SECONDS each, two targets at a time, building in
 # fuzz-build/. Seeds come from the level writer. Fatal errors are expected
 # outcomes; any crash, leak, timeout or sanitizer report fails the run with
-# the reproducer in fuzz-build/artifacts/.
+# the reproducer in fuzz-build/artifacts/. The world targets run where
+# scripts/ is the shipped runtime/scripts, as the engine does.
 #   tools/fuzz.sh [SECONDS]      (default 60)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,34 +14,62 @@ out="$root/fuzz-build"
 cxx=${FUZZ_CXX:-clang++-14}
 mkdir -p "$out/obj" "$out/artifacts" "$out/corpus" "$out/run"
 
-deps_cflags=$(pkg-config --cflags sdl zlib)
+deps_cflags=$(pkg-config --cflags sdl gl glu bullet lua5.1 ftgl freetype2 zlib)
 deps_libs=$(pkg-config --libs sdl zlib)
+# World building links the whole core, which names GL, FTGL, Lua and Bullet
+# symbols; no window is ever opened.
+world_libs=$(pkg-config --libs sdl gl glu bullet lua5.1 ftgl freetype2 zlib)
 common=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root/src" -I"$root/tools" $deps_cflags)
 sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+jobs=$(nproc)
 
-# The reader's sources and what they need, instrumented for the fuzzer;
+# The core's sources and the fuzz support, instrumented for the fuzzer;
 # always rebuilt, since a changed header makes any object stale.
-sources=("$root"/src/level/*.cpp "$root"/src/console/log.cpp "$root"/tools/fuzz/fuzz_support.cpp)
+obj_of() { echo "$out/obj/$(echo "${1#$root/}" | tr '/' '_').o"; }
+core_sources=()
+for src in "$root"/src/*/*.cpp; do
+  [ "$src" = "$root/src/app/main.cpp" ] || core_sources+=("$src")
+done
+support_sources=("$root/tools/fuzz/fuzz_support.cpp" "$root/tools/fuzz/fuzz_console_stub.cpp"
+                 "$root/tools/fuzz/tr4_mutator.cpp")
 rm -f "$out"/obj/*.o
-objects=()
-for src in "${sources[@]}"; do
-  obj="$out/obj/$(echo "${src#$root/}" | tr '/' '_').o"
-  "$cxx" "${common[@]}" "${sanitize[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
-  objects+=("$obj")
+for src in "${core_sources[@]}" "${support_sources[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  "$cxx" "${common[@]}" "${sanitize[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$(obj_of "$src")" &
 done
 wait
+# The reader targets: the level reader and the log, with the console left out.
+reader_objects=()
+for src in "$root"/src/level/*.cpp "$root/src/console/log.cpp" "$root/tools/fuzz/fuzz_support.cpp" \
+           "$root/tools/fuzz/fuzz_console_stub.cpp"; do
+  reader_objects+=("$(obj_of "$src")")
+done
+# The world targets: the whole core.
+world_objects=("$(obj_of "$root/tools/fuzz/fuzz_support.cpp")")
+for src in "${core_sources[@]}"; do world_objects+=("$(obj_of "$src")"); done
+mutator=$(obj_of "$root/tools/fuzz/tr4_mutator.cpp")
+with_mutator() { case "$1" in 6 | 7) echo "$mutator" ;; esac; }
 
-# Targets: one level reader per generation family, and the textile conversion.
+# Targets: one level reader per generation family, the textile conversion,
+# and world building for the first and fourth generations.
 codes=(0 3 5 6 8)
-rm -f "$out"/fuzz_level_* "$out/fuzz_textiles"
+world_codes=(0 6)
+rm -f "$out"/fuzz_level_* "$out"/fuzz_world_* "$out/fuzz_textiles"
 for code in "${codes[@]}"; do
   "$cxx" "${common[@]}" "${sanitize[@]}" -fsanitize=fuzzer -DFUZZ_GAME_VERSION="$code" \
-    "$root/tools/fuzz/fuzz_level.cpp" "${objects[@]}" $deps_libs -o "$out/fuzz_level_$code" &
+    "$root/tools/fuzz/fuzz_level.cpp" "${reader_objects[@]}" $(with_mutator "$code") $deps_libs \
+    -o "$out/fuzz_level_$code" &
+done
+for code in "${world_codes[@]}"; do
+  "$cxx" "${common[@]}" "${sanitize[@]}" -fsanitize=fuzzer -DFUZZ_GAME_VERSION="$code" \
+    "$root/tools/fuzz/fuzz_world.cpp" "${world_objects[@]}" $(with_mutator "$code") $world_libs \
+    -o "$out/fuzz_world_$code" &
 done
 "$cxx" "${common[@]}" "${sanitize[@]}" -fsanitize=fuzzer "$root/tools/fuzz/fuzz_textiles.cpp" \
-  "${objects[@]}" $deps_libs -o "$out/fuzz_textiles" &
+  "${reader_objects[@]}" $deps_libs -o "$out/fuzz_textiles" &
 wait
 for code in "${codes[@]}"; do [ -x "$out/fuzz_level_$code" ]; done
+for code in "${world_codes[@]}"; do [ -x "$out/fuzz_world_$code" ]; done
 [ -x "$out/fuzz_textiles" ]
 
 # Seeds from the level writer (plain build, no instrumentation).
@@ -54,6 +84,7 @@ rm -rf "$out/seeds"
 
 # Fatal errors append to d_log.txt in the working folder; keep it empty.
 ln -sf /dev/null "$out/run/d_log.txt"
+ln -sfn "$root/runtime/scripts" "$out/run/scripts"
 
 run_target() {  # name binary seed-dir
   local name=$1 binary=$2 seeds=$3
@@ -67,6 +98,7 @@ run_target() {  # name binary seed-dir
 targets=()
 for code in "${codes[@]}"; do targets+=("level_$code"); done
 targets+=(textiles)
+for code in "${world_codes[@]}"; do targets+=("world_$code"); done
 declare -A pid_of
 failed=0
 report() {  # name
@@ -86,6 +118,7 @@ running=()
 for name in "${targets[@]}"; do
   case "$name" in
     level_*) run_target "$name" "$out/fuzz_$name" "$out/seeds/${name#level_}" & ;;
+    world_*) run_target "$name" "$out/fuzz_$name" "$out/seeds/${name#world_}" & ;;
     textiles) run_target textiles "$out/fuzz_textiles" "$out/seeds/textiles" & ;;
   esac
   pid_of[$name]=$!

@@ -11,7 +11,3 @@ void fuzz_install_fatal_handler() {
     if (!installed) set_fatal_handler(throw_fatal);
     installed = true;
 }
-
-// The level reader reaches the console only through warning(); the fuzz
-// targets have no console, so its lines are dropped.
-void console_printf(const char*, ...) {}

@@ -1,0 +1,44 @@
+// libFuzzer target: one level file per input, read with the generation
+// reader of FUZZ_GAME_VERSION, its texture pages converted, then the world
+// built from the record and released. Building uses no GL (the texture
+// upload is a later, separate step), so nothing here needs a window.
+//
+// tools/fuzz.sh runs it in a folder whose scripts/ is the shipped
+// runtime/scripts, so the builder asks the same collision and model
+// override scripts as the engine does.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "level/level_file.h"
+#include "level/textiles.h"
+#include "world/world.h"
+#include "world/world_build.h"
+
+#ifndef FUZZ_GAME_VERSION
+#error "FUZZ_GAME_VERSION names the generation code to fuzz"
+#endif
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_install_fatal_handler();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    tr_level level;
+    world w;
+    world_init(w);
+    SDL_RWops* src = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    try {
+        read_level(level, src, FUZZ_GAME_VERSION);
+        convert_textiles(level);
+        world_build(w, level);
+    } catch (const fuzz_fatal&) {
+    }
+    world_release(w);
+    release_level(level);
+    return 0;
+}
