@@ -1,6 +1,7 @@
 // make_seeds DIR: seed inputs for the fuzz targets, written by the level
-// writer: DIR/<code>/ holds level files for the reader of that generation
-// code, DIR/textiles/ inputs for the textile conversion target.
+// writer: DIR/<code>/ holds level files for the reader and the world
+// builder of that generation code, DIR/textiles/ inputs for the textile
+// conversion target.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -53,6 +54,17 @@ int main(int argc, char** argv) {
             lw::level only16 = minimal;
             only16.textiles32.clear();
             ok &= put(dir, "minimal_16bit_pages", lw::write_level(only16));
+        }
+        if (code >= lw::tr4) {
+            // Skin and joint models (8 and 9) for the player, here its own
+            // meshes, so world building links the joint meshes.
+            lw::level dressed = without_pages(sample);
+            lw::moveable skin = dressed.moveables[0];
+            skin.object_id = 8;
+            lw::moveable joints = skin;
+            joints.object_id = 9;
+            dressed.moveables.insert(dressed.moveables.begin() + 1, {skin, joints});
+            ok &= put(dir, "sample_player_skin", lw::write_level(dressed));
         }
         if (code == lw::tr5) {
             // Two geometry layers in one room.
