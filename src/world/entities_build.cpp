@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "console/log.h"
 #include "game/entity.h"
 #include "level/level.h"
 #include "world/model.h"
@@ -284,11 +285,34 @@ void model_link_joints(animated_model& m) {
         std::any_of(m.bones.begin(), m.bones.end(), [](const model_bone& b) { return b.joint_mesh != nullptr; });
     if (!any_joint) return;
 
+    // Every bone relinks its joint mesh in place, also one that other bones
+    // share, so the work is the sum over the bones; a real player has a few
+    // thousand corners.
+    std::vector<std::pair<const render_mesh*, uint64_t>> joints;
+    for (const model_bone& b : m.bones)
+        if (b.joint_mesh) joints.push_back({b.joint_mesh, 0});
+    const std::less<const render_mesh*> before;
+    std::sort(joints.begin(), joints.end(), [&](const auto& a, const auto& b) { return before(a.first, b.first); });
+    joints.erase(std::unique(joints.begin(), joints.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 joints.end());
+    for (auto& [mesh, work] : joints) {
+        work = mesh->polygon_count;
+        for (uint32_t f = 0; f < mesh->polygon_count; ++f) work += mesh->polygons[f].vertex_count;
+    }
+    uint64_t work = 0;
+    for (const model_bone& b : m.bones) {
+        if (!b.joint_mesh) continue;
+        auto it = std::lower_bound(joints.begin(), joints.end(), b.joint_mesh,
+                                   [&](const auto& e, const render_mesh* k) { return before(e.first, k); });
+        work += it->second;
+    }
+    if (work > joint_link_limit) fatal_error("array[] not enough memory");
+
     // Distinct bone meshes, each with the first bone that carries it.
     std::vector<std::pair<const render_mesh*, uint32_t>> meshes;
     for (uint32_t k = 0; k < m.bones.size(); ++k)
         if (m.bones[k].mesh) meshes.push_back({m.bones[k].mesh, k});
-    const std::less<const render_mesh*> before;
     std::sort(meshes.begin(), meshes.end(), [&](const auto& a, const auto& b) {
         return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
     });

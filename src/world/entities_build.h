@@ -30,6 +30,9 @@ void model_copy_joint_meshes(animated_model& dst, const animated_model& src, uin
 // Links every joint mesh of the model to the bone meshes: one byte per face
 // vertex, 1 when the vertex was snapped onto its own bone's mesh, 2 onto
 // another bone's mesh (kept in its bone's frame), 0 when no mesh was near.
+// A model whose bones would link more than joint_link_limit faces and face
+// vertices in all is a fatal error ("array[] not enough memory").
 void model_link_joints(animated_model& m);
+constexpr uint64_t joint_link_limit = uint64_t(1) << 21;
 // The first vertex of m within 2 units of p, or -1.
 int32_t mesh_find_vertex_near(const render_mesh& m, const vector3& p);

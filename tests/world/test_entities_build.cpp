@@ -692,4 +692,21 @@ TEST_F(entities_test, LargeCraftedInputsBuild) {
     EXPECT_EQ(joint.vertex_links, std::vector<uint8_t>(4 * joint_faces, 0));
 }
 
+// Bones that share one joint mesh relink it each: a model whose links add
+// up past the limit is refused before any work, one at the limit links.
+TEST(ModelLinkJoints, SharedJointMeshWorkIsBounded) {
+    joint_fixture f;
+    f.meshes = std::vector<render_mesh>(2);
+    add_vertex(f.meshes[0], {0, 0, 0}, {0, 0, 1});
+    add_face(f.meshes[1], {{10, 0, 0}, {11, 0, 0}, {11, 1, 0}, {10, 0, 1}});
+    const uint64_t per_bone = 5;  // one face, four corners
+    const size_t at_limit = static_cast<size_t>(joint_link_limit / per_bone);
+    f.model.bones.assign(at_limit + 1, {&f.meshes[0], &f.meshes[1], {0, 0, 0}, 0});
+    EXPECT_EQ(fatal_message_of([&] { model_link_joints(f.model); }), "array[] not enough memory");
+    EXPECT_TRUE(f.meshes[1].vertex_links.empty());
+    f.model.bones.resize(at_limit);
+    EXPECT_EQ(fatal_message_of([&] { model_link_joints(f.model); }), "");
+    EXPECT_EQ(f.meshes[1].vertex_links, (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
 }  // namespace
