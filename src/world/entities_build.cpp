@@ -275,6 +275,24 @@ private:
     std::vector<entry> entries_;
 };
 
+// Sorted by mesh, one entry per mesh: the one that came first in the list.
+template <typename T>
+void keep_first_per_mesh(std::vector<std::pair<const render_mesh*, T>>& list) {
+    const std::less<const render_mesh*> before;
+    std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return before(a.first, b.first); });
+    list.erase(std::unique(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               list.end());
+}
+
+// Where mesh is in a list kept by keep_first_per_mesh.
+template <typename T>
+size_t mesh_slot(const std::vector<std::pair<const render_mesh*, T>>& list, const render_mesh* mesh) {
+    const std::less<const render_mesh*> before;
+    auto it = std::lower_bound(list.begin(), list.end(), mesh,
+                               [&](const auto& e, const render_mesh* k) { return before(e.first, k); });
+    return static_cast<size_t>(it - list.begin());
+}
+
 }  // namespace
 
 // Each joint vertex asks its own bone's mesh, then every bone's mesh in bone
@@ -291,39 +309,21 @@ void model_link_joints(animated_model& m) {
     std::vector<std::pair<const render_mesh*, uint64_t>> joints;
     for (const model_bone& b : m.bones)
         if (b.joint_mesh) joints.push_back({b.joint_mesh, 0});
-    const std::less<const render_mesh*> before;
-    std::sort(joints.begin(), joints.end(), [&](const auto& a, const auto& b) { return before(a.first, b.first); });
-    joints.erase(std::unique(joints.begin(), joints.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 joints.end());
+    keep_first_per_mesh(joints);
     for (auto& [mesh, work] : joints) {
         work = mesh->polygon_count;
         for (uint32_t f = 0; f < mesh->polygon_count; ++f) work += mesh->polygons[f].vertex_count;
     }
-    uint64_t work = 0;
-    for (const model_bone& b : m.bones) {
-        if (!b.joint_mesh) continue;
-        auto it = std::lower_bound(joints.begin(), joints.end(), b.joint_mesh,
-                                   [&](const auto& e, const render_mesh* k) { return before(e.first, k); });
-        work += it->second;
-    }
-    if (work > joint_link_limit) fatal_error("array[] not enough memory");
+    uint64_t total_work = 0;
+    for (const model_bone& b : m.bones)
+        if (b.joint_mesh) total_work += joints[mesh_slot(joints, b.joint_mesh)].second;
+    if (total_work > joint_link_limit) fatal_error("array[] not enough memory");
 
     // Distinct bone meshes, each with the first bone that carries it.
     std::vector<std::pair<const render_mesh*, uint32_t>> meshes;
     for (uint32_t k = 0; k < m.bones.size(); ++k)
         if (m.bones[k].mesh) meshes.push_back({m.bones[k].mesh, k});
-    std::sort(meshes.begin(), meshes.end(), [&](const auto& a, const auto& b) {
-        return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
-    });
-    meshes.erase(std::unique(meshes.begin(), meshes.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 meshes.end());
-    auto slot_of = [&](const render_mesh* mesh) {
-        auto it = std::lower_bound(meshes.begin(), meshes.end(), mesh,
-                                   [&](const auto& e, const render_mesh* k) { return before(e.first, k); });
-        return static_cast<uint32_t>(it - meshes.begin());
-    };
+    keep_first_per_mesh(meshes);
     // own: one group per mesh; any: every mesh in one group, ranked by bone.
     vertex_grid own, any;
     for (uint32_t i = 0; i < meshes.size(); ++i) {
@@ -339,7 +339,7 @@ void model_link_joints(animated_model& m) {
         size_t total = 0;
         for (uint32_t f = 0; f < joint->polygon_count; ++f) total += joint->polygons[f].vertex_count;
         joint->vertex_links.assign(total, 0);
-        const uint32_t own_slot = bone.mesh ? slot_of(bone.mesh) : 0;
+        const uint32_t own_slot = bone.mesh ? static_cast<uint32_t>(mesh_slot(meshes, bone.mesh)) : 0;
         size_t cursor = 0;
         for (uint32_t f = 0; f < joint->polygon_count; ++f) {
             polygon& face = joint->polygons[f];
