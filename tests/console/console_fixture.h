@@ -3,17 +3,13 @@
 // tests that read or write files (d_log.txt, config.cfg, ascII.txt), and a
 // clean slate for the process-wide console, cvar store and screen settings.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/engine.h"
 #include "console/console.h"
 #include "console/cvar.h"
+#include "support/temp_workdir.h"
 
 inline const char* const test_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -27,34 +23,11 @@ inline void reset_engine_state() {
 
 class temp_dir_test : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_dir_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/console_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-        reset_engine_state();
-    }
-    void TearDown() override {
-        reset_engine_state();
-        std::filesystem::current_path(previous_dir_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    static std::string read_file(const char* name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    static void write_file(const char* name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
-    static bool file_exists(const char* name) { return std::filesystem::exists(name); }
+    void SetUp() override { reset_engine_state(); }
+    void TearDown() override { reset_engine_state(); }
 
 private:
-    std::filesystem::path previous_dir_;
-    std::filesystem::path dir_;
+    temp_workdir dir_{"console_test"};
 };
 
 // A console with the given settings (others left to be settled by

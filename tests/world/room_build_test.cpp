@@ -2,11 +2,10 @@
 // portals, near lists, static meshes, sprites, cell links and floor data.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include "support/temp_workdir.h"
 #include "world/room_build.h"
 #include "world_fixtures.h"
 
@@ -434,22 +433,13 @@ TEST(room_build, bad_level_indices_are_fatal) {
 
 // The collide script is asked from the working folder's "scripts".
 TEST(room_build, static_mesh_collide_flag_from_the_script) {
-    char name[] = "/tmp/world_rooms_XXXXXX";
-    std::string dir = mkdtemp(name);
-    std::string scripts = dir + "/scripts";
-    ASSERT_EQ(std::system(("mkdir -p '" + scripts + "'").c_str()), 0);
-    std::ofstream(scripts + "/collide_flags.lua")
+    temp_workdir dir("world_rooms");
+    ASSERT_TRUE(std::filesystem::create_directory("scripts"));
+    std::ofstream("scripts/collide_flags.lua")
         << "function GetStaticMeshCollideFlag(version, id) return 0x10000 + version * 100 + id end\n";
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    {
-        built_world b(lw::sample_level(lw::tr2));
-        // Kept to 16 bits: 0x10000 + 3 * 100 + 10.
-        EXPECT_EQ(b.w.rooms[1].static_meshes[0].collide, 310);
-    }
-    ASSERT_EQ(chdir(previous), 0);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    built_world b(lw::sample_level(lw::tr2));
+    // Kept to 16 bits: 0x10000 + 3 * 100 + 10.
+    EXPECT_EQ(b.w.rooms[1].static_meshes[0].collide, 310);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "game/entity.h"
+#include "support/temp_workdir.h"
 #include "world/entities_build.h"
 #include "world/scripts.h"
 #include "world_fixtures.h"
@@ -40,23 +41,13 @@ const char* const override_script =
 class entities_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/entities_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
         std::filesystem::create_directory("scripts");
         std::ofstream(collide_script_path) << collide_script;
         std::ofstream(override_script_path) << override_script;
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
 
 private:
-    std::filesystem::path previous_;
-    std::filesystem::path dir_;
+    temp_workdir dir_{"entities_test"};
 };
 
 // A level record and the world built from it with its entities.

@@ -3,15 +3,14 @@
 // and the level's models and sprites decide; the player stands in
 // animation 103. Built without scripts, so nothing is substituted.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <map>
 
 #include "game/entity.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
 #include "support/fatal_catcher.h"
+#include "support/temp_workdir.h"
 #include "support/test_levels.h"
 #include "world/world.h"
 #include "world/world_build.h"
@@ -19,22 +18,8 @@
 namespace {
 
 class real_entities_test : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/entities_real_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);  // no scripts here
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
-
 private:
-    std::filesystem::path previous_;
-    std::filesystem::path dir_;
+    temp_workdir dir_{"entities_real"};  // no scripts here
 };
 
 bool level_has_model(const tr_level& level, int32_t id) {
