@@ -8,14 +8,12 @@
 //   items=I entities=E player=0|1 frames=N us_per_frame=T
 //   frame_changes_per_frame=C room_changes=R allocs_per_frame=K
 // K counts the heap allocations made during the frames and must be 0.
-#include <malloc.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "alloc_count.h"
 #include "game/entity.h"
 #include "game/game_update.h"
 #include "level/level.h"
@@ -23,62 +21,14 @@
 #include "world/world.h"
 #include "world/world_build.h"
 
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t n, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-void __libc_free(void* p);
-}
-
 namespace {
 bool counting = false;
 unsigned long allocations = 0;
-
-void note() {
-    if (counting) allocations++;
-}
 }  // namespace
 
-extern "C" {
-void* malloc(size_t size) {
-    note();
-    return __libc_malloc(size);
+void count_allocation() {
+    if (counting) allocations++;
 }
-void* calloc(size_t n, size_t size) {
-    note();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t size) {
-    note();
-    return __libc_realloc(p, size);
-}
-void* memalign(size_t alignment, size_t size) {
-    note();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size) {
-    note();
-    *out = __libc_memalign(alignment, size);
-    return *out ? 0 : 12;
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-    note();
-    return __libc_memalign(alignment, size);
-}
-void free(void* p) { __libc_free(p); }
-}
-
-void* operator new(size_t size) {
-    note();
-    if (void* p = __libc_malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -21,15 +21,14 @@
 #include <elf.h>
 #include <execinfo.h>
 #include <link.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "alloc_count.h"
 #include "app/camera.h"
 #include "app/engine.h"
 #include "console/console.h"
@@ -47,19 +46,12 @@
 
 // --- allocation counting ---------------------------------------------------
 // Every allocation entry point of the C library and of operator new is
-// replaced. Counting is on only around the frames of the counting pass and
-// only on this thread. Each allocation is attributed by its call stack: one
-// made inside the GL driver, X or SDL (their own per-draw bookkeeping, which
-// the engine cannot avoid) counts as a platform allocation; every other one
-// is the engine's and counts towards K.
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t n, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-void __libc_free(void* p);
-}
+// replaced (alloc_count.h) and reports to count_allocation. Counting is on
+// only around the frames of the counting pass and only on this thread. Each
+// allocation is attributed by its call stack: one made inside the GL driver,
+// X or SDL (their own per-draw bookkeeping, which the engine cannot avoid)
+// counts as a platform allocation; every other one is the engine's and
+// counts towards K.
 
 namespace {
 
@@ -99,7 +91,9 @@ thread_local bool counting = false;
 unsigned long engine_allocations = 0;
 unsigned long platform_allocations = 0;
 
-inline void count_one() {
+}  // namespace
+
+void count_allocation() {
     if (!counting) return;
     counting = false;  // the stack walk must not count itself
     void* frames[64];
@@ -109,56 +103,6 @@ inline void count_one() {
     ++(platform ? platform_allocations : engine_allocations);
     counting = true;
 }
-
-}  // namespace
-
-extern "C" {
-void* malloc(size_t size) {
-    count_one();
-    return __libc_malloc(size);
-}
-void* calloc(size_t n, size_t size) {
-    count_one();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t size) {
-    count_one();
-    return __libc_realloc(p, size);
-}
-void* memalign(size_t alignment, size_t size) {
-    count_one();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-    count_one();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size) {
-    count_one();
-    void* p = __libc_memalign(alignment, size);
-    if (!p) return ENOMEM;
-    *out = p;
-    return 0;
-}
-void free(void* p) { __libc_free(p); }
-}
-
-void* operator new(size_t size) {
-    count_one();
-    void* p = __libc_malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    count_one();
-    return __libc_malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
 
 // --- the benchmark ---------------------------------------------------------
 
