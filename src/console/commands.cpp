@@ -1,6 +1,5 @@
 #include "console/commands.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +11,7 @@
 #include "app/engine.h"
 #include "console/console.h"
 #include "console/cvar.h"
+#include "console/read_file.h"
 #include "console/save_state.h"
 #include "console/tokenizer.h"
 #include "render/renderer.h"
@@ -151,18 +151,14 @@ void command_room_info(command_line&) {
 }
 
 void command_xxx(command_line&) {
-    FILE* file = fopen("ascII.txt", "rb");
-    if (!file) {
+    std::vector<char> text;
+    if (!read_file("ascII.txt", text)) {
         console_print("Not avaliable =(");
         return;
     }
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) text.append(chunk, got);
-    fclose(file);
+    text.push_back(0);
     console_clear();
-    console_print_text(text.c_str());
+    console_print_text(text.data());
 }
 
 // The command words, matched exactly and in this order before cvar names.

@@ -1,5 +1,6 @@
 #pragma once
-// Reading a whole file into memory (config.cfg, the console font).
+// Reading a whole file into memory (config.cfg, save files, ascII.txt, the
+// console font).
 #include <cstdio>
 #include <vector>
 

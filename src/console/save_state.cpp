@@ -8,6 +8,7 @@
 #include "console/config.h"
 #include "console/cvar.h"
 #include "console/log.h"
+#include "console/read_file.h"
 #include "console/tokenizer.h"
 #include "game/entity.h"
 #include "world/model.h"
@@ -126,17 +127,11 @@ int save_state(const char* name) {
 }
 
 int load_state(const char* name) {
-    const std::string path = save_path(name);
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
+    std::vector<char> text;
+    if (!read_file(save_path(name).c_str(), text)) {
         warning("Can not read file \"%s\"", name);
         return 0;
     }
-    std::vector<char> text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) text.insert(text.end(), chunk, chunk + got);
-    fclose(file);
     text.push_back(0);
 
     const char* pos = text.data();
