@@ -16,21 +16,6 @@ namespace {
 constexpr float normal_length = 128.0f;
 constexpr float room_debug_line_width = 4.0f;
 
-void draw_textured_face(const polygon& p, bool alpha_test) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, world_texture_name(p.texture));
-    if (alpha_test) {
-        glPushAttrib(GL_ENABLE_BIT);
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GEQUAL, 0.5f);
-        draw_face(p);
-        glPopAttrib();
-    } else {
-        draw_face(p);
-    }
-    glDisable(GL_TEXTURE_2D);
-}
-
 void line_loop(const vector3* corners, int n) {
     glBegin(GL_LINE_LOOP);
     for (int i = 0; i < n; ++i) glVertex3f(corners[i].x, corners[i].y, corners[i].z);
@@ -58,21 +43,44 @@ void draw_mesh_normals(const render_mesh& m) {
     glEnd();
 }
 
-void draw_face(const polygon& p) {
+void draw_face(const polygon& p) { draw_face_arrays(p, p.positions, p.normals); }
+
+void draw_face_arrays(const polygon& p, const float* positions, const float* normals) {
     if (p.vertex_count == 0) return;
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, p.positions);
+    glVertexPointer(3, GL_FLOAT, 0, positions);
     glColorPointer(4, GL_FLOAT, 0, p.lit_colors);
-    glNormalPointer(GL_FLOAT, 0, p.normals);
+    glNormalPointer(GL_FLOAT, 0, normals);
     glTexCoordPointer(2, GL_FLOAT, 0, p.tex_coords);
     glDrawArrays(renderer.polygon_mode, 0, static_cast<GLsizei>(p.vertex_count));
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+namespace {
+void draw_textured_face(const polygon& p, bool alpha_test) {
+    draw_textured_face_arrays(p, alpha_test, p.positions, p.normals);
+}
+}  // namespace
+
+void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* positions, const float* normals) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, world_texture_name(p.texture));
+    if (alpha_test) {
+        glPushAttrib(GL_ENABLE_BIT);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GEQUAL, 0.5f);
+        draw_face_arrays(p, positions, normals);
+        glPopAttrib();
+    } else {
+        draw_face_arrays(p, positions, normals);
+    }
+    glDisable(GL_TEXTURE_2D);
 }
 
 void draw_mesh(const render_mesh& m) {

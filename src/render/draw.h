@@ -32,6 +32,11 @@ void draw_mesh(const render_mesh& m);
 void draw_mesh_blended(const render_mesh& m);
 // The face's arrays through GL vertex arrays, as renderer.polygon_mode.
 void draw_face(const polygon& p);
+// The same with other positions and normals in place of the face's own (joint
+// meshes bend theirs toward the bones they link).
+void draw_face_arrays(const polygon& p, const float* positions, const float* normals);
+// Textured with the face's page, alpha-tested when asked (texture state restored).
+void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* positions, const float* normals);
 // GL name of world texture index; an index outside the table gives 0 (no texture).
 uint32_t world_texture_name(uint32_t index);
 // With the normals view: a line from every mesh vertex along its normal.

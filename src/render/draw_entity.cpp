@@ -29,32 +29,6 @@ void rotate_back(float* dst, const float* v, const matrix4& l) {
     dst[2] = m[8] * v[0] + m[9] * v[1] + m[10] * v[2];
 }
 
-void draw_joint_face(const polygon& p, const float* positions, const float* normals) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, world_texture_name(p.texture));
-    const bool alpha_test = p.transparency == 1;
-    if (alpha_test) {
-        glPushAttrib(GL_ENABLE_BIT);
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GEQUAL, 0.5f);
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, positions);
-    glColorPointer(4, GL_FLOAT, 0, p.lit_colors);
-    glNormalPointer(GL_FLOAT, 0, normals);
-    glTexCoordPointer(2, GL_FLOAT, 0, p.tex_coords);
-    glDrawArrays(renderer.polygon_mode, 0, static_cast<GLsizei>(p.vertex_count));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (alpha_test) glPopAttrib();
-    glDisable(GL_TEXTURE_2D);
-}
-
 }  // namespace
 
 void draw_entity(const entity& e) {
@@ -116,7 +90,7 @@ void draw_joint_mesh(const render_mesh& m, const matrix4& local) {
                 rotate_back(&normals[3 * v], &p.normals[3 * v], local);
             }
         }
-        draw_joint_face(p, positions, normals);
+        draw_textured_face_arrays(p, p.transparency == 1, positions, normals);
     }
     draw_mesh_normals(m);
     glDisable(GL_CULL_FACE);
