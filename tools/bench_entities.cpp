@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "game/entities_build.h"
 #include "game/entity.h"
 #include "game/game_update.h"
 #include "level/level.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     open_level(level, argv[1], code);
     world_init(engine_world);
     world_build(engine_world, level);
+    entities_build(engine_world);
     const uint32_t items = level.entities.count();
     release_level(level);
 
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
                 "room_changes=%d allocs_per_frame=%g\n",
                 items, engine_world.entity_count, player ? 1 : 0, frames, us / frames,
                 static_cast<double>(frame_changes) / frames, moved, static_cast<double>(allocations) / frames);
+    entities_release(engine_world);
     world_release(engine_world);
     return allocations == 0 ? 0 : 1;
 }

@@ -29,18 +29,22 @@
 #include <cstring>
 
 #include "alloc_count.h"
-#include "app/camera.h"
 #include "app/engine.h"
+#include "app/level_load.h"
 #include "console/console.h"
 #include "console/cvar.h"
+#include "game/camera.h"
+#include "game/entities_build.h"
 #include "level/level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
+#include "render/console_draw.h"
 #include "render/draw.h"
 #include "render/frame.h"
 #include "render/renderer.h"
+#include "render/textures.h"
+#include "render/view.h"
 #include "render/visibility.h"
-#include "world/textures.h"
 #include "world/world.h"
 #include "world/world_build.h"
 
@@ -157,7 +161,7 @@ void run_frame_at(const vector3& pos, float yaw, frame_totals& t, bool count_all
         t.frames += 1;
         return;
     }
-    camera_update_planes(engine_camera);
+    view_update(engine_camera);
     camera_apply(engine_camera);
     const GLfloat light[4] = {pos.x, pos.y, pos.z, 0.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
@@ -196,7 +200,7 @@ void load_in_phases(const char* path) {
         std::exit(1);
     }
     tr_level level;
-    renderer.world = nullptr;
+    renderer_detach_world();
     start = clock_type::now();
     open_level(level, path, code);
     double read_ms = ms_since(start);
@@ -204,14 +208,16 @@ void load_in_phases(const char* path) {
     convert_textiles(level);
     double textiles_ms = ms_since(start);
     start = clock_type::now();
+    entities_release(engine_world);
     world_release(engine_world);
     world_init(engine_world);
     double release_ms = ms_since(start);
     start = clock_type::now();
     world_build(engine_world, level);
+    entities_build(engine_world);
     double build_ms = ms_since(start);
     start = clock_type::now();
-    textures_build(engine_world, level);
+    textures_build(level);
     double textures_ms = ms_since(start);
     start = clock_type::now();
     renderer_attach_world(engine_world);
@@ -239,6 +245,7 @@ int main(int argc, char** argv) {
     }
     renderer_init();
     camera_init(engine_camera);
+    view_attach_camera(engine_camera);
     engine_camera.near = 10.0f;
     engine_camera.far = 65536.0f;
     renderer.camera = &engine_camera;
@@ -280,8 +287,9 @@ int main(int argc, char** argv) {
     screen_settings.width = window_width;
     screen_settings.height = window_height;
     console_state.font_path = font_file;
+    console_fonts_install();
     console_init();
-    if (!console_state.bitmap_font) std::fprintf(stderr, "bench_frame: no console font, the texts are not drawn\n");
+    if (!console_fonts.bitmap) std::fprintf(stderr, "bench_frame: no console font, the texts are not drawn\n");
     console_set_shown(true);
     cvar_set_value("show_fps", 1.0f);
     frame_totals whole_warm_up;
@@ -314,8 +322,10 @@ int main(int argc, char** argv) {
         static_cast<double>(t.faces) / n, allocs);
     std::printf("frame_allocs_per_frame=%s (scene, status text, console, fps)\n", frame_allocs);
 
-    world_release(engine_world);
     renderer_release();
+    entities_release(engine_world);
+    world_release(engine_world);
+    view_release_camera(engine_camera);
     camera_release(engine_camera);
     SDL_Quit();
     return 0;

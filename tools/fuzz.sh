@@ -14,11 +14,10 @@ out="$root/fuzz-build"
 cxx=${FUZZ_CXX:-clang++-14}
 mkdir -p "$out/obj" "$out/artifacts" "$out/corpus" "$out/run"
 
-deps_cflags=$(pkg-config --cflags sdl gl glu bullet lua5.1 ftgl freetype2 zlib)
+deps_cflags=$(pkg-config --cflags sdl lua5.1 zlib)
 deps_libs=$(pkg-config --libs sdl zlib)
-# World building links the whole core, which names GL, FTGL, Lua and Bullet
-# symbols; no window is ever opened.
-world_libs=$(pkg-config --libs sdl gl glu bullet lua5.1 ftgl freetype2 zlib)
+# World building links the layers up to the game, which need no GL.
+world_libs=$(pkg-config --libs sdl lua5.1 zlib)
 common=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root/src" -I"$root/tools" $deps_cflags)
 sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 jobs=$(nproc)
@@ -27,8 +26,10 @@ jobs=$(nproc)
 # always rebuilt, since a changed header makes any object stale.
 obj_of() { echo "$out/obj/$(echo "${1#$root/}" | tr '/' '_').o"; }
 core_sources=()
-for src in "$root"/src/*/*.cpp; do
-  [ "$src" = "$root/src/app/main.cpp" ] || core_sources+=("$src")
+for layer in console math level world physics game; do
+  for src in "$root/src/$layer"/*.cpp; do
+    [ -e "$src" ] && core_sources+=("$src")
+  done
 done
 support_sources=("$root/tools/fuzz/fuzz_support.cpp" "$root/tools/fuzz/fuzz_console_stub.cpp"
                  "$root/tools/fuzz/tr4_mutator.cpp")
@@ -44,7 +45,7 @@ for src in "$root"/src/level/*.cpp "$root/src/console/log.cpp" "$root/tools/fuzz
            "$root/tools/fuzz/fuzz_console_stub.cpp"; do
   reader_objects+=("$(obj_of "$src")")
 done
-# The world targets: the whole core.
+# The world targets: every layer up to the game.
 world_objects=("$(obj_of "$root/tools/fuzz/fuzz_support.cpp")")
 for src in "${core_sources[@]}"; do world_objects+=("$(obj_of "$src")"); done
 mutator=$(obj_of "$root/tools/fuzz/tr4_mutator.cpp")

@@ -7,22 +7,25 @@
 
 #include <cstdlib>
 
-#include "app/camera.h"
+#include "app/app_commands.h"
 #include "app/input.h"
+#include "app/level_load.h"
+#include "console/commands.h"
 #include "console/config.h"
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/log.h"
-#include "console/save_state.h"
+#include "game/camera.h"
+#include "game/entities_build.h"
+#include "game/game_commands.h"
 #include "game/game_update.h"
+#include "game/save_state.h"
+#include "render/console_draw.h"
 #include "render/frame.h"
 #include "render/renderer.h"
+#include "render/view.h"
 #include "world/world.h"
-#include "world/world_build.h"
 
-screen_settings_t screen_settings;
-float frame_time = 0.0f;
-bool exit_requested = false;
 SDL_Surface* screen_surface = nullptr;
 GLUquadric* debug_quadrics[2] = {nullptr, nullptr};
 
@@ -104,9 +107,14 @@ int engine_main() {
 }
 
 void engine_init() {
+    console_fonts_install();
     console_init();
+    app_register_commands();
+    game_register_commands();
+    save_set_level_loader(load_level);
     renderer_init();
     camera_init(engine_camera);
+    view_attach_camera(engine_camera);
     engine_camera.near = 10.0f;
     engine_camera.far = 65536.0f;
     engine_camera.pos = {300.0f, 850.0f, 150.0f};
@@ -117,7 +125,9 @@ void engine_init() {
 void engine_shutdown() {
     renderer_release();
     console_release();
+    view_release_camera(engine_camera);
     camera_release(engine_camera);
+    commands_clear();
     cvar_clear();
     for (GLUquadric*& q : debug_quadrics) {
         if (q) gluDeleteQuadric(q);
@@ -132,6 +142,7 @@ void engine_exit(int code) {
     exiting = true;
     save_state("exit");
     renderer_release();
+    entities_release(engine_world);
     world_release(engine_world);
     engine_shutdown();
     std::exit(code);

@@ -4,29 +4,20 @@
 // engine_main brings the subsystems up in a fixed order, runs frames back to
 // back until exit_requested is set, and leaves through engine_exit, which is
 // also where the console command "exit" and fatal errors end the process.
+// The screen settings, the frame time and the exit request it keeps are in
+// console/engine_state.h, where every layer reads them.
 #include <cstdint>
+
+#include "console/engine_state.h"
 
 struct SDL_Surface;
 struct GLUquadric;
 
-struct screen_settings_t {
-    int32_t x = 20;          // read from config.cfg and kept; the window ignores it
-    int32_t y = 20;          // likewise
-    int32_t width = 800;     // follows every resize
-    int32_t height = 600;
-    uint8_t bpp = 32;
-    uint8_t fullscreen = 0;  // read and kept; the window is always windowed
-    float fps = 0.0f;        // measured by the frame loop
-    float fov = 75.0f;       // vertical, degrees; a usable view without "fov" in config.cfg
-};
-
-extern screen_settings_t screen_settings;
-extern float frame_time;        // duration of the current frame, seconds
-extern bool exit_requested;     // the loop ends after the frame that sets it
 extern SDL_Surface* screen_surface;
 extern GLUquadric* debug_quadrics[2];  // spheres, cylinders
 
 int engine_main();
+// Every subsystem up, in order, with its console commands.
 void engine_init();
 void engine_shutdown();
 [[noreturn]] void engine_exit(int code);

@@ -1,44 +1,32 @@
 #include "app/input.h"
 
 #include <SDL.h>
-#include <GL/gl.h>
 
 #include <cmath>
-#include <cstdio>
-#include <vector>
 
-#include "app/camera.h"
 #include "app/engine.h"
 #include "console/console.h"
 #include "console/cvar.h"
-#include "console/save_state.h"
+#include "console/engine_state.h"
+#include "game/control.h"
 #include "game/entity.h"
-#include "level/tga.h"
+#include "game/save_state.h"
+#include "render/screenshot.h"
 #include "world/world.h"
 
-control_state_t control_state;
-vector3 camera_angles = {0.0f, 0.0f, 0.0f};
 bool meta_held = false;
 bool mouse_seen = false;
 
 namespace {
 
-constexpr double look_speed = 2.2;       // radians per second for the arrow keys
-constexpr double mouse_step = 0.01;      // mouse delta per pixel of motion
-constexpr double mouse_look_rate = 0.015;
+constexpr double mouse_step = 0.01;  // mouse delta per pixel of motion
 
-int screenshot_counter = 0;
-int screenshots_pending = 0;
+cvar* mlook_cvar = nullptr;  // read on every motion: the record is kept
 
-// Cvars read on every frame or event keep their record once registered.
-float cvar_value(cvar*& record, const char* name) {
-    if (!record) record = cvar_find(name);
-    return record ? record->value : 0.0f;
+float mlook() {
+    if (!mlook_cvar) mlook_cvar = cvar_find("mlook");
+    return mlook_cvar ? mlook_cvar->value : 0.0f;
 }
-
-cvar* mlook_cvar = nullptr;
-cvar* sensitivity_cvar = nullptr;
-cvar* speed_cvar = nullptr;
 
 // Classic SDL 1.2 reports the left Windows key as the left Super key, SDL 1.2
 // over SDL2 as the left Meta key; both serve as Command.
@@ -70,7 +58,7 @@ void mouse_motion(const SDL_MouseMotionEvent& motion) {
     const int cx = screen_settings.width / 2;
     const int cy = screen_settings.height / 2;
     // The motion to the exact centre is the echo of our own re-centring.
-    if (cvar_value(mlook_cvar, "mlook") == 0.0f || (motion.x == cx && motion.y == cy)) {
+    if (mlook() == 0.0f || (motion.x == cx && motion.y == cy)) {
         mouse_seen = true;
         return;
     }
@@ -84,17 +72,6 @@ void mouse_motion(const SDL_MouseMotionEvent& motion) {
         SDL_WarpMouse(static_cast<Uint16>(cx), static_cast<Uint16>(cy));
     }
     mouse_seen = true;
-}
-
-float turn(float angle, int keys, float dt) { return static_cast<float>(angle + keys * look_speed * dt); }
-
-void fly(float dt) {
-    const double v = cvar_value(speed_cvar, "free_look_speed");
-    const control_state_t& c = control_state;
-    camera_set_angles(engine_camera, camera_angles);
-    camera_move_forward(engine_camera, static_cast<float>((c.key_forward - c.key_back) * v * dt));
-    camera_move_right(engine_camera, static_cast<float>((c.key_right - c.key_left) * v * dt));
-    camera_move_up(engine_camera, static_cast<float>((c.key_up - c.key_down) * v * dt));
 }
 
 }  // namespace
@@ -150,7 +127,7 @@ void key_event(int key, bool released) {
         set_flag(c.key_ctrl, released);
         break;
     case SDLK_PRINT:
-        if (!released) screenshots_pending++;
+        if (!released) screenshot_request();
         break;
     default:
         break;
@@ -188,44 +165,4 @@ void dispatch_event(const SDL_Event& event) {
     default:
         break;
     }
-}
-
-void look_and_fly(float dt) {
-    control_state_t& c = control_state;
-    camera_angles.x = turn(camera_angles.x, c.look_left - c.look_right, dt);
-    camera_angles.y = turn(camera_angles.y, c.look_up - c.look_down, dt);
-    if (cvar_value(mlook_cvar, "mlook") != 0.0f) {
-        const double s = cvar_value(sensitivity_cvar, "mouse_sensetivity");
-        camera_angles.x = static_cast<float>(camera_angles.x - c.mouse_dx * s * mouse_look_rate);
-        camera_angles.y = static_cast<float>(camera_angles.y + c.mouse_dy * s * mouse_look_rate);
-    }
-    c.mouse_dx = 0.0f;
-    c.mouse_dy = 0.0f;
-
-    // Without a world there is no room to track and no character to steer,
-    // so every mode flies the camera. Room tracking, carrying the character
-    // in noclip and character control are chosen here once levels load.
-    fly(dt);
-}
-
-void take_pending_screenshots() {
-    for (; screenshots_pending > 0; screenshots_pending--) take_screenshot();
-}
-
-void take_screenshot() {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const int w = viewport[2];
-    const int h = viewport[3];
-    char name[32];
-    snprintf(name, sizeof(name), "screen_%05d.tga", screenshot_counter);
-    if (w > 0 && h > 0) {
-        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        write_tga(name, pixels.data(), w, h);
-    } else {
-        write_tga(name, nullptr, 0, 0);
-    }
-    screenshot_counter++;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/engine.h"
+#include "console/engine_state.h"
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/log.h"

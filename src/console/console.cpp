@@ -1,20 +1,13 @@
 #include "console/console.h"
 
-#include <FTGL/ftgl.h>
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "app/engine.h"
 #include "console/commands.h"
-#include "console/cvar.h"
-#include "console/read_file.h"
-
-void console_font_deleter::operator()(FTFont* font) const { delete font; }
+#include "console/engine_state.h"
 
 console_state_t& console_state = *new console_state_t;
 
@@ -23,36 +16,14 @@ namespace {
 console_state_t& con = console_state;
 
 constexpr int cursor_left = 9;  // pixel x of the cursor at the start of the line
-constexpr unsigned font_dpi = 96;
+constexpr float font_dpi = 96.0f;
 constexpr int max_line_size = 256;
 
-const char* font_file() { return con.font_path.empty() ? "Verdana.ttf" : con.font_path.c_str(); }
-
-void report_font_problem(const char* what) {
-    fprintf(stderr, "Console font \"%s\" %s; the console draws no text\n", font_file(), what);
-    log_append("d_log.txt", "Console font \"%s\" %s; the console draws no text\n", font_file(), what);
-}
-
-bool read_font_face() { return read_file(font_file(), con.font_face) && !con.font_face.empty(); }
-
-template <typename Font>
-console_font make_font() {
-    console_font font(new Font(con.font_face.data(), con.font_face.size()));
-    if (font->Error() || !font->FaceSize(con.font_size, font_dpi)) return nullptr;
-    return font;
-}
-
-// Both fonts at font_size; without a usable face there are none.
-void make_fonts() {
-    con.bitmap_font.reset();
-    con.pixmap_font.reset();
-    if (con.font_face.empty()) return;
-    con.bitmap_font = make_font<FTGLBitmapFont>();
-    con.pixmap_font = make_font<FTGLPixmapFont>();
-}
+console_font_hooks font_hooks;
 
 float font_line_height() {
-    if (con.bitmap_font) return con.bitmap_font->LineHeight();
+    const float height = font_hooks.line_height ? font_hooks.line_height() : 0.0f;
+    if (height > 0.0f) return height;
     return con.font_size * font_dpi / 72.0f;  // what a font of that size would take
 }
 
@@ -66,7 +37,7 @@ char* input_line() { return con.lines[0].data(); }
 int input_length() { return static_cast<int>(strlen(input_line())); }
 
 void place_cursor() {
-    float width = con.bitmap_font ? con.bitmap_font->Advance(input_line(), con.cursor_pos) : 0.0f;
+    float width = font_hooks.advance ? font_hooks.advance(input_line(), con.cursor_pos) : 0.0f;
     con.cursor_x = cursor_left + static_cast<int>(width);
 }
 
@@ -74,27 +45,16 @@ void copy_cut(std::vector<char>& buffer, const char* text) {
     snprintf(buffer.data(), buffer.size(), "%s", text);
 }
 
-void set_text_color(float alpha) {
-    glColor4f(con.text_color[0] / 255.0f, con.text_color[1] / 255.0f, con.text_color[2] / 255.0f, alpha);
-}
-
-FTFont* drawing_font() { return con.pixmap ? con.pixmap_font.get() : con.bitmap_font.get(); }
-
-// The colour must be set before the raster position: it is latched there.
-void draw_text(FTFont* font, int x, int y, const char* text) {
-    if (!font) return;
-    glRasterPos2i(x, y);
-    font->Render(text);
-}
-
 }  // namespace
+
+void console_set_font_hooks(const console_font_hooks& hooks) { font_hooks = hooks; }
+
+const char* console_font_file() { return con.font_path.empty() ? "Verdana.ttf" : con.font_path.c_str(); }
 
 void console_init() {
     con.inited = 0;
     con.cursor_pos = 0;
     con.history_index = 0;
-
-    bool face_read = read_font_face();
 
     if (con.font_size == 0) con.font_size = 12;
     con.log_size = std::clamp(con.log_size, 8, 128);
@@ -109,11 +69,7 @@ void console_init() {
     // would only make absurd glyphs.
     if (con.font_size < 1 || con.font_size > 72) con.font_size = 12;
 
-    make_fonts();
-    if (!face_read)
-        report_font_problem("can not be opened");
-    else if (!con.bitmap_font || !con.pixmap_font)
-        report_font_problem("is no usable font");
+    if (font_hooks.open) font_hooks.open();
 
     con.lines.assign(con.lines_count, std::vector<char>(con.line_size, 0));
     con.history.assign(con.log_size, std::vector<char>(con.line_size, 0));
@@ -121,14 +77,12 @@ void console_init() {
     compute_layout();
     con.show_cursor_period = std::fabs(con.show_cursor_period);
     con.inited = 1;
+    console_register_commands();
 }
 
 void console_release() {
     if (!con.inited) return;
-    con.pixmap_font.reset();
-    con.bitmap_font.reset();
-    con.font_face.clear();
-    con.font_face.shrink_to_fit();
+    if (font_hooks.close) font_hooks.close();
     con.font_path.clear();
     con.lines.clear();
     con.lines.shrink_to_fit();
@@ -141,7 +95,7 @@ void console_set_font_size(int n) {
     if (!con.inited || n == con.font_size || n < 1 || n > 72) return;
     con.inited = 0;
     con.font_size = n;
-    make_fonts();
+    if (font_hooks.resize) font_hooks.resize();
     compute_layout();
     con.inited = 1;
     console_printf("New font size = %d", n);
@@ -285,78 +239,3 @@ int key_to_char(int key, bool shift) {
 
 bool console_is_shown() { return con.shown != 0; }
 void console_set_shown(bool shown) { con.shown = shown ? 1 : 0; }
-
-void console_draw() {
-    if (!con.inited || !con.shown) return;
-    const int width = screen_settings.width;
-    const int height = screen_settings.height;
-
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    const int b = con.base_y + con.line_height - 8;
-    glColor4f(1.0f, 0.9f, 0.7f, 0.4f);
-    glBegin(GL_POLYGON);
-    glVertex2i(2, height);
-    glVertex2i(width - 2, height);
-    glVertex2i(width - 2, b);
-    glVertex2i(2, b);
-    glEnd();
-
-    set_text_color(1.0f);
-    glBegin(GL_LINES);
-    glVertex2i(0, b);
-    glVertex2i(width, b);
-    glEnd();
-
-    FTFont* font = drawing_font();
-    for (int i = 0; i < con.showing_lines; i++) {
-        set_text_color(1.0f);
-        draw_text(font, 8, con.base_y + (i + 1) * con.line_height, con.lines[i].data());
-    }
-
-    if (con.show_cursor_period != 0.0f) {
-        con.cursor_timer += frame_time;
-        if (con.cursor_timer > con.show_cursor_period) {
-            con.cursor_timer = 0.0f;
-            con.cursor_visible = !con.cursor_visible;
-        }
-    }
-    if (con.cursor_visible) {
-        const float y0 = static_cast<float>(con.base_y + con.line_height);
-        set_text_color(1.0f);
-        glBegin(GL_LINES);
-        glVertex2f(static_cast<float>(con.cursor_x), y0 - 0.1f * con.line_height);
-        glVertex2f(static_cast<float>(con.cursor_x), y0 + 0.7f * con.line_height);
-        glEnd();
-    }
-
-    glPopAttrib();
-}
-
-void fps_draw() {
-    static cvar* show_fps = nullptr;  // read every frame: keep the record
-    if (!show_fps) show_fps = cvar_find("show_fps");
-    if (!con.inited || !show_fps || show_fps->value == 0.0f) return;
-    char text[32];
-    snprintf(text, sizeof(text), "fps: %.1f", screen_settings.fps);
-    const int x = screen_settings.width - 108;
-    const int y = screen_settings.height - con.line_height;
-
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_TEXTURE_2D);
-    set_text_color(1.0f);
-    if (con.pixmap) {
-        glPushAttrib(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        draw_text(con.pixmap_font.get(), x, y, text);
-        glPopAttrib();
-    } else {
-        draw_text(con.bitmap_font.get(), x, y, text);
-    }
-    glPopAttrib();
-}

@@ -1,32 +1,25 @@
 #pragma once
-// The drop-down developer console: output lines above an editable input
-// line, a history of submitted lines, and the frame-rate text.
+// The drop-down developer console's text: output lines above an editable
+// input line, a history of submitted lines, the cursor and the layout.
 //
 // The settings fields are filled by the "console" block of config.cfg before
-// console_init runs; console_init settles them into range, opens the font and
-// allocates every line and history buffer once. Until console_init and after
-// console_release every operation does nothing (prints are dropped).
-// Text is drawn with FTGL from one TrueType file; a font that cannot be
-// opened is reported once and the console then works without drawing text.
+// console_init runs; console_init settles them into range, has the font
+// opened and allocates every line and history buffer once. Until
+// console_init and after console_release every operation does nothing
+// (prints are dropped).
+//
+// The console draws nothing itself: the drawing layer installs the font
+// hooks (opening, measuring) before console_init and draws the panel from
+// this record. Without hooks the console measures lines as a font of
+// font_size points would take them and has no text widths.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/log.h"
 
-class FTFont;
-
-struct console_font_deleter {
-    void operator()(FTFont* font) const;
-};
-using console_font = std::unique_ptr<FTFont, console_font_deleter>;
-
 struct console_state_t {
-    std::string font_path;                 // empty: "Verdana.ttf"
-    std::vector<unsigned char> font_face;  // the font file's bytes, shared by both fonts
-    console_font bitmap_font;
-    console_font pixmap_font;
+    std::string font_path;  // empty: "Verdana.ttf"
     int32_t font_size = 0;
     uint8_t text_color[3] = {0, 0, 0};
     uint8_t pixmap = 0;  // not 0: lines and frame rate drawn with the pixmap font
@@ -49,9 +42,21 @@ struct console_state_t {
     uint8_t shown = 0;
 };
 
-// Never destroyed at process end: fonts left open must not outlive the font
-// library's own statics. console_release is the one way to free it all.
+// Never destroyed at process end, like the fonts its hooks keep open.
+// console_release is the one way to free it all.
 extern console_state_t& console_state;
+
+// What the console needs of its font, installed by the drawing layer.
+struct console_font_hooks {
+    void (*open)() = nullptr;     // reads console_font_file() and makes the fonts at font_size
+    void (*resize)() = nullptr;   // makes them again at a new font_size
+    void (*close)() = nullptr;    // frees the fonts and the file's bytes
+    float (*line_height)() = nullptr;                    // 0 without a usable font
+    float (*advance)(const char* text, int length) = nullptr;  // pixels of the first length characters
+};
+void console_set_font_hooks(const console_font_hooks& hooks);
+// The font file the console asks for: font_path, or "Verdana.ttf" when empty.
+const char* console_font_file();
 
 void console_init();
 void console_release();
@@ -77,7 +82,3 @@ int key_to_char(int key, bool shift);
 
 bool console_is_shown();
 void console_set_shown(bool shown);
-
-// Both need the overlay projection (pixels, origin lower left) to be set.
-void console_draw();  // the panel, when inited and shown
-void fps_draw();      // the frame-rate text, when the cvar show_fps is not 0

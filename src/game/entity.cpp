@@ -180,10 +180,8 @@ void entity_update_volume(entity& e) {
     }
 }
 
-// Bone bodies come with the physics world. Until then this is the room
-// tracking alone, for the entities that would have them: the builder gives
-// them to every item with a nonzero collide flag and never to the player.
-// The others keep the room they were placed in.
+// Room tracking for the items with a nonzero collide flag; the player and
+// the other items keep the room they were placed in.
 void entity_update_bones(world& w, entity& e) {
     const key_frame* f = entity_key_frame(e);
     if (!f || !e.ref || e.collide == 0 || &e == w.player) return;

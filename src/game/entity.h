@@ -6,9 +6,9 @@
 // current key frame and tracks the room it stands in.
 //
 // Lifecycle: entity_new, then placement, model and entity_set_animation by
-// the entity builder (world/entities_build.h); advanced every frame by the
-// game update (game/game_update.h); drawn by the renderer; released with
-// the world (entity_delete). The record is never moved: its volume follows
+// the entity builder (game/entities_build.h); advanced every frame by the
+// game update (game/game_update.h); drawn by the renderer; released before
+// the world (entities_release, entity_delete). The record is never moved: its volume follows
 // its own transform and its ref points back at it.
 #include <cstdint>
 
@@ -65,10 +65,9 @@ int entity_advance(entity& e, int n, float dt);
 void entity_update_transform(entity& e);
 // The volume follows the current key frame and the transform.
 void entity_update_volume(entity& e);
-// After a frame change, for an entity with bone bodies (an item whose
-// collide flag is nonzero): the room is found again from the centre of the
-// current key frame's box, and the entity moves between the rooms' object
-// lists when it changed.
+// After a frame change, for an item whose collide flag is nonzero: the room
+// is found again from the centre of the current key frame's box, and the
+// entity moves between the rooms' object lists when it changed.
 void entity_update_bones(world& w, entity& e);
 
 // The current animation and key frame, or none when anim or frame lies

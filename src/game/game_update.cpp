@@ -1,6 +1,6 @@
 #include "game/game_update.h"
 
-#include "app/input.h"
+#include "game/control.h"
 #include "console/console.h"
 #include "game/entity.h"
 #include "world/world.h"

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "app/camera.h"
+#include "game/camera.h"
 #include "game/entity.h"
 #include "render/draw_entity.h"
 #include "render/frustum.h"
@@ -25,9 +25,8 @@ void line_loop(const vector3* corners, int n) {
 }  // namespace
 
 uint32_t world_texture_name(uint32_t index) {
-    const world* w = renderer.world;
-    if (!w || index >= w->textures.size()) return 0;
-    return w->textures[index];
+    if (!renderer.world || index >= renderer.textures.size()) return 0;
+    return renderer.textures[index];
 }
 
 void draw_mesh_normals(const render_mesh& m) {

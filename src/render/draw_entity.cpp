@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/engine.h"
+#include "console/engine_state.h"
 #include "game/entity.h"
 #include "render/draw.h"
 #include "render/frame.h"
@@ -120,8 +120,7 @@ void draw_player_status() {
     snprintf(text, sizeof(text), "movetype = %d (1 - floor, 4 - freefall)", player.movetype);
     draw_text(x, 72, text);
     if (player.ref && player.ref->room) {
-        // The engine has no physics world yet, so it holds no collision
-        // objects to count.
+        // No collision objects exist: the count is 0.
         const int collision_objects = 0;
         snprintf(text, sizeof(text), "room = %d, co = %d", static_cast<int>(player.ref->room->index),
                  collision_objects);

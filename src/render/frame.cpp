@@ -1,15 +1,15 @@
 #include "render/frame.h"
 
-#include <FTGL/ftgl.h>
 #include <GL/gl.h>
 #include <SDL.h>
 
-#include "app/camera.h"
-#include "app/engine.h"
-#include "app/input.h"
-#include "console/console.h"
+#include "console/engine_state.h"
+#include "game/camera.h"
+#include "render/console_draw.h"
 #include "render/draw.h"
 #include "render/draw_entity.h"
+#include "render/screenshot.h"
+#include "render/view.h"
 #include "render/visibility.h"
 
 bool overlay_active = false;
@@ -48,14 +48,13 @@ void draw_frame() {
 }
 
 void draw_scene() {
-    camera_update_planes(engine_camera);
+    view_update(engine_camera);
     camera_apply(engine_camera);
     const GLfloat light_position[4] = {engine_camera.pos.x, engine_camera.pos.y, engine_camera.pos.z, 0.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, light_position);
     visibility_update();
     draw_world();
     draw_world_axes();
-    // The physics debug shapes join here with the physics world.
     draw_player_status();
 }
 
@@ -96,10 +95,7 @@ void draw_text(int x, int y, const char* text) {
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
-    if (FTFont* font = console_state.bitmap_font.get()) {
-        glRasterPos2i(x, y);
-        font->Render(text);
-    }
+    console_font_draw(x, y, text);
     glPopAttrib();
     if (!was_active) overlay_mode(false);
 }

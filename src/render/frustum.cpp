@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/camera.h"
+#include "game/camera.h"
 #include "console/cvar.h"
 #include "math/bounding_volume.h"
 #include "render/renderer.h"

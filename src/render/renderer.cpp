@@ -2,8 +2,10 @@
 
 #include <GL/gl.h>
 
-#include "app/camera.h"
+#include "game/camera.h"
 #include "render/frustum.h"
+#include "render/render_commands.h"
+#include "render/textures.h"
 #include "world/world.h"
 
 renderer_t renderer;
@@ -19,10 +21,12 @@ void renderer_init() {
     renderer.render_flags = 0;
     renderer.polygon_mode = GL_POLYGON;
     renderer.scratch.assign(renderer_scratch_size, vector3{0, 0, 0});
+    render_register_commands();
 }
 
 void renderer_release() {
-    renderer.world = nullptr;
+    renderer_detach_world();
+    textures_release();
     std::vector<visible_entry>().swap(renderer.visible);
     std::vector<visible_entry>().swap(renderer.blended);
     renderer.visible_capacity = renderer.visible_count = 0;
@@ -41,5 +45,18 @@ void renderer_attach_world(world& w) {
     renderer.camera = &engine_camera;
     if (engine_camera.frustum) engine_camera.frustum->next = nullptr;
     engine_camera.current_room = nullptr;
-    for (room& r : w.rooms) r.in_visible_list = 0;
+    for (room& r : w.rooms) {
+        r.in_visible_list = 0;
+        if (!r.frustums) r.frustums = frustum_new();
+    }
+}
+
+void renderer_detach_world() {
+    if (renderer.world) {
+        for (room& r : renderer.world->rooms) {
+            frustum_free_list(r.frustums);
+            r.frustums = nullptr;
+        }
+    }
+    renderer.world = nullptr;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The renderer's process-wide state: the world and camera it draws, the
-// rooms found visible this frame, the debug view flags and the clipping
-// scratch buffer.
+// world's GL textures, the rooms found visible this frame, the debug view
+// flags and the clipping scratch buffer.
 //
 // renderer_init runs once at start-up, renderer_release on the exit path
 // (harmless twice). While a level loads the renderer has no world
-// (renderer.world = nullptr); renderer_attach_world hands it the new one and
-// sizes the visible lists, which then never grow during frames.
+// (renderer_detach_world); renderer_attach_world hands it the new one, gives
+// every room its frustum list and sizes the visible lists, which then never
+// grow during frames.
 #include <cstdint>
 #include <vector>
 
@@ -48,14 +49,20 @@ struct renderer_t {
     uint32_t render_flags = 0;
     uint32_t polygon_mode = 0;           // GL_POLYGON, or GL_LINE_LOOP for wireframe
     std::vector<vector3> scratch;        // output of frustum_clip, renderer_scratch_size entries
+    std::vector<uint32_t> textures;      // GL names in page order, then 0 for "no texture"
 };
 
 extern renderer_t renderer;
 
-// Ready, no world, no camera, empty lists, flags 0, GL_POLYGON, scratch allocated.
+// Ready, no world, no camera, empty lists, flags 0, GL_POLYGON, scratch
+// allocated; the render commands registered.
 void renderer_init();
-// No world; both lists and the scratch buffer freed.
+// No world; the lists, the scratch buffer and the textures freed.
 void renderer_release();
-// After a level is built: lists sized for its rooms, the main camera taken
-// over (its current room forgotten), every room out of the visible list.
+// After a level is built: lists sized for its rooms, a frustum list for
+// every room, the main camera taken over (its current room forgotten),
+// every room out of the visible list.
 void renderer_attach_world(::world& w);
+// Before the attached world goes: no world, and its rooms' frustum lists
+// freed.
+void renderer_detach_world();

@@ -1,6 +1,6 @@
 #include "render/visibility.h"
 
-#include "app/camera.h"
+#include "game/camera.h"
 #include "console/cvar.h"
 #include "game/entity.h"
 #include "render/draw_entity.h"

@@ -64,7 +64,6 @@ void build_static_meshes(room& r, world& w, const tr_level& level, const tr_room
         volume_transform(out.volume);
         out.collide = static_cast<int16_t>(
             script_static_mesh_collide_flag(scripts, level.game_version, static_cast<int32_t>(s.object_id)));
-        out.body = nullptr;
     }
 }
 
@@ -259,7 +258,6 @@ void room_build(uint32_t index, room& r, world& w, const tr_level& level, const 
         static const float water_tint[4] = {0.7f, 0.75f, 1.0f, 1.0f};
         mesh_tint(*r.mesh, water_tint);
     }
-    r.body = nullptr;  // the physics world gives rooms their bodies
 
     build_static_meshes(r, w, level, src, scripts, statics);
     build_sprites(r, w, src, origin);

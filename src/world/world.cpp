@@ -1,9 +1,5 @@
 #include "world/world.h"
 
-#include "render/frustum.h"
-#include "world/entities_build.h"
-#include "world/textures.h"
-
 // The engine's one world.
 world engine_world;
 
@@ -22,14 +18,13 @@ static_mesh::~static_mesh() { volume_release(volume); }
 void world_init(world& w) {
     w.room_count = 0;
     w.rooms.clear();
-    w.texture_count = 0;
-    w.textures.clear();
     w.mesh_count = 0;
     w.meshes.clear();
     w.sprite_count = 0;
     w.sprites.clear();
     w.model_count = 0;
     w.models.clear();
+    w.items.clear();
     w.player = nullptr;
     w.sky_model = nullptr;
     w.entity_count = 0;
@@ -38,14 +33,10 @@ void world_init(world& w) {
     w.floor_data_size = 0;
 }
 
-// Rooms and static meshes get no collision bodies until the physics world
-// builds them, so a room owns no rigid body to delete here yet.
 void room_release(room& r) {
     r.near_count = 0;
     free_list(r.portals);
     r.portal_count = 0;
-    frustum_free_list(r.frustums);
-    r.frustums = nullptr;
     if (r.mesh) mesh_release(*r.mesh);
     r.mesh.reset();
     for (static_mesh& s : r.static_meshes) volume_release(s.volume);
@@ -67,16 +58,16 @@ void room_release(room& r) {
     r.self_ref = object_ref{};
 }
 
-// No rigid bodies are made for rooms, static meshes or free bodies yet, so
-// there are none to take out of the physics world here.
 void world_release(world& w) {
     for (room& r : w.rooms) room_release(r);
     free_list(w.rooms);
     w.room_count = 0;
     free_list(w.sprites);
     w.sprite_count = 0;
-    entities_release(w);
-    textures_release(w);
+    free_list(w.items);
+    w.player = nullptr;
+    w.entities = nullptr;
+    w.entity_count = 0;
     for (animated_model& m : w.models) model_release(m);
     free_list(w.models);
     w.model_count = 0;

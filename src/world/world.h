@@ -1,15 +1,18 @@
 #pragma once
 // The world: the engine's own form of one loaded level. Rooms with their
 // geometry, floor cells, portals, placed static meshes and sprites; the
-// shared meshes, sprites and skeletal models; the entities; the GL texture
-// names. Everything it reaches it owns, except fields marked as references.
+// shared meshes, sprites and skeletal models; the items that become
+// entities. Everything it reaches it owns, except fields marked as
+// references or as belonging to another layer: the entities and the player
+// are the game's, the rooms' frustum lists the renderer's.
 //
 // There is one world, engine_world. It is empty after world_init, filled in
 // one pass by world_build from a level record (world/world_build.h), read
-// every frame by the renderer, character control and physics, and thrown
-// away whole by world_release before the next level (and at exit). After the
-// build nothing changes apart from the per-frame flags and the rooms'
-// object lists, so pointers into the world stay valid until the release.
+// every frame by the game and the renderer, and thrown away whole by
+// world_release before the next level (and at exit), after the game has
+// released its entities and the renderer has let go of it. After the build
+// nothing changes apart from the per-frame flags and the rooms' object
+// lists, so pointers into the world stay valid until the release.
 //
 // Frame: right-handed, Z up, level units (a floor cell is 1024 wide). The
 // lookups never allocate and report a missing item as none (nullptr).
@@ -27,7 +30,6 @@
 
 struct frustum;
 struct entity;
-class btRigidBody;
 
 struct room;
 
@@ -38,9 +40,8 @@ enum object_kind : int16_t {
     object_free_body = 4,
 };
 
-// Leads from a room's object list, or from a rigid body's user pointer, back
-// to the object and its room. Freed by the room (static meshes, rooms), the
-// entity, or world_release (free bodies).
+// Leads from a room's object list back to the object and its room. Freed by
+// the room (static meshes, rooms) or the entity.
 struct object_ref {
     int16_t kind = 0;
     void* object = nullptr;
@@ -97,7 +98,6 @@ struct static_mesh {
     bounding_volume volume;  // the mesh's box placed by transform
     object_ref ref;          // kind static mesh
     render_mesh* mesh = nullptr;
-    btRigidBody* body = nullptr;  // made by the physics world
 };
 
 struct sprite;
@@ -142,28 +142,37 @@ struct room {
     uint16_t sectors_x = 0;  // columns along x
     uint16_t sectors_y = 0;  // rows along y
     std::vector<sector> sectors;  // cell (ix, iy) is entry iy + ix × sectors_y
-    frustum* frustums = nullptr;  // owned list, records reused frame to frame
+    frustum* frustums = nullptr;  // the renderer's list, records reused frame to frame
     uint16_t near_count = 0;
     room* near_rooms[room_near_capacity] = {};  // rooms one or two portals away
-    btRigidBody* body = nullptr;  // made by the physics world
-    object_ref self_ref;          // kind room; the user pointer of body
+    object_ref self_ref;  // kind room
+};
+
+// A level item that becomes an entity: it has a skeletal model.
+struct world_item {
+    uint32_t index = 0;  // in the level's item list
+    uint32_t object_id = 0;
+    struct room* room = nullptr;  // none for a room index the level does not have
+    vector3 position = {0, 0, 0};
+    float angle = 0.0f;  // about z, degrees
+    animated_model* model = nullptr;  // its own, or the override script's stand-in
+    int16_t collide = 0;  // answer of the collide script; 0 for the player
 };
 
 struct world {
     uint32_t room_count = 0;
     std::vector<room> rooms;
-    uint32_t texture_count = 0;      // texture pages + 1
-    std::vector<uint32_t> textures;  // GL names in page order, then 0 for "no texture"
     uint32_t mesh_count = 0;
     std::vector<render_mesh> meshes;
     uint32_t sprite_count = 0;
     std::vector<sprite> sprites;
     uint32_t model_count = 0;
     std::vector<animated_model> models;  // ascending by id
-    entity* player = nullptr;
+    std::vector<world_item> items;  // in level order
+    entity* player = nullptr;       // the game's
     const animated_model* sky_model = nullptr;
     int32_t entity_count = 0;
-    entity* entities = nullptr;  // newest first, through entity::next
+    entity* entities = nullptr;  // the game's, newest first, through entity::next
     std::vector<uint16_t> floor_data;
     uint32_t floor_data_size = 0;
 };
@@ -173,6 +182,7 @@ extern world engine_world;
 // Every count 0, every table, list and reference empty.
 void world_init(world& w);
 // Frees everything the world owns; world_init follows before the next build.
+// The entities and the rooms' frustum lists must be gone already.
 void world_release(world& w);
 void room_release(room& r);
 

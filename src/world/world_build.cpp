@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "level/level.h"
-#include "render/frustum.h"
-#include "world/entities_build.h"
+#include "world/items_build.h"
 #include "world/room_build.h"
 #include "world/scripts.h"
 #include "world/world.h"
@@ -80,14 +79,11 @@ void world_build(world& w, tr_level& level) {
     w.rooms = std::vector<room>(room_count);
     w.room_count = room_count;
     const static_mesh_index statics = static_mesh_index_build(level);
-    for (uint32_t i = 0; i < room_count; ++i) {
-        room_build(i, w.rooms[i], w, level, scope.scripts, statics);
-        w.rooms[i].frustums = frustum_new();
-    }
+    for (uint32_t i = 0; i < room_count; ++i) room_build(i, w.rooms[i], w, level, scope.scripts, statics);
     for (uint32_t i = 0; i < room_count; ++i) room_link_sectors(w, level, i);
     for (room& r : w.rooms) room_build_near_list(r);
 
     model_table_build(w, level);
-    entities_build(w, level, scope.scripts);
+    items_build(w, level, scope.scripts);
     world_choose_sky(w, level.game_version);
 }

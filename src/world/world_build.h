@@ -1,21 +1,14 @@
 #pragma once
-// Loading a level and building the world from it.
-//
-// load_level reads the file into a level record, prints its summary, throws
-// the old world away and builds the new one, uploads the texture pages and
-// hands the world to the renderer; the record lives only inside the call.
-// world_build is the part without GL: it fills an empty world from a record
+// Building the world from a level record: world_build fills an empty world
 // in a fixed order of steps (meshes, sprites, rooms, cell links, near-room
-// lists, skeletal models, entities and the player, the sky), asking the two
-// scripts of world/scripts.h on the way, and frees the record's frame data.
+// lists, skeletal models, the items and the player's skin, the sky), asking
+// the two scripts of world/scripts.h on the way. The level loading of the
+// application shell (app/level_load.h) runs it between reading the file and
+// making the entities.
 #include <cstdint>
 
 struct tr_level;
 struct world;
-
-// False, with nothing changed, when the file is not recognised as a level.
-// A recognised file with errors ends the program (fatal_error).
-bool load_level(const char* path);
 
 void world_build(world& w, tr_level& level);
 

@@ -10,6 +10,7 @@
 #include "app/engine.h"
 #include "console/console.h"
 #include "console/cvar.h"
+#include "render/console_draw.h"
 #include "render/frame.h"
 #include "render/gl_window.h"
 
@@ -53,6 +54,7 @@ protected:
         screen_settings.width = window_width;
         screen_settings.height = window_height;
         exit_requested = false;
+        console_fonts_install();
         ASSERT_FALSE(overlay_active);
     }
     void TearDown() override {

@@ -2,18 +2,22 @@
 // Shared fixtures of the console tests: a fresh temporary working folder for
 // tests that read or write files (d_log.txt, config.cfg, ascII.txt), and a
 // clean slate for the process-wide console, cvar store and screen settings.
+// The console measures its text with the engine's real font, as it does in
+// the engine.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/engine.h"
 #include "console/console.h"
 #include "console/cvar.h"
+#include "console/engine_state.h"
+#include "render/console_draw.h"
 #include "support/temp_workdir.h"
 
 inline const char* const test_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 inline void reset_engine_state() {
+    console_fonts_install();
     console_release();
     console_state = console_state_t();
     cvar_clear();

@@ -5,30 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "console/commands.h"
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console_fixture.h"
 
 namespace {
-
-const char* const help_lines[] = {
-    "help - show help info",
-    "map - load level \"file_name\"",
-    "save, load - save and load game state in \"file_name\"",
-    "exit - close program",
-    "cls - clean console",
-    "show_fps - switch show fps flag",
-    "font_size - get and set font size",
-    "spacing - read and write spacing",
-    "showing_lines - read and write number of showing lines",
-    "<cvar name> - read and vrite cvar values",
-    "free_look - switch camera mode",
-    "cam_distance - camera distance to actor",
-    "r_wireframe, r_portals, r_frustums, r_room_boxes,",
-    "r_boxes, r_normals, r_skip_room - render modes",
-};
 
 class commands_test : public console_test {
 protected:
@@ -51,14 +33,42 @@ protected:
     }
 };
 
-TEST_F(commands_test, HelpPrintsItsFourteenLines) {
+TEST_F(commands_test, HelpPrintsTheRegisteredLinesInTheirOrder) {
+    command_register("zz_late", [](command_args&) {}, "zz_late - registered last, listed first", 1);
+    command_register("zz_bare", [](command_args&) {});
+    command_register_help("zz_help_only - a line of its own", 95);
     std::vector<std::string> printed = replies("help");
-    EXPECT_EQ(printed, std::vector<std::string>(std::begin(help_lines), std::end(help_lines)));
+    const std::vector<const char*> listed = command_help_lines();
+    EXPECT_EQ(printed, std::vector<std::string>(listed.begin(), listed.end()));
+    ASSERT_GE(printed.size(), 3u);
+    EXPECT_EQ(printed[0], "zz_late - registered last, listed first");
+    EXPECT_EQ(printed[1], "help - show help info");
+    const std::vector<std::string> tail(printed.end() - 2, printed.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"zz_help_only - a line of its own", "<cvar name> - read and vrite cvar values"}));
+    EXPECT_TRUE(command_is_registered("zz_bare"));
+    EXPECT_FALSE(command_is_registered("zz_help_only"));
+    EXPECT_EQ(reply("zz_help_only"), "Command \"zz_help_only\" not found");
+    commands_clear();
+    console_register_commands();
+}
+
+TEST_F(commands_test, ARegisteredNameIsReplaced) {
+    static int runs = 0;
+    command_register("cls", [](command_args&) { runs++; }, "cls - counted", 50);
+    console_print("kept");
+    console_command("cls");
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(line(1), "kept");
+    int cls_lines = 0;
+    for (const char* text : command_help_lines()) cls_lines += std::string(text).rfind("cls", 0) == 0;
+    EXPECT_EQ(cls_lines, 1);
+    commands_clear();
+    console_register_commands();
 }
 
 TEST_F(commands_test, HelpRunsTheCommandAfterIt) {
     std::vector<std::string> printed = replies("help mlook");
-    ASSERT_EQ(printed.size(), 15u);
+    ASSERT_EQ(printed.size(), command_help_lines().size() + 1);
     EXPECT_EQ(printed.back(), "mlook = \"1\"");
 
     console_command("help cls");
@@ -163,10 +173,6 @@ TEST_F(commands_test, ShippedAsciiPageFitsTheShippedConsole) {
         count++;
     }
     EXPECT_LT(count, 16) << "the page should fit the shipped showing_lines";
-}
-
-TEST_F(commands_test, ExitEndsTheProcessWithStatus0) {
-    EXPECT_EXIT(console_command("exit"), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(commands_test, CommandsWithoutAConsoleDoNothing) {

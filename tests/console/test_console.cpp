@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "console/config.h"
 #include "console/console.h"
 #include "console_fixture.h"
@@ -29,8 +28,8 @@ TEST_F(console_test, EmptyConfigurationGivesTheSmallestConsole) {
     ASSERT_EQ(console_state.history.size(), 8u);
     for (const auto& buffer : console_state.lines) EXPECT_EQ(buffer.size(), 32u);
     for (const auto& buffer : console_state.history) EXPECT_EQ(buffer.size(), 32u);
-    EXPECT_NE(console_state.bitmap_font, nullptr);
-    EXPECT_NE(console_state.pixmap_font, nullptr);
+    EXPECT_NE(console_fonts.bitmap, nullptr);
+    EXPECT_NE(console_fonts.pixmap, nullptr);
     EXPECT_EQ(console_state.cursor_x, 9);
     EXPECT_GT(console_state.line_height, 0);
     EXPECT_EQ(console_state.base_y, 600 - console_state.line_height);
@@ -95,8 +94,8 @@ TEST_F(console_test, MissingFontIsReportedAndTheConsoleStillWorks) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 
     ASSERT_TRUE(console_state.inited);
-    EXPECT_EQ(console_state.bitmap_font, nullptr);
-    EXPECT_EQ(console_state.pixmap_font, nullptr);
+    EXPECT_EQ(console_fonts.bitmap, nullptr);
+    EXPECT_EQ(console_fonts.pixmap, nullptr);
     EXPECT_GT(console_state.line_height, 0);
     console_print("still printing");
     EXPECT_EQ(line(1), "still printing");
@@ -117,7 +116,7 @@ TEST_F(console_test, FileThatIsNoFontIsReported) {
     EXPECT_NE(err.find("\"broken.ttf\""), std::string::npos) << err;
     EXPECT_NE(read_file("d_log.txt").find("\"broken.ttf\""), std::string::npos);
     EXPECT_TRUE(console_state.inited);
-    EXPECT_EQ(console_state.bitmap_font, nullptr);
+    EXPECT_EQ(console_fonts.bitmap, nullptr);
 }
 
 TEST_F(console_test, DefaultFontNameIsVerdana) {
@@ -137,7 +136,7 @@ TEST_F(console_test, PrintsBeforeInitAndAfterReleaseAreDropped) {
     console_release();
     EXPECT_FALSE(console_state.inited);
     EXPECT_TRUE(console_state.lines.empty());
-    EXPECT_EQ(console_state.bitmap_font, nullptr);
+    EXPECT_EQ(console_fonts.bitmap, nullptr);
     console_print("late");
     console_key('a');
     console_release();  // a second release does nothing
@@ -326,7 +325,7 @@ TEST_F(console_test, FontSizeAndSpacingChanges) {
     EXPECT_EQ(line(1), "New font size = 24");
     EXPECT_GT(console_state.line_height, height_12);
     EXPECT_TRUE(console_state.inited);
-    EXPECT_NE(console_state.bitmap_font, nullptr);
+    EXPECT_NE(console_fonts.bitmap, nullptr);
 
     for (float refused : {0.4f, 4.5f, 0.5f}) {
         console_set_spacing(refused);
@@ -356,16 +355,6 @@ TEST_F(console_test, ShownState) {
     EXPECT_TRUE(console_is_shown());
     console_set_shown(false);
     EXPECT_FALSE(console_is_shown());
-}
-
-TEST_F(console_test, DrawingWithoutAShownConsoleTouchesNoGl) {
-    // Without a GL context any GL call would crash: hidden or uninitialised
-    // consoles and a hidden frame-rate text must not reach GL at all.
-    console_draw();
-    fps_draw();
-    init_console();
-    console_draw();
-    fps_draw();  // show_fps is 0
 }
 
 struct key_case {

@@ -255,6 +255,76 @@ TEST(Tr5Layout, HeaderEdgeValuesAreAccepted) {
     EXPECT_EQ(level.rooms[2].lights.count(), 512u);
 }
 
+// A room whose layers hold the given rectangle and triangle counts, four
+// vertices each; every face's texture is its room-wide index.
+lw::room room_of_layers(const std::vector<std::pair<uint16_t, uint16_t>>& rectangles_triangles) {
+    lw::room r = layered_room();
+    r.vertices.clear();
+    r.rectangles.clear();
+    r.triangles.clear();
+    r.layers.clear();
+    for (const auto& counts : rectangles_triangles) {
+        for (int i = 0; i < 4; ++i) r.vertices.push_back(vertex(int16_t(i), 0, 0, 0));
+        lw::room_layer layer;
+        layer.num_vertices = 4;
+        layer.num_rectangles = counts.first;
+        layer.num_triangles = counts.second;
+        for (uint16_t i = 0; i < counts.first; ++i)
+            r.rectangles.push_back({{0, 1, 2, 3}, uint16_t(r.rectangles.size()), 0});
+        for (uint16_t i = 0; i < counts.second; ++i)
+            r.triangles.push_back({{1, 2, 3}, uint16_t(r.triangles.size()), 0});
+        r.layers.push_back(layer);
+    }
+    return r;
+}
+
+TEST(Tr5Layout, PolygonCountBoundsHoldForTheWholeRoom) {
+    // The header's room-wide counts are bounded, not each layer's.
+    struct bound_case {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint16_t>> layers;  // rectangles, triangles
+        std::string message;
+    };
+    const std::string room = "read_tr5_room: ";
+    const bound_case cases[] = {
+        {"512 triangles", {{0, 512}}, ""},
+        {"1024 rectangles", {{1024, 0}}, ""},
+        {"both bounds over two layers", {{512, 256}, {512, 256}}, ""},
+        {"513 triangles", {{0, 513}}, room + "num_triangles > 512"},
+        {"1025 rectangles", {{1025, 0}}, room + "num_rectangles > 1024"},
+        {"513 triangles, no layer over", {{0, 257}, {0, 256}}, room + "num_triangles > 512"},
+        {"1025 rectangles, no layer over", {{513, 0}, {512, 0}}, room + "num_rectangles > 1024"},
+    };
+    for (const bound_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lw::level desc = lw::sample_level(lw::tr5);
+        desc.rooms[1] = room_of_layers(c.layers);
+        tr_level level;
+        ASSERT_EQ(read_desc(level, desc), c.message);
+        if (!c.message.empty()) continue;
+
+        const lw::room& want = desc.rooms[1];
+        const tr_room& got = level.rooms[1];
+        ASSERT_EQ(got.num_rectangles, want.rectangles.size());
+        ASSERT_EQ(got.num_triangles, want.triangles.size());
+        ASSERT_EQ(got.rectangles.count(), want.rectangles.size());
+        ASSERT_EQ(got.triangles.count(), want.triangles.size());
+        ASSERT_EQ(got.num_vertices, want.vertices.size());
+        // Every face read in order; the last layer's shifted past the others' vertices.
+        const uint16_t last_base = uint16_t(4 * (c.layers.size() - 1));
+        for (uint32_t i = 0; i < got.num_rectangles; ++i) ASSERT_EQ(got.rectangles[i].texture, i);
+        for (uint32_t i = 0; i < got.num_triangles; ++i) ASSERT_EQ(got.triangles[i].texture, i);
+        if (got.num_rectangles > 0) {
+            EXPECT_EQ(got.rectangles[got.num_rectangles - 1].vertices[3], last_base + 3);
+        }
+        if (got.num_triangles > 0) {
+            EXPECT_EQ(got.triangles[got.num_triangles - 1].vertices[0], last_base + 1);
+        }
+        // The room after still loads where it should.
+        EXPECT_EQ(level.rooms[2].num_x_sectors, desc.rooms[2].num_x_sectors);
+    }
+}
+
 TEST(Tr5Layout, LevelRecordsAfterTheRooms) {
     lw::level desc = lw::sample_level(lw::tr5);
     desc.object_textures[2].tile_flags = 0x80;

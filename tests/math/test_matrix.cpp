@@ -128,6 +128,119 @@ TEST(matrix_multiply, composes_affine_matrices) {
     EXPECT_VEC_NEAR(got, expected.x, expected.y, expected.z, tol);
 }
 
+// A rotation about one axis followed by nothing else, with the origin at t,
+// written out from cos and sin rather than through the engine's rotations.
+matrix4 axis_rotation(char axis, float degrees, const vector3& t) {
+    const double r = degrees * M_PI / 180.0;
+    const float c = static_cast<float>(std::cos(r)), s = static_cast<float>(std::sin(r));
+    // Column-major: each line below is one column.
+    const float x[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, t.x, t.y, t.z, 1};
+    const float y[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, t.x, t.y, t.z, 1};
+    const float z[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, t.x, t.y, t.z, 1};
+    const float* src = axis == 'x' ? x : axis == 'y' ? y : z;
+    matrix4 m;
+    for (int i = 0; i < 16; ++i) m.m[i] = src[i];
+    return m;
+}
+
+// The textbook product of two column-major 4x4 matrices.
+matrix4 plain_product(const matrix4& a, const matrix4& b) {
+    matrix4 d;
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += double(a.m[k * 4 + row]) * b.m[col * 4 + k];
+            d.m[col * 4 + row] = static_cast<float>(sum);
+        }
+    return d;
+}
+
+// a·b applies b first: with right angles the products are worked by hand,
+// and each pair is also taken the other way round, which differs.
+TEST(matrix_multiply, rotated_operands_give_hand_worked_products) {
+    struct row {
+        const char* name;
+        matrix4 a, b;
+        vector3 col0, col1, col2, origin;
+    };
+    const row rows[] = {
+        {"Rz90 then Rx90", axis_rotation('z', 90, {1, 2, 3}), axis_rotation('x', 90, {4, 5, 6}),
+         {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {-4, 6, 9}},
+        {"Rx90 then Rz90", axis_rotation('x', 90, {4, 5, 6}), axis_rotation('z', 90, {1, 2, 3}),
+         {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {5, 2, 8}},
+        {"Ry90 then Rz90", axis_rotation('y', 90, {0, 0, -2}), axis_rotation('z', 90, {1, 0, 0}),
+         {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, -3}},
+        {"Rz90 then Ry90", axis_rotation('z', 90, {1, 0, 0}), axis_rotation('y', 90, {0, 0, -2}),
+         {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {1, 0, -2}},
+        {"Ry180 then Rx-90", axis_rotation('y', 180, {7, 0, 0}), axis_rotation('x', -90, {0, 3, -1}),
+         {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {7, 3, 1}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        matrix4 d;
+        matrix_multiply(d, r.a, r.b);
+        const vector3 cols[4] = {r.col0, r.col1, r.col2, r.origin};
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(d.m[c * 4], cols[c].x, tol) << "element " << c * 4;
+            EXPECT_NEAR(d.m[c * 4 + 1], cols[c].y, tol) << "element " << c * 4 + 1;
+            EXPECT_NEAR(d.m[c * 4 + 2], cols[c].z, tol) << "element " << c * 4 + 2;
+            EXPECT_EQ(d.m[c * 4 + 3], c == 3 ? 1.0f : 0.0f) << "element " << c * 4 + 3;
+        }
+    }
+}
+
+// Same-axis rotations commute, so only the origin shows the order:
+// a·b has origin ta + Ra·tb.
+TEST(matrix_multiply, rotations_about_one_axis_add_their_angles) {
+    struct row {
+        char axis;
+        float first, second;
+    };
+    const row rows[] = {{'x', 30, 45}, {'y', 30, 45}, {'z', 30, 45},
+                        {'x', -100, 35}, {'y', 170, 20}, {'z', 123, -321}};
+    const vector3 ta = {1.5f, -2, 3}, tb = {-4, 0.25f, 6};
+    for (const row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.axis << " " << r.first << " + " << r.second);
+        const matrix4 a = axis_rotation(r.axis, r.first, ta);
+        const matrix4 b = axis_rotation(r.axis, r.second, tb);
+        vector3 origin = ta;
+        origin.x += a.m[0] * tb.x + a.m[4] * tb.y + a.m[8] * tb.z;
+        origin.y += a.m[1] * tb.x + a.m[5] * tb.y + a.m[9] * tb.z;
+        origin.z += a.m[2] * tb.x + a.m[6] * tb.y + a.m[10] * tb.z;
+        matrix4 d;
+        matrix_multiply(d, a, b);
+        expect_matrix_near(d, axis_rotation(r.axis, r.first + r.second, origin), tol);
+    }
+}
+
+// Arbitrary angles on both sides, and one operand that scales and shears.
+TEST(matrix_multiply, matches_a_plain_four_by_four_product) {
+    matrix4 sheared = placement({20, -35, 110}, {9, -8, 7});
+    const float stretch[12] = {2.0f, 0.5f, -1.0f, 0, 0.25f, 3.0f, 0.75f, 0, -0.5f, 1.25f, 0.6f, 0};
+    for (int i = 0; i < 12; ++i) sheared.m[i] = stretch[i];
+    struct row {
+        const char* name;
+        matrix4 a, b;
+    };
+    const row rows[] = {
+        {"both rotated", placement({30, 40, 50}, {1, -2, 3}), placement({-60, 10, 80}, {4, 5, -6})},
+        {"both rotated, swapped", placement({-60, 10, 80}, {4, 5, -6}), placement({30, 40, 50}, {1, -2, 3})},
+        {"large angles and origins", placement({137, -81, 223}, {-500, 2048, 77}),
+         placement({-12, 44, 359}, {300, -10, -8})},
+        {"sheared first", sheared, placement({15, 70, -25}, {2, 3, 4})},
+        {"sheared second", placement({15, 70, -25}, {2, 3, 4}), sheared},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        matrix4 d;
+        matrix_multiply(d, r.a, r.b);
+        const matrix4 want = plain_product(r.a, r.b);
+        float scale = 1.0f;
+        for (float v : want.m) scale = std::fmax(scale, std::fabs(v));
+        expect_matrix_near(d, want, tol * scale);
+    }
+}
+
 TEST(matrix_multiply, works_in_place_on_either_input) {
     const matrix4 a = placement({30, 40, 50}, {1, -2, 3});
     const matrix4 b = placement({-60, 10, 80}, {4, 5, -6});

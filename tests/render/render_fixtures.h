@@ -7,10 +7,11 @@
 #include <initializer_list>
 #include <memory>
 
-#include "app/camera.h"
 #include "console/cvar.h"
+#include "game/camera.h"
 #include "render/frustum.h"
 #include "render/renderer.h"
+#include "render/view.h"
 #include "world/world.h"
 
 namespace render_test {
@@ -24,12 +25,13 @@ inline void ensure_cvars() {
 // view with a square aspect, so the view cone satisfies |x|, |z| <= -y.
 inline void place_camera(const vector3& pos, float far = 65536.0f) {
     camera_init(engine_camera);
+    view_attach_camera(engine_camera);
     engine_camera.near = 10.0f;
     engine_camera.far = far;
     camera_set_fov(engine_camera, 90.0f, 1.0f);
     camera_set_angles(engine_camera, {0, 0, 0});
     engine_camera.pos = pos;
-    camera_update_planes(engine_camera);
+    view_update(engine_camera);
 }
 
 // A rectangle in the plane y = at, spanning x0..x1 and z0..z1, whose plane
@@ -46,7 +48,7 @@ inline void set_portal(portal& p, room& owner, room& destination, float at, floa
 }
 
 // A world of n rooms with unit-less boxes set by the test, each with the
-// empty frustum list head the world builder gives every room.
+// empty frustum list head the renderer gives every room it is handed.
 struct test_world {
     world w;
 
@@ -61,7 +63,7 @@ struct test_world {
         }
     }
     ~test_world() {
-        if (renderer.world == &w) renderer.world = nullptr;
+        if (renderer.world == &w) renderer_detach_world();
         if (engine_camera.current_room) engine_camera.current_room = nullptr;
         for (room& r : w.rooms) frustum_free_list(r.frustums);
     }

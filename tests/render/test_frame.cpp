@@ -12,6 +12,7 @@
 #include "app/engine.h"
 #include "console/console.h"
 #include "game/entity.h"
+#include "render/console_draw.h"
 #include "render/frame.h"
 #include "gl_window.h"
 #include "render_fixtures.h"
@@ -93,8 +94,9 @@ protected:
         glViewport(0, 0, view_width, view_height);
         console_state = console_state_t();
         console_state.font_path = test_font;
+        console_fonts_install();
         console_init();
-        ASSERT_TRUE(console_state.bitmap_font) << "no font at " << test_font;
+        ASSERT_TRUE(console_fonts.bitmap) << "no font at " << test_font;
         renderer_init();
         // Outside every room, far enough out that the three world axes are
         // all (at least partly) in view.

@@ -27,8 +27,7 @@ TEST(room_build, placement_box_and_cells_of_a_small_room) {
     EXPECT_EQ(r.index, 0u);
     EXPECT_EQ(r.self_ref.kind, object_room);
     EXPECT_EQ(r.self_ref.room, &r);
-    EXPECT_EQ(r.body, nullptr);
-    ASSERT_NE(r.frustums, nullptr);
+    EXPECT_EQ(r.frustums, nullptr);  // the renderer's, given when it takes the world
     // The outer ring of cells lies outside the box; floor 0 and ceiling 2048 up.
     EXPECT_VEC3_NEAR(r.box_min, vector3({2048 + 1024, 5120 + 1024, 0}), 1e-3);
     EXPECT_VEC3_NEAR(r.box_max, vector3({2048 + 2048, 5120 + 2048, 2048}), 1e-3);
@@ -174,7 +173,6 @@ TEST(room_build, room_without_faces_has_no_mesh_and_empty_cells) {
     built_world b(desc);
     const room& r = b.w.rooms[0];
     EXPECT_EQ(r.mesh, nullptr);
-    EXPECT_EQ(r.body, nullptr);
     EXPECT_EQ(r.sectors[4].floor_polygon_count + r.sectors[4].ceiling_polygon_count +
                   r.sectors[4].wall_polygon_count,
               0);
@@ -301,7 +299,6 @@ TEST(room_build, placed_static_mesh) {
     EXPECT_EQ(s.ref.object, &s);
     EXPECT_EQ(s.ref.room, &r);
     EXPECT_EQ(s.collide, 0);  // no scripts in the test's working folder
-    EXPECT_EQ(s.body, nullptr);
     EXPECT_EQ(s.drawn, 0);
     EXPECT_EQ(s.volume.kind, volume_box);
     EXPECT_EQ(s.volume.matrix, &s.transform);

@@ -1,6 +1,5 @@
 // Whole worlds: written sample levels of every generation, the sprite table,
-// the sky model, load_level's refusal of unknown files, and the real
-// first-generation level.
+// the sky model, and the real first-generation level.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,13 +25,17 @@ TEST_P(sample_worlds, build_with_the_expected_counts) {
     EXPECT_EQ(world_find_model(w, lw::sample::player_id)->animation_count, lw::sample::player_animations);
     EXPECT_EQ(world_find_model(w, lw::sample::creature_id)->animation_count, lw::sample::creature_animations);
     EXPECT_EQ(w.floor_data_size, b.level.floor_data_size);
-    EXPECT_EQ(w.texture_count, 0u);  // the texture upload is a step of its own
     EXPECT_EQ(w.sky_model, nullptr);
-    // The entity builder runs within the build: the player and the creature.
-    EXPECT_NE(w.player, nullptr);
-    EXPECT_EQ(w.entity_count, 1);
+    // The items that become entities: the player and the creature, each
+    // with its model; the game makes the entities.
+    ASSERT_EQ(w.items.size(), 2u);
+    EXPECT_EQ(w.items[0].model, world_find_model(w, w.items[0].object_id));
+    EXPECT_EQ(w.items[1].model, world_find_model(w, w.items[1].object_id));
+    EXPECT_EQ((w.items[0].object_id == lw::sample::player_id) + (w.items[1].object_id == lw::sample::player_id), 1);
+    EXPECT_EQ(w.player, nullptr);
+    EXPECT_EQ(w.entities, nullptr);
     for (const room& r : w.rooms) {
-        EXPECT_NE(r.frustums, nullptr);
+        EXPECT_EQ(r.frustums, nullptr);  // the renderer's, given when it takes the world
         for (const portal& p : r.portals) EXPECT_NE(p.destination, nullptr);
         for (uint16_t i = 0; i < r.near_count; ++i) EXPECT_NE(r.near_rooms[i], &r);
     }
@@ -99,19 +102,6 @@ TEST(world_choose_sky, model_by_generation) {
     w.models.resize(1);  // a level without the model gets no sky
     world_choose_sky(w, 5);
     EXPECT_EQ(w.sky_model, nullptr);
-}
-
-TEST(load_level, unrecognised_files_change_nothing) {
-    char name[] = "/tmp/world_load_XXXXXX";
-    std::string dir = mkdtemp(name);
-    std::string junk = dir + "/JUNK.PHD";
-    std::ofstream(junk) << "not a level";
-    engine_world.room_count = 0;
-    for (const std::string& path : {junk, dir + "/MISSING.PHD", dir + "/x.txt", std::string("a")})
-        EXPECT_FALSE(load_level(path.c_str())) << path;
-    EXPECT_EQ(engine_world.room_count, 0u);
-    std::remove(junk.c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(world_build, real_first_level) {

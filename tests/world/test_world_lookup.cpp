@@ -252,7 +252,7 @@ TEST(world_release, empty_world_stays_empty) {
     world_release(w);
     world_init(w);
     EXPECT_EQ(w.room_count, 0u);
-    EXPECT_EQ(w.texture_count, 0u);
+    EXPECT_TRUE(w.items.empty());
     EXPECT_TRUE(w.rooms.empty());
     EXPECT_EQ(w.sky_model, nullptr);
 }

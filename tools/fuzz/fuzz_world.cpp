@@ -1,7 +1,8 @@
 // libFuzzer target: one level file per input, read with the generation
 // reader of FUZZ_GAME_VERSION, its texture pages converted, then the world
-// built from the record and released. Building uses no GL (the texture
-// upload is a later, separate step), so nothing here needs a window.
+// and its entities built from the record and released. Building uses no GL
+// (the texture upload belongs to the renderer), so nothing here needs a
+// window.
 //
 // tools/fuzz.sh runs it in a folder whose scripts/ is the shipped
 // runtime/scripts, so the builder asks the same collision and model
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "game/entities_build.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
 #include "world/world.h"
@@ -36,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         read_level(level, src, FUZZ_GAME_VERSION);
         convert_textiles(level);
         world_build(w, level);
+        entities_build(w);
     } catch (const fuzz_fatal&) {
     }
+    entities_release(w);
     world_release(w);
     release_level(level);
     return 0;

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "app/camera.h"
-#include "render/frustum.h"
+#include "game/camera.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ struct test_camera {
 
 }  // namespace
 
-TEST(camera_init, initial_values_and_own_frustum) {
+TEST(camera_init, initial_values) {
     test_camera t;
     const camera& c = t.c;
     EXPECT_EQ(c.pos.x, 0.0f);
@@ -43,22 +42,7 @@ TEST(camera_init, initial_values_and_own_frustum) {
     EXPECT_FLOAT_EQ(c.near_height, 1.5346540f);
     EXPECT_FLOAT_EQ(c.near_width, 1.5346540f);
     EXPECT_EQ(c.current_room, nullptr);
-
-    ASSERT_NE(c.frustum, nullptr);
-    EXPECT_EQ(c.frustum->active, 1);
-    EXPECT_EQ(c.frustum->eye, &c);
-    EXPECT_EQ(c.frustum->vertex_count, 4);
-    EXPECT_EQ(c.frustum->planes, c.clip_planes);
-    EXPECT_NE(c.frustum->vertices, nullptr);
-    EXPECT_EQ(c.frustum->parent, nullptr);
-    EXPECT_EQ(c.frustum->next, nullptr);
-}
-
-TEST(camera_release, frees_the_frustum) {
-    camera c;
-    camera_init(c);
-    camera_release(c);
-    EXPECT_EQ(c.frustum, nullptr);
+    EXPECT_EQ(c.frustum, nullptr);  // the renderer gives it one
 }
 
 TEST(camera_set_angles, directions_from_yaw_pitch_roll) {
@@ -188,17 +172,6 @@ TEST(camera_update_planes, planes_pass_through_the_eye_and_face_inwards) {
             EXPECT_LT(plane_distance(q, edge_mid[i] + outward[i] * 0.1f), 0.0f) << "plane " << i;
             EXPECT_GT(plane_distance(q, edge_mid[i] - outward[i] * 0.1f), 0.0f) << "plane " << i;
         }
-
-        // The frustum the visibility pass starts from.
-        const frustum& f = *c.frustum;
-        EXPECT_EQ(f.planes, c.clip_planes);
-        EXPECT_NEAR(f.base_plane.normal.x, view.x, 0.0f);
-        EXPECT_NEAR(f.base_plane.normal.y, view.y, 0.0f);
-        EXPECT_NEAR(f.base_plane.normal.z, view.z, 0.0f);
-        EXPECT_NEAR(f.base_plane.d, -vector_dot(view, c.pos), pos_tol);
-        EXPECT_NEAR(f.vertices[0].x, ahead.x, 0.0f);
-        EXPECT_NEAR(f.vertices[0].y, ahead.y, 0.0f);
-        EXPECT_NEAR(f.vertices[0].z, ahead.z, 0.0f);
     }
 }
 

@@ -1,12 +1,15 @@
+#include "app/level_load.h"
+
 #include <string>
 
 #include "console/console.h"
 #include "console/cvar.h"
+#include "game/entities_build.h"
 #include "level/level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
 #include "render/renderer.h"
-#include "world/textures.h"
+#include "render/textures.h"
 #include "world/world.h"
 #include "world/world_build.h"
 
@@ -17,7 +20,7 @@ bool load_level(const char* path_text) {
     int32_t code = detect_level_version(path.c_str());
     if (code == level_version_unknown) return false;
 
-    renderer.world = nullptr;
+    renderer_detach_world();
     open_level(level, path.c_str(), code);
     convert_textiles(level);
 
@@ -32,10 +35,12 @@ bool load_level(const char* path_text) {
     console_printf("Movables = %d", static_cast<int>(level.moveables.count()));
     console_printf("NumCameras = %d", static_cast<int>(level.cameras.count()));
 
+    entities_release(engine_world);
     world_release(engine_world);
     world_init(engine_world);
     world_build(engine_world, level);
-    textures_build(engine_world, level);
+    entities_build(engine_world);
+    textures_build(level);
 
     renderer_attach_world(engine_world);
     release_level(level);

@@ -1,4 +1,4 @@
-#include "console/save_state.h"
+#include "game/save_state.h"
 
 #include <climits>
 #include <cstring>
@@ -13,12 +13,13 @@
 #include "game/entity.h"
 #include "world/model.h"
 #include "world/world.h"
-#include "world/world_build.h"
 
 namespace {
 
 constexpr size_t path_size = 512;
 constexpr uint16_t movetype_freefall = 4;
+
+level_loader installed_level_loader = nullptr;
 
 bool is(const char* token, const char* word) { return strcmp(token, word) == 0; }
 
@@ -107,6 +108,8 @@ void write_entity_block(FILE* file, const entity* e) {
     fprintf(file, "\n}\n");
 }
 
+void save_set_level_loader(level_loader loader) { installed_level_loader = loader; }
+
 int save_state(const char* name) {
     const std::string path = save_path(name);
     // The old save is replaced only by a completely written new one.
@@ -141,7 +144,7 @@ int load_state(const char* name) {
     const char* current = cvar_get_string("game_level");
     if (!current || strcmp(token, current) != 0) {
         cvar_set_string("game_level", token);
-        load_level(token);
+        if (installed_level_loader) installed_level_loader(token);
     }
     while (pos) {
         pos = next_token(pos, token);

@@ -10,8 +10,9 @@
 #include <limits>
 
 #include "console/commands.h"
-#include "console/save_state.h"
-#include "console_fixture.h"
+#include "game/game_commands.h"
+#include "game/save_state.h"
+#include "console/console_fixture.h"
 #include "game/entity_fixture.h"
 #include "level_writer/sample_levels.h"
 #include "level_writer/write_level.h"
@@ -353,6 +354,7 @@ namespace {
 
 TEST_F(save_state_test, ConsoleCommandsSaveAndLoadByName) {
     init_console(128);
+    game_register_commands();
     entity& player = add_player();
     console_command("save q");
     EXPECT_EQ(read_file("save/q"), known_player_file);

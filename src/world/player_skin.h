@@ -1,27 +1,17 @@
 #pragma once
-// The level's items as the engine's objects: every item whose object id has
-// a skeletal model becomes an entity in its room, the item with object id 0
-// becomes the player, and an item without a model but with a sprite becomes
-// a sprite placed in its room. Other items are dropped. Runs once per level
-// load, after the rooms and the models; entities_release frees what it made
-// when the world is released.
-//
-// For the player of the later generations the model's meshes are replaced
-// by the level's separate skin models, and the joint meshes that cover the
-// gaps between bones are linked to the bone meshes.
+// The player's skin: for the later generations the player model's meshes
+// are replaced by the level's separate skin models, and the joint meshes
+// that cover the gaps between bones are linked to the bone meshes. The item
+// builder applies it once per level, to the model of the first player item.
 #include <cstdint>
 
 struct animated_model;
-struct level_scripts;
-struct model_bone;
 struct render_mesh;
-struct tr_level;
 struct vector3;
 struct world;
 
-void entities_build(world& w, const tr_level& level, const level_scripts& scripts);
-// Every entity of the list and the player, released and freed.
-void entities_release(world& w);
+// The substitution of the generation (none for the first three).
+void player_skin_apply(world& w, animated_model& player, int32_t game_version);
 
 // dst[k].mesh = src[k].mesh (dst[k].joint_mesh = src[k].mesh) for k below n
 // and below both bone counts.

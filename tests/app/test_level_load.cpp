@@ -1,19 +1,23 @@
-// The GL side of loading: one mipmapped texture per page with the trailing
-// "no texture" entry, their release, and load_level as the engine calls it,
-// in a real GL context on a private Xvfb server.
+// Loading a level as the engine does: a file that is not recognised as a
+// level changes nothing; a level replaces the world, its entities and
+// textures and hands it to the renderer (in a real GL context on a private
+// Xvfb server), printing the seven summary lines.
 #include <gtest/gtest.h>
-
-#include <GL/gl.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
+#include "app/level_load.h"
 #include "console/console.h"
 #include "console/cvar.h"
+#include "game/entities_build.h"
 #include "render/gl_window.h"
 #include "render/renderer.h"
-#include "world/textures.h"
-#include "world_fixtures.h"
+#include "world/world.h"
+#include "world/world_fixtures.h"
 
 namespace {
 
@@ -22,7 +26,7 @@ using namespace world_test;
 gl_window window;
 std::string window_problem;
 
-class textures_gl : public testing::Test {
+class level_load_gl : public testing::Test {
 protected:
     static void SetUpTestSuite() { window_problem = window.open(64, 64); }
     static void TearDownTestSuite() { window.close_window(); }
@@ -31,52 +35,23 @@ protected:
     }
 };
 
-TEST_F(textures_gl, one_mipmapped_texture_per_page_and_a_last_zero) {
-    lw::level desc = lw::minimal_level(lw::tr4);  // room, object and misc pages
-    built_world b(desc);
-    uint32_t pages = b.level.textiles32.count();
-    ASSERT_GE(pages, 2u);
-    textures_build(b.w, b.level);
-    ASSERT_EQ(b.w.texture_count, pages + 1);
-    ASSERT_EQ(b.w.textures.size(), pages + 1);
-    EXPECT_EQ(b.w.textures[pages], 0u);
-    for (uint32_t j = 0; j < pages; ++j) {
-        GLuint name = b.w.textures[j];
-        ASSERT_TRUE(glIsTexture(name)) << j;
-        glBindTexture(GL_TEXTURE_2D, name);
-        GLint width = 0, smallest = 0, filter = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 8, GL_TEXTURE_WIDTH, &smallest);
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
-        EXPECT_EQ(width, 256) << j;
-        EXPECT_EQ(smallest, 1) << j;  // the whole mipmap chain
-        EXPECT_EQ(filter, GL_LINEAR) << j;
-        std::vector<uint8_t> pixels(256 * 256 * 4);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        EXPECT_EQ(std::memcmp(pixels.data(), &b.level.textiles32[j], pixels.size()), 0) << j;
-    }
-    for (uint32_t j = 1; j < pages; ++j) EXPECT_NE(b.w.textures[j], b.w.textures[j - 1]);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}  // namespace
 
-    std::vector<uint32_t> names = b.w.textures;
-    textures_release(b.w);
-    EXPECT_EQ(b.w.texture_count, 0u);
-    EXPECT_TRUE(b.w.textures.empty());
-    for (uint32_t j = 0; j < pages; ++j) EXPECT_FALSE(glIsTexture(names[j])) << j;
+TEST(load_level, unrecognised_files_change_nothing) {
+    char name[] = "/tmp/world_load_XXXXXX";
+    std::string dir = mkdtemp(name);
+    std::string junk = dir + "/JUNK.PHD";
+    std::ofstream(junk) << "not a level";
+    engine_world.room_count = 0;
+    for (const std::string& path : {junk, dir + "/MISSING.PHD", dir + "/x.txt", std::string("a")})
+        EXPECT_FALSE(load_level(path.c_str())) << path;
+    EXPECT_EQ(engine_world.room_count, 0u);
+    std::remove(junk.c_str());
+    rmdir(dir.c_str());
 }
 
-TEST_F(textures_gl, level_without_pages_still_gets_the_zero_entry) {
-    tr_level level;
-    world w;
-    world_init(w);
-    textures_build(w, level);
-    ASSERT_EQ(w.texture_count, 1u);
-    EXPECT_EQ(w.textures[0], 0u);
-    world_release(w);
-    EXPECT_EQ(w.texture_count, 0u);
-}
 
-TEST_F(textures_gl, load_level_replaces_the_world_and_hands_it_to_the_renderer) {
+TEST_F(level_load_gl, load_level_replaces_the_world_and_hands_it_to_the_renderer) {
     if (!cvar_find("game_level")) cvar_register_defaults();
     renderer_init();
     std::string path = testing::TempDir() + "world_load_test.TR2";
@@ -85,8 +60,10 @@ TEST_F(textures_gl, load_level_replaces_the_world_and_hands_it_to_the_renderer) 
     ASSERT_TRUE(load_level(path.c_str()));
     EXPECT_EQ(renderer.world, &engine_world);
     EXPECT_EQ(engine_world.room_count, 3u);
-    EXPECT_GT(engine_world.texture_count, 1u);
-    EXPECT_EQ(engine_world.textures.back(), 0u);
+    EXPECT_GT(renderer.textures.size(), 1u);
+    EXPECT_EQ(renderer.textures.back(), 0u);
+    EXPECT_NE(engine_world.player, nullptr);  // the entities come with the load
+    for (const room& r : engine_world.rooms) EXPECT_NE(r.frustums, nullptr);
     EXPECT_STREQ(cvar_get_string("game_level"), path.c_str());
     EXPECT_FLOAT_EQ(cvar_get_value("engine_version"), 3.0f);
 
@@ -102,13 +79,14 @@ TEST_F(textures_gl, load_level_replaces_the_world_and_hands_it_to_the_renderer) 
     EXPECT_STREQ(cvar_get_string("game_level"), path.c_str());
 
     renderer_release();
+    entities_release(engine_world);
     world_release(engine_world);
     world_init(engine_world);
     std::remove(path.c_str());
 }
 
 // The seven summary lines, oldest first, with the counts of the level record.
-TEST_F(textures_gl, load_level_prints_the_seven_summary_lines) {
+TEST_F(level_load_gl, load_level_prints_the_seven_summary_lines) {
     if (!cvar_find("game_level")) cvar_register_defaults();
     console_init();
     renderer_init();
@@ -136,10 +114,10 @@ TEST_F(textures_gl, load_level_prints_the_seven_summary_lines) {
     release_level(level);
 
     renderer_release();
+    entities_release(engine_world);
     world_release(engine_world);
     world_init(engine_world);
     console_release();
     std::remove(path.c_str());
 }
 
-}  // namespace

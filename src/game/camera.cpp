@@ -1,12 +1,8 @@
-#include "app/camera.h"
-
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "game/camera.h"
 
 #include <cmath>
 
 #include "math/quaternion.h"
-#include "render/frustum.h"
 
 camera engine_camera;
 
@@ -37,9 +33,6 @@ void camera_init(camera& c) {
     c.far = 16384.0f;
     c.near_height = 1.5346540f;
     c.near_width = 1.5346540f;
-    if (!c.frustum)
-        c.frustum = frustum_new();
-    frustum_attach_camera(*c.frustum, &c, c.clip_planes);
     c.pos = {0.0f, 0.0f, 0.0f};
     set_dir(c.view_dir, 0, 0, 1, 0);
     set_dir(c.up_dir, 0, 1, 0, 0);
@@ -47,21 +40,7 @@ void camera_init(camera& c) {
     c.current_room = nullptr;
 }
 
-void camera_release(camera& c) {
-    delete c.frustum;
-    c.frustum = nullptr;
-    c.current_room = nullptr;
-}
-
-void camera_apply(const camera& c) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(c.fov, c.aspect, c.near, c.far);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(c.pos.x, c.pos.y, c.pos.z, c.pos.x + c.view_dir[0], c.pos.y + c.view_dir[1], c.pos.z + c.view_dir[2],
-              c.up_dir[0], c.up_dir[1], c.up_dir[2]);
-}
+void camera_release(camera& c) { c.current_room = nullptr; }
 
 void camera_set_fov(camera& c, float fov, float aspect) {
     c.fov = fov;
@@ -112,11 +91,5 @@ void camera_update_planes(camera& c) {
         if (plane_distance(q, ahead) < 0.0f)
             q = plane_negate(q);
         c.clip_planes[i] = q;
-    }
-
-    if (c.frustum) {
-        c.frustum->base_plane = plane_through(view, c.pos);
-        if (c.frustum->vertex_count > 0 && c.frustum->vertices)
-            c.frustum->vertices[0] = ahead;
     }
 }

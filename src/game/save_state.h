@@ -24,6 +24,12 @@
 struct entity;
 struct world;
 
+// Loads the level of a save that names another one; the application shell
+// installs its level loading at start-up. Without one only the player
+// changes.
+using level_loader = bool (*)(const char* path);
+void save_set_level_loader(level_loader loader);
+
 // 1 on success, 0 (with a warning) when the file cannot be written.
 int save_state(const char* name);
 // A missing file is a warning; parse problems go to d_log.txt. Returns 0.

@@ -6,10 +6,10 @@
 // There is one camera, engine_camera, set up once at start-up (camera_init)
 // and released once on the exit path (camera_release). Its orientation is
 // always rebuilt from a yaw, pitch, roll triple in radians (camera_set_angles,
-// fed from camera_angles of app/input.h); flight and the follow camera drive
-// it through that and the three moves. Each frame the drawing calls
-// camera_update_planes and then camera_apply; a resize calls camera_set_fov
-// and camera_update_planes.
+// fed from camera_angles of game/control.h); flight drives it through that
+// and the three moves. Each frame the drawing updates its planes and its
+// frustum and loads its matrices (render/view.h); a resize calls
+// camera_set_fov and camera_update_planes.
 // The world is Z-up; yaw 0 looks along -Y and a growing yaw turns left.
 #include "math/plane.h"
 #include "math/vector.h"
@@ -24,7 +24,7 @@ struct camera {
     float left_dir[4] = {1, 0, 0, 0};  // unit left, up_dir × view_dir
     vector3 angles = {0, 0, 0};        // yaw, pitch, roll in radians, as last set
     plane clip_planes[4] = {};         // right, left, bottom, top; inside is the positive side
-    ::frustum* frustum = nullptr;      // owned; its planes are clip_planes
+    ::frustum* frustum = nullptr;      // the renderer's (render/view.h); its planes are clip_planes
     float near = 1.0f;                 // near clip distance
     float far = 16384.0f;              // far clip distance
     float fov = 75.0f;                 // vertical field of view, degrees
@@ -36,13 +36,10 @@ struct camera {
 
 extern camera engine_camera;
 
-// Initial values and the camera's own frustum (created once).
+// Initial values; the frustum is left as it is.
 void camera_init(camera& c);
-// Frees the camera's frustum.
+// Forgets the current room.
 void camera_release(camera& c);
-
-// Loads the GL projection and model-view matrices for the camera.
-void camera_apply(const camera& c);
 // fov in degrees; sets near_height and near_width from near.
 void camera_set_fov(camera& c, float fov, float aspect);
 
@@ -57,5 +54,5 @@ void camera_move_up(camera& c, float distance);
 void camera_set_angles(camera& c, const vector3& angles);
 
 // Side planes through the eye and the edges of the near rectangle, facing
-// inwards, and the frustum's base plane and first vertex.
+// inwards.
 void camera_update_planes(camera& c);

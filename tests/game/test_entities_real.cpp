@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "game/entities_build.h"
 #include "game/entity.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
@@ -42,6 +43,7 @@ TEST_F(real_entities_test, EveryItemIsPlacedOrDroppedByTheRules) {
         open_level(level, path.c_str(), code);
         convert_textiles(level);
         world_build(w, level);
+        entities_build(w);
 
         int expected_entities = 0;
         int expected_player_item = -1;
@@ -101,6 +103,7 @@ TEST_F(real_entities_test, EveryItemIsPlacedOrDroppedByTheRules) {
         EXPECT_EQ(w.player->movetype, 4);
         EXPECT_NE(w.player->ref->room, nullptr);
 
+        entities_release(w);
         world_release(w);
         release_level(level);
         checked++;

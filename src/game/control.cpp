@@ -1,0 +1,51 @@
+#include "game/control.h"
+
+#include "console/cvar.h"
+#include "game/camera.h"
+
+control_state_t control_state;
+vector3 camera_angles = {0.0f, 0.0f, 0.0f};
+
+namespace {
+
+constexpr double look_speed = 2.2;  // radians per second for the arrow keys
+constexpr double mouse_look_rate = 0.015;
+
+// Cvars read on every frame keep their record once registered.
+float cvar_value(cvar*& record, const char* name) {
+    if (!record) record = cvar_find(name);
+    return record ? record->value : 0.0f;
+}
+
+cvar* mlook_cvar = nullptr;
+cvar* sensitivity_cvar = nullptr;
+cvar* speed_cvar = nullptr;
+
+float turn(float angle, int keys, float dt) { return static_cast<float>(angle + keys * look_speed * dt); }
+
+void fly(float dt) {
+    const double v = cvar_value(speed_cvar, "free_look_speed");
+    const control_state_t& c = control_state;
+    camera_set_angles(engine_camera, camera_angles);
+    camera_move_forward(engine_camera, static_cast<float>((c.key_forward - c.key_back) * v * dt));
+    camera_move_right(engine_camera, static_cast<float>((c.key_right - c.key_left) * v * dt));
+    camera_move_up(engine_camera, static_cast<float>((c.key_up - c.key_down) * v * dt));
+}
+
+}  // namespace
+
+void look_and_fly(float dt) {
+    control_state_t& c = control_state;
+    camera_angles.x = turn(camera_angles.x, c.look_left - c.look_right, dt);
+    camera_angles.y = turn(camera_angles.y, c.look_up - c.look_down, dt);
+    if (cvar_value(mlook_cvar, "mlook") != 0.0f) {
+        const double s = cvar_value(sensitivity_cvar, "mouse_sensetivity");
+        camera_angles.x = static_cast<float>(camera_angles.x - c.mouse_dx * s * mouse_look_rate);
+        camera_angles.y = static_cast<float>(camera_angles.y + c.mouse_dy * s * mouse_look_rate);
+    }
+    c.mouse_dx = 0.0f;
+    c.mouse_dy = 0.0f;
+
+    // Every mode flies the camera; the visibility pass finds the room it is in.
+    fly(dt);
+}

@@ -1,0 +1,71 @@
+#include "game/entities_build.h"
+
+#include <memory>
+#include <utility>
+
+#include "game/entity.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint32_t player_id = 0;
+constexpr int player_start_animation = 103;
+constexpr uint16_t movetype_freefall = 4;
+
+struct entity_deleter {
+    void operator()(entity* e) const { entity_delete(e); }
+};
+using entity_ptr = std::unique_ptr<entity, entity_deleter>;
+
+void make_player(world& w, entity_ptr e) {
+    e->movetype = movetype_freefall;
+    e->collide = 4;
+    volume_make_box(*e->volume, nullptr, nullptr);
+    // A second player item replaces the first.
+    entity_delete(w.player);
+    w.player = e.release();
+    entity_set_animation(*w.player, player_start_animation, 0);
+    // The volume starts from the first key frame rather than unset corners.
+    entity_update_volume(*w.player);
+}
+
+void place_item(world& w, entity_ptr e, const world_item& item) {
+    e->collide = item.collide;
+    volume_make_box(*e->volume, nullptr, nullptr);
+    entity_update_volume(*e);
+    if (e->ref->room) room_add_entity(*e->ref->room, *e);
+    world_add_entity(w, *e.release());
+}
+
+}  // namespace
+
+void entities_build(world& w) {
+    for (const world_item& item : w.items) {
+        entity_ptr e(entity_new());
+        e->id = item.index;
+        e->transform.m[12] = item.position.x;
+        e->transform.m[13] = item.position.y;
+        e->transform.m[14] = item.position.z;
+        e->ref->room = item.room;
+        e->rot = {item.angle, 0.0f, 0.0f};
+        entity_update_transform(*e);
+        e->model = item.model;
+        entity_set_animation(*e, 0, 0);
+        if (item.object_id == player_id)
+            make_player(w, std::move(e));
+        else
+            place_item(w, std::move(e), item);
+    }
+}
+
+void entities_release(world& w) {
+    for (entity* e = w.entities; e;) {
+        entity* next = e->next;
+        entity_delete(e);
+        e = next;
+    }
+    w.entities = nullptr;
+    w.entity_count = 0;
+    entity_delete(w.player);
+    w.player = nullptr;
+}

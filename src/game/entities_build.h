@@ -1,0 +1,11 @@
+#pragma once
+// The entities of a level, made from the world's items (world/items_build.h):
+// every item becomes an entity in its room, the item with object id 0
+// becomes the player (in animation 103, falling). Runs once per level load,
+// right after the world is built; entities_release frees what it made and
+// runs before the world is released.
+struct world;
+
+void entities_build(world& w);
+// Every entity of the list and the player, released and freed.
+void entities_release(world& w);

@@ -1,0 +1,59 @@
+#include "game/game_commands.h"
+
+#include <string>
+
+#include "console/commands.h"
+#include "console/console.h"
+#include "console/cvar.h"
+#include "console/tokenizer.h"
+#include "game/camera.h"
+#include "game/save_state.h"
+#include "world/world.h"
+
+namespace {
+
+void command_goto(command_args& args) {
+    cvar_set_value("free_look", 1.0f);
+    vector3& pos = engine_camera.pos;
+    pos.x = token_float(&args.pos);
+    pos.y = token_float(&args.pos);
+    pos.z = token_float(&args.pos);
+}
+
+void command_save(command_args& args) {
+    std::string name = args.next();
+    if (!name.empty()) save_state(name.c_str());
+}
+
+void command_load(command_args& args) {
+    std::string name = args.next();
+    if (!name.empty()) load_state(name.c_str());
+}
+
+void command_room_info(command_args&) {
+    room* r = engine_camera.current_room;
+    if (!r) return;
+    sector* s = room_find_sector(*r, engine_camera.pos);
+    console_printf("ID = %d, x_sect = %d, y_sect = %d", static_cast<int>(r->index), r->sectors_x, r->sectors_y);
+    if (!s) return;
+    console_printf("sect(%d, %d), inpenitrable = %d, r_up = %d, r_down = %d", s->index_x, s->index_y,
+                   (s->ceiling == sector_solid || s->floor == sector_solid) ? 1 : 0, s->above ? 1 : 0,
+                   s->below ? 1 : 0);
+    console_printf("f_poly = %d, c_poly = %d, w_poly = %d", s->floor_polygon_count, s->ceiling_polygon_count,
+                   s->wall_polygon_count);
+    if (!s->room) return;
+    for (size_t i = 0; i < s->room->static_meshes.size(); ++i)
+        console_printf("static[%d].ID = %d", static_cast<int>(i),
+                       static_cast<int>(s->room->static_meshes[i].object_id));
+}
+
+}  // namespace
+
+void game_register_commands() {
+    command_register("goto", command_goto);
+    command_register("save", command_save, "save, load - save and load game state in \"file_name\"", 30);
+    command_register("load", command_load);
+    command_register("room_info", command_room_info);
+    command_register_help("free_look - switch camera mode", 110);
+    command_register_help("cam_distance - camera distance to actor", 120);
+}

@@ -1,0 +1,38 @@
+#include "render/render_commands.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+
+#include "console/commands.h"
+#include "render/renderer.h"
+
+namespace {
+
+void toggle_render_flag(uint32_t flag) { renderer.render_flags ^= flag; }
+
+void command_r_wireframe(command_args&) {
+    toggle_render_flag(render_wireframe);
+    renderer.polygon_mode = (renderer.render_flags & render_wireframe) ? GL_LINE_LOOP : GL_POLYGON;
+}
+void command_r_room_boxes(command_args&) { toggle_render_flag(render_room_boxes); }
+void command_r_boxes(command_args&) { toggle_render_flag(render_volumes); }
+void command_r_portals(command_args&) { toggle_render_flag(render_portals); }
+void command_r_frustums(command_args&) { toggle_render_flag(render_frustums); }
+void command_r_normals(command_args&) { toggle_render_flag(render_normals); }
+void command_r_axis(command_args&) { toggle_render_flag(render_axes); }
+void command_r_skip_room(command_args&) { toggle_render_flag(render_skip_room); }
+
+}  // namespace
+
+void render_register_commands() {
+    command_register_help("show_fps - switch show fps flag", 60);
+    command_register("r_wireframe", command_r_wireframe, "r_wireframe, r_portals, r_frustums, r_room_boxes,", 130);
+    command_register("r_room_boxes", command_r_room_boxes);
+    command_register("r_boxes", command_r_boxes, "r_boxes, r_normals, r_skip_room - render modes", 140);
+    command_register("r_portals", command_r_portals);
+    command_register("r_frustums", command_r_frustums);
+    command_register("r_normals", command_r_normals);
+    command_register("r_axis", command_r_axis);
+    command_register("r_skip_room", command_r_skip_room);
+}

@@ -1,0 +1,90 @@
+// The commands of the whole engine as engine_init registers them: the help
+// listing against the registry, "map" of a file that is no level and "exit".
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_commands.h"
+#include "app/engine.h"
+#include "console/commands.h"
+#include "console/console_fixture.h"
+#include "console/cvar.h"
+#include "render/render_fixtures.h"
+#include "render/renderer.h"
+
+using namespace render_test;
+
+namespace {
+
+class app_commands_test : public console_test {
+protected:
+    void SetUp() override {
+        console_test::SetUp();
+        console_state.font_path = test_font;
+        console_state.line_size = 128;
+        console_state.lines_count = 32;
+        engine_init();
+        ASSERT_TRUE(console_state.inited);
+    }
+    std::vector<std::string> replies(const char* command_line) {
+        console_print("--mark--");
+        console_command(command_line);
+        std::vector<std::string> printed;
+        for (int i = 1; i < console_state.lines_count && line(i) != "--mark--"; i++)
+            printed.insert(printed.begin(), line(i));
+        return printed;
+    }
+};
+
+// The names a help line documents: the words before " - " (or the whole
+// line when it goes on to the next), split at commas.
+std::vector<std::string> documented_names(const std::string& line) {
+    const size_t dash = line.find(" - ");
+    std::istringstream words(line.substr(0, dash));
+    std::vector<std::string> names;
+    std::string word;
+    while (std::getline(words, word, ',')) {
+        const size_t first = word.find_first_not_of(' ');
+        if (first != std::string::npos) names.push_back(word.substr(first));
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST_F(app_commands_test, help_lists_the_fourteen_lines_of_what_is_registered) {
+    const std::vector<const char*> listed = command_help_lines();
+    const std::vector<std::string> printed = replies("help");
+    EXPECT_EQ(printed, std::vector<std::string>(listed.begin(), listed.end()));
+    ASSERT_EQ(printed.size(), 14u);
+    EXPECT_EQ(printed.front(), "help - show help info");
+    for (const std::string& text : printed) {
+        for (const std::string& name : documented_names(text)) {
+            SCOPED_TRACE(text);
+            if (name == "<cvar name>") continue;
+            EXPECT_TRUE(command_is_registered(name.c_str()) || cvar_find(name.c_str())) << name;
+        }
+    }
+    // Every command the engine knows answers, none as "not found".
+    for (const char* name : {"help", "map", "goto", "save", "load", "cls", "font_size", "spacing", "showing_lines",
+                             "r_wireframe", "r_room_boxes", "r_boxes", "r_portals", "r_frustums", "r_normals",
+                             "r_axis", "r_skip_room", "room_info", "xxx", "exit"})
+        EXPECT_TRUE(command_is_registered(name)) << name;
+}
+
+TEST_F(app_commands_test, map_of_a_file_that_is_no_level_keeps_the_world) {
+    test_world t(1);
+    t.attach();
+    write_file("notes.txt", "not a level at all");
+    console_command("map notes.txt");
+    console_command("map missing.phd");
+    console_command("map");
+    EXPECT_EQ(renderer.world, &t.w);
+    EXPECT_STRNE(cvar_get_string("game_level"), "notes.txt");
+}
+
+TEST_F(app_commands_test, exit_ends_the_process_with_status_0) {
+    EXPECT_EXIT(console_command("exit"), testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,71 @@
+// Look and free-look flight: the key and mouse state turns the camera's
+// angles and moves it, by the real cvars.
+#include <gtest/gtest.h>
+
+#include "console/cvar.h"
+#include "game/camera.h"
+#include "game/control.h"
+
+namespace {
+
+using flag_field = uint8_t control_state_t::*;
+
+class control : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!cvar_find("mlook")) cvar_register_defaults();
+        cvar_set_string("mlook", "1");
+        cvar_set_string("mouse_sensetivity", "25");
+        cvar_set_string("free_look_speed", "3000.0");
+        control_state = control_state_t{};
+        camera_angles = {0.0f, 0.0f, 0.0f};
+        engine_camera = camera{};
+    }
+};
+
+TEST_F(control, flight_moves_the_camera_at_free_look_speed) {
+    struct flight_case {
+        flag_field key;
+        vector3 expected;  // from the origin after 0.5 s at yaw 0
+    } cases[] = {
+        {&control_state_t::key_forward, {0.0f, -1500.0f, 0.0f}},
+        {&control_state_t::key_back, {0.0f, 1500.0f, 0.0f}},
+        {&control_state_t::key_right, {-1500.0f, 0.0f, 0.0f}},
+        {&control_state_t::key_left, {1500.0f, 0.0f, 0.0f}},
+        {&control_state_t::key_up, {0.0f, 0.0f, 1500.0f}},
+        {&control_state_t::key_down, {0.0f, 0.0f, -1500.0f}},
+    };
+    for (const flight_case& c : cases) {
+        control_state = control_state_t{};
+        engine_camera.pos = {0.0f, 0.0f, 0.0f};
+        control_state.*c.key = 1;
+        look_and_fly(0.5f);
+        EXPECT_NEAR(engine_camera.pos.x, c.expected.x, 1e-2);
+        EXPECT_NEAR(engine_camera.pos.y, c.expected.y, 1e-2);
+        EXPECT_NEAR(engine_camera.pos.z, c.expected.z, 1e-2);
+    }
+}
+
+TEST_F(control, arrows_and_mouse_turn_the_view) {
+    control_state.look_left = 1;
+    look_and_fly(0.5f);
+    EXPECT_NEAR(camera_angles.x, 1.1f, 1e-6);
+    EXPECT_NEAR(engine_camera.angles.x, 1.1f, 1e-6);
+
+    control_state = control_state_t{};
+    control_state.look_up = 1;  // tilts the view downwards
+    look_and_fly(0.25f);
+    EXPECT_NEAR(camera_angles.y, 0.55f, 1e-6);
+
+    control_state = control_state_t{};
+    control_state.mouse_dx = 0.1f;  // right turns right
+    control_state.mouse_dy = 0.2f;  // down looks down
+    look_and_fly(0.0f);
+    EXPECT_NEAR(camera_angles.x, 1.1f - 0.1f * 25 * 0.015f, 1e-5);
+    EXPECT_NEAR(camera_angles.y, 0.55f + 0.2f * 25 * 0.015f, 1e-5);
+    EXPECT_EQ(control_state.mouse_dx, 0.0f);  // consumed
+    EXPECT_EQ(control_state.mouse_dy, 0.0f);
+    EXPECT_EQ(camera_angles.z, 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The game's console commands: goto moves the camera, room_info describes
+// the camera's room and cell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/commands.h"
+#include "console/console_fixture.h"
+#include "game/camera.h"
+#include "game/game_commands.h"
+#include "world/world.h"
+
+namespace {
+
+// Rooms with nothing in them but their index.
+struct test_rooms {
+    world w;
+    explicit test_rooms(size_t n) {
+        w.rooms.resize(n);
+        w.room_count = static_cast<uint32_t>(n);
+        for (size_t i = 0; i < n; ++i) {
+            w.rooms[i].index = static_cast<uint32_t>(i);
+            matrix_identity(w.rooms[i].transform);
+        }
+    }
+    room& operator[](size_t i) { return w.rooms[i]; }
+};
+
+class game_commands_test : public console_test {
+protected:
+    void SetUp() override {
+        console_test::SetUp();
+        init_console(128, 32);
+        game_register_commands();
+        camera_init(engine_camera);
+    }
+    void TearDown() override {
+        engine_camera.current_room = nullptr;
+        console_test::TearDown();
+    }
+    std::vector<std::string> replies(const char* command_line) {
+        console_print("--mark--");
+        console_command(command_line);
+        std::vector<std::string> printed;
+        for (int i = 1; i < console_state.lines_count && line(i) != "--mark--"; i++)
+            printed.insert(printed.begin(), line(i));
+        return printed;
+    }
+};
+
+}  // namespace
+
+TEST_F(game_commands_test, goto_moves_the_camera_and_switches_to_free_look) {
+    struct row {
+        const char* line;
+        vector3 pos;
+    } rows[] = {
+        {"goto 100 -200.5 300", {100, -200.5f, 300}},
+        {"goto 0 0", {0, 0, 0}},
+        {"goto 7", {7, 0, 0}},
+        {"goto", {0, 0, 0}},
+    };
+    test_rooms t(1);
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.line);
+        cvar_set_string("free_look", "0");
+        engine_camera.pos = {1, 2, 3};
+        engine_camera.current_room = &t[0];
+        EXPECT_TRUE(replies(c.line).empty());
+        EXPECT_EQ(engine_camera.pos.x, c.pos.x);
+        EXPECT_EQ(engine_camera.pos.y, c.pos.y);
+        EXPECT_EQ(engine_camera.pos.z, c.pos.z);
+        EXPECT_EQ(cvar_get_value("free_look"), 1.0f);
+        EXPECT_EQ(engine_camera.current_room, &t[0]);  // tracked by the next flight step
+    }
+}
+
+TEST_F(game_commands_test, room_info_describes_the_camera_room_and_cell) {
+    EXPECT_TRUE(replies("room_info").empty());  // no room: nothing
+
+    test_rooms t(2);
+    room& r = t[1];
+    r.transform.m[12] = 2048;
+    r.transform.m[13] = 1024;
+    r.sectors_x = 3;
+    r.sectors_y = 2;
+    r.sector_count = 6;
+    r.sectors.resize(6);
+    for (int i = 0; i < 6; ++i) {
+        sector& s = r.sectors[i];
+        s.room = &r;
+        s.index_x = static_cast<int16_t>(i / 2);
+        s.index_y = static_cast<int16_t>(i % 2);
+    }
+    sector& cell = r.sectors[1 + 2 * 2];  // column 2, row 1
+    cell.floor = sector_solid;
+    cell.above = &r.sectors[0];
+    cell.floor_polygon_count = 2;
+    cell.ceiling_polygon_count = 1;
+    cell.wall_polygon_count = 3;
+    std::vector<static_mesh>(2).swap(r.static_meshes);
+    r.static_count = 2;
+    r.static_meshes[0].object_id = 10;
+    r.static_meshes[1].object_id = 42;
+
+    engine_camera.current_room = &r;
+    engine_camera.pos = {2048 + 2 * 1024 + 100, 1024 + 1024 + 500, 0};
+    EXPECT_EQ(replies("room_info"), (std::vector<std::string>{
+                                        "ID = 1, x_sect = 3, y_sect = 2",
+                                        "sect(2, 1), inpenitrable = 1, r_up = 1, r_down = 0",
+                                        "f_poly = 2, c_poly = 1, w_poly = 3",
+                                        "static[0].ID = 10",
+                                        "static[1].ID = 42",
+                                    }));
+
+    // Outside the cell grid: the room line only.
+    engine_camera.pos = {0, 0, 0};
+    EXPECT_EQ(replies("room_info"), (std::vector<std::string>{"ID = 1, x_sect = 3, y_sect = 2"}));
+}
+
