@@ -4,6 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh"
+# Every include of src/ points to its own layer or one below it.
+python3 "$root/tools/check_layers.py"
 if [ -z "${ENGINE_TEST_LEVELS:-}" ] && [ -d "$root/../shared/levels" ]; then
   export ENGINE_TEST_LEVELS=$(cd "$root/../shared/levels" && pwd)
 fi

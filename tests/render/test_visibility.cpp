@@ -152,6 +152,29 @@ TEST_F(visibility_test, chain_never_reenters_a_room_it_passed) {
     EXPECT_EQ(t[3].frustums->parent, t[2].frustums);
 }
 
+TEST_F(visibility_test, a_straight_chain_longer_than_the_depth_bound_lists_as_many_rooms_as_it_allows) {
+    // Rooms one behind the other along -Y, each portal the same window right
+    // in front of the camera, so only the depth bound ends the walk: the
+    // camera's room, the room behind its portal, and one more room for each
+    // portal passed after that up to the bound.
+    const size_t rooms = visibility_max_depth + 20;
+    test_world t(rooms);
+    t.set_box(0, camera_room_min, camera_room_max);
+    for (size_t i = 1; i < rooms; ++i) {
+        const float near_y = -100.0f - 300.0f * static_cast<float>(i - 1);
+        t.set_box(i, {-200, near_y - 300.0f, -200}, {200, near_y, 200});
+        t.add_portal(i - 1, i, near_y, -20, 20, -20, 20);
+    }
+    t.attach();
+
+    visibility_update();
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i <= static_cast<uint32_t>(visibility_max_depth); ++i) expected.push_back(i);
+    EXPECT_EQ(visible_rooms(), expected);
+    EXPECT_TRUE(in_visible_list(&t[visibility_max_depth]));
+    EXPECT_FALSE(in_visible_list(&t[visibility_max_depth + 1]));
+}
+
 TEST_F(visibility_test, camera_outside_every_room_falls_back_to_box_tests) {
     test_world t(3);
     t.set_box(0, {-100, -500, -100}, {100, -300, 100});  // ahead
