@@ -28,14 +28,6 @@ protected:
         engine_init();
         ASSERT_TRUE(console_state.inited);
     }
-    std::vector<std::string> replies(const char* command_line) {
-        console_print("--mark--");
-        console_command(command_line);
-        std::vector<std::string> printed;
-        for (int i = 1; i < console_state.lines_count && line(i) != "--mark--"; i++)
-            printed.insert(printed.begin(), line(i));
-        return printed;
-    }
 };
 
 // The names a help line documents: the words before " - " (or the whole

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "console/commands.h"
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/engine_state.h"
@@ -54,5 +56,14 @@ protected:
     static void submit(const std::string& text) {
         type(text);
         console_key(13);
+    }
+    // Runs a command line and returns the lines it printed, oldest first.
+    static std::vector<std::string> replies(const char* command_line) {
+        console_print("--mark--");
+        console_command(command_line);
+        std::vector<std::string> printed;
+        for (int i = 1; i < console_state.lines_count && line(i) != "--mark--"; i++)
+            printed.insert(printed.begin(), line(i));
+        return printed;
     }
 };

@@ -18,14 +18,6 @@ protected:
         console_test::SetUp();
         init_console(128, 32);
     }
-    // Runs a line and returns the lines it printed, oldest first.
-    std::vector<std::string> replies(const char* command_line) {
-        console_print("--mark--");
-        console_command(command_line);
-        std::vector<std::string> printed;
-        for (int i = 1; i < console_state.lines_count && line(i) != "--mark--"; i++) printed.insert(printed.begin(), line(i));
-        return printed;
-    }
     std::string reply(const char* command_line) {
         std::vector<std::string> printed = replies(command_line);
         EXPECT_EQ(printed.size(), 1u) << command_line;

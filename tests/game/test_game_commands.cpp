@@ -39,14 +39,6 @@ protected:
         engine_camera.current_room = nullptr;
         console_test::TearDown();
     }
-    std::vector<std::string> replies(const char* command_line) {
-        console_print("--mark--");
-        console_command(command_line);
-        std::vector<std::string> printed;
-        for (int i = 1; i < console_state.lines_count && line(i) != "--mark--"; i++)
-            printed.insert(printed.begin(), line(i));
-        return printed;
-    }
 };
 
 }  // namespace

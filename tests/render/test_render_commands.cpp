@@ -21,14 +21,6 @@ protected:
         init_console(128, 32);
         renderer_init();
     }
-    std::vector<std::string> replies(const char* command_line) {
-        console_print("--mark--");
-        console_command(command_line);
-        std::vector<std::string> printed;
-        for (int i = 1; i < console_state.lines_count && line(i) != "--mark--"; i++)
-            printed.insert(printed.begin(), line(i));
-        return printed;
-    }
 };
 
 }  // namespace
