@@ -3,7 +3,8 @@
 // Opens a real GL window (SDL; under Xvfb set DISPLAY), loads the level and
 // flies the camera along a fixed path: the centre of every room box in room
 // order, eight frames at each, turning 45 degrees per frame. Prints the time
-// of each loading phase (the loader's steps called one by one), then
+// of each loading phase (the loader's steps called one by one, the physics
+// bodies of the world and its entities as physics_build_ms), then
 //   platform_allocs_per_frame=P (GL driver, X and SDL)
 //   frames=N load_ms=L visibility_ms_per_frame=V draw_ms_per_frame=D
 //   rooms_per_frame=R faces_per_frame=F allocs_per_frame=K
@@ -15,7 +16,12 @@
 // and P those the GL driver and the window system make inside their own
 // calls. The fourth counts the engine's allocations during whole frames as
 // the engine draws them (draw_scene and draw_overlay, with the console shown
-// and the frame rate on): W, which must be 0 as well.
+// and the frame rate on): W, which must be 0 as well. Then the player runs
+// through the level on a fixed key script for 600 frames of 1/60 s:
+//   physics_ms_per_frame=S game_allocs_per_frame=G
+//   physics_library_allocs_per_frame=B (Bullet)
+// S the physics step alone, G the engine's allocations in whole game steps
+// (which must be 0), B those made inside the physics library.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <elf.h>
@@ -34,10 +40,13 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "game/camera.h"
+#include "game/control.h"
 #include "game/entities_build.h"
+#include "game/game_update.h"
 #include "level/level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
+#include "physics/physics.h"
 #include "render/console_draw.h"
 #include "render/draw.h"
 #include "render/frame.h"
@@ -73,27 +82,40 @@ bool is_platform_library(const char* name) {
     return false;
 }
 
-int collect_platform_ranges(dl_phdr_info* info, size_t, void*) {
-    if (!info->dlpi_name || !is_platform_library(info->dlpi_name)) return 0;
-    for (int i = 0; i < info->dlpi_phnum && platform_range_count < 256; ++i) {
+bool is_physics_library(const char* name) {
+    return std::strstr(name, "libBullet") || std::strstr(name, "libLinearMath");
+}
+
+address_range physics_ranges[64];
+int physics_range_count = 0;
+
+void add_ranges(const dl_phdr_info* info, address_range* ranges, int& count, int capacity) {
+    for (int i = 0; i < info->dlpi_phnum && count < capacity; ++i) {
         const ElfW(Phdr)& ph = info->dlpi_phdr[i];
         if (ph.p_type != PT_LOAD) continue;
         uintptr_t begin = info->dlpi_addr + ph.p_vaddr;
-        platform_ranges[platform_range_count++] = {begin, begin + ph.p_memsz};
+        ranges[count++] = {begin, begin + ph.p_memsz};
     }
+}
+
+int collect_platform_ranges(dl_phdr_info* info, size_t, void*) {
+    if (!info->dlpi_name) return 0;
+    if (is_platform_library(info->dlpi_name)) add_ranges(info, platform_ranges, platform_range_count, 256);
+    if (is_physics_library(info->dlpi_name)) add_ranges(info, physics_ranges, physics_range_count, 64);
     return 0;
 }
 
-bool in_platform(const void* address) {
+bool in_ranges(const void* address, const address_range* ranges, int count) {
     uintptr_t a = reinterpret_cast<uintptr_t>(address);
-    for (int i = 0; i < platform_range_count; ++i)
-        if (a >= platform_ranges[i].begin && a < platform_ranges[i].end) return true;
+    for (int i = 0; i < count; ++i)
+        if (a >= ranges[i].begin && a < ranges[i].end) return true;
     return false;
 }
 
 thread_local bool counting = false;
 unsigned long engine_allocations = 0;
 unsigned long platform_allocations = 0;
+unsigned long physics_allocations = 0;
 
 }  // namespace
 
@@ -102,9 +124,12 @@ void count_allocation() {
     counting = false;  // the stack walk must not count itself
     void* frames[64];
     int n = backtrace(frames, 64);
-    bool platform = false;
-    for (int i = 1; i < n && !platform; ++i) platform = in_platform(frames[i]);
-    ++(platform ? platform_allocations : engine_allocations);
+    bool platform = false, physics = false;
+    for (int i = 1; i < n && !platform && !physics; ++i) {
+        platform = in_ranges(frames[i], platform_ranges, platform_range_count);
+        physics = in_ranges(frames[i], physics_ranges, physics_range_count);
+    }
+    ++(platform ? platform_allocations : physics ? physics_allocations : engine_allocations);
     counting = true;
 }
 
@@ -190,6 +215,35 @@ void fly_path(frame_totals& t, bool count_allocations, frame_kind kind = frame_k
     }
 }
 
+// The game step of character mode on a fixed key script: running forward,
+// turning right for a while every 90 frames, jumping every 200. Times the
+// physics step alone; counts the allocations of whole game steps.
+struct game_totals {
+    int frames = 0;
+    double physics_ms = 0;
+};
+
+void play_script(game_totals& t, int frames, bool count_allocations) {
+    const float dt = 1.0f / 60.0f;
+    cvar_set_value("free_look", 0.0f);
+    cvar_set_value("noclip", 0.0f);
+    for (int f = 0; f < frames; ++f) {
+        control_state = control_state_t{};
+        control_state.key_forward = 1;
+        control_state.key_right = (f / 90) % 3 == 1;
+        control_state.key_jump = f % 200 >= 100 && f % 200 < 110;
+        counting = count_allocations;
+        look_and_fly(dt);
+        game_advance_entities(engine_world, dt);
+        game_follow_player_body(engine_world);
+        auto start = clock_type::now();
+        physics_step(dt);
+        t.physics_ms += ms_since(start);
+        counting = false;
+        t.frames += 1;
+    }
+}
+
 // The loader's own steps, one at a time, as load_level runs them.
 void load_in_phases(const char* path) {
     auto start = clock_type::now();
@@ -208,14 +262,16 @@ void load_in_phases(const char* path) {
     convert_textiles(level);
     double textiles_ms = ms_since(start);
     start = clock_type::now();
-    entities_release(engine_world);
-    world_release(engine_world);
+    level_release_world();
     world_init(engine_world);
     double release_ms = ms_since(start);
     start = clock_type::now();
     world_build(engine_world, level);
-    entities_build(engine_world);
     double build_ms = ms_since(start);
+    start = clock_type::now();
+    physics_build_world(engine_world);
+    entities_build(engine_world);
+    double physics_build_ms = ms_since(start);
     start = clock_type::now();
     textures_build(level);
     double textures_ms = ms_since(start);
@@ -225,8 +281,8 @@ void load_in_phases(const char* path) {
     double attach_ms = ms_since(start);
     std::printf(
         "phases detect_ms=%.3f read_ms=%.3f textiles_ms=%.3f release_ms=%.3f build_ms=%.3f "
-        "textures_ms=%.3f attach_ms=%.3f\n",
-        detect_ms, read_ms, textiles_ms, release_ms, build_ms, textures_ms, attach_ms);
+        "physics_build_ms=%.3f textures_ms=%.3f attach_ms=%.3f\n",
+        detect_ms, read_ms, textiles_ms, release_ms, build_ms, physics_build_ms, textures_ms, attach_ms);
 }
 
 }  // namespace
@@ -246,6 +302,7 @@ int main(int argc, char** argv) {
     renderer_init();
     camera_init(engine_camera);
     view_attach_camera(engine_camera);
+    physics_init();
     engine_camera.near = 10.0f;
     engine_camera.far = 65536.0f;
     renderer.camera = &engine_camera;
@@ -322,11 +379,24 @@ int main(int argc, char** argv) {
         static_cast<double>(t.faces) / n, allocs);
     std::printf("frame_allocs_per_frame=%s (scene, status text, console, fps)\n", frame_allocs);
 
+    // The game with the player running through the level.
+    game_totals game_warm_up;
+    play_script(game_warm_up, 120, false);
+    engine_allocations = 0;
+    physics_allocations = 0;
+    game_totals game;
+    play_script(game, 600, true);
+    char game_allocs[32];
+    per_frame(game_allocs, sizeof game_allocs, engine_allocations, game.frames);
+    std::printf("physics_ms_per_frame=%.4f game_allocs_per_frame=%s\n", game.physics_ms / game.frames, game_allocs);
+    std::printf("physics_library_allocs_per_frame=%.1f (Bullet)\n",
+                static_cast<double>(physics_allocations) / game.frames);
+
+    level_release_world();
     renderer_release();
-    entities_release(engine_world);
-    world_release(engine_world);
     view_release_camera(engine_camera);
     camera_release(engine_camera);
+    physics_shutdown();
     SDL_Quit();
     return 0;
 }

@@ -4,12 +4,16 @@
 // convert the texture pages) and prints the loader's summary lines followed
 // by further counts of the level record. A read error is fatal as in the
 // engine: "System error: <message>" on stderr and exit status 1. A file
-// whose generation is not recognised is reported and gives exit status 2
-// once the other files are done. --code N reads with generation code N
-// instead of the detected one (codes 1, 4 and 7 are never detected).
+// whose generation is not recognised is reported and gives exit status 2,
+// and a file that cannot be opened as a level file at all (missing, no
+// permission, a folder, a device or FIFO, larger than the level bound)
+// exit status 3, once the other files are done; with both, 3. --code N
+// reads with generation code N instead of the detected one (codes 1, 4 and
+// 7 are never detected).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/log.h"
 #include "level/level_file.h"
@@ -70,9 +74,15 @@ void print_level(const char* path, const tr_level& level) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: level_info [--code N] FILE...\n");
+    std::fprintf(stderr,
+                 "usage: level_info [--code N] FILE...\n"
+                 "exit status: 0 all read, 1 a read error, 2 a file that is not a level,\n"
+                 "             3 a file that cannot be opened\n");
     return 2;
 }
+
+constexpr int status_not_a_level = 2;
+constexpr int status_cannot_open = 3;
 
 }  // namespace
 
@@ -94,12 +104,19 @@ int main(int argc, char** argv) {
     int status = 0;
     for (int i = first; i < argc; ++i) {
         const char* path = argv[i];
-        int32_t code = forced ? forced_code : detect_level_version(path);
+        std::string cannot_open;
+        int32_t code = forced ? forced_code : detect_level_version(path, &cannot_open);
         if (code == level_version_unknown && !forced) {
             std::printf("File = %s\n", path);
-            std::printf("Not a recognised level file\n");
-            std::fprintf(stderr, "%s: not a recognised level file\n", path);
-            status = 2;
+            if (!cannot_open.empty()) {
+                std::printf("Can not be opened\n");
+                std::fprintf(stderr, "%s: %s\n", path, cannot_open.c_str());
+                status = status_cannot_open;
+            } else {
+                std::printf("Not a recognised level file\n");
+                std::fprintf(stderr, "%s: not a recognised level file\n", path);
+                if (status != status_cannot_open) status = status_not_a_level;
+            }
             continue;
         }
         tr_level level;

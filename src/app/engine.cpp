@@ -5,7 +5,10 @@
 #include <GL/glu.h>
 #include <sys/time.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 
 #include "app/app_commands.h"
 #include "app/input.h"
@@ -20,6 +23,7 @@
 #include "game/game_commands.h"
 #include "game/game_update.h"
 #include "game/save_state.h"
+#include "physics/physics.h"
 #include "render/console_draw.h"
 #include "render/frame.h"
 #include "render/renderer.h"
@@ -27,7 +31,6 @@
 #include "world/world.h"
 
 SDL_Surface* screen_surface = nullptr;
-GLUquadric* debug_quadrics[2] = {nullptr, nullptr};
 
 namespace {
 
@@ -70,14 +73,6 @@ void centre_mouse() {
     SDL_ShowCursor(0);
 }
 
-void create_debug_quadrics() {
-    for (GLUquadric*& q : debug_quadrics) {
-        q = gluNewQuadric();
-        gluQuadricDrawStyle(q, GLU_FILL);
-        gluQuadricTexture(q, GL_TRUE);
-    }
-}
-
 void run_frame_loop() {
     while (!exit_requested) {
         float t = time_since_start();
@@ -91,18 +86,26 @@ void run_frame_loop() {
 
 int engine_main() {
     set_fatal_handler(leave_on_fatal_error);
-    cvar_register_defaults();
-    config_read();
-    open_window();
-    engine_init();
-    resize_view(screen_settings.width, screen_settings.height);
-    world_init(engine_world);
-    load_start_level();
-    set_gl_state();
-    centre_mouse();
-    create_debug_quadrics();
-    if (console_is_shown()) set_console_shown(true);  // opened by config.cfg: key repeat as when typed open
-    run_frame_loop();
+    // A write beyond a file-size limit fails like one to a full disk (the
+    // save keeps its previous file) instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    try {
+        cvar_register_defaults();
+        config_read();
+        open_window();
+        engine_init();
+        resize_view(screen_settings.width, screen_settings.height);
+        world_init(engine_world);
+        load_start_level();
+        set_gl_state();
+        centre_mouse();
+        if (console_is_shown()) set_console_shown(true);  // opened by config.cfg: key repeat as when typed open
+        run_frame_loop();
+    } catch (const std::bad_alloc&) {
+        fatal_error("Not enough memory");
+    } catch (const std::length_error&) {
+        fatal_error("Not enough memory");
+    }
     engine_exit(0);
 }
 
@@ -115,6 +118,7 @@ void engine_init() {
     renderer_init();
     camera_init(engine_camera);
     view_attach_camera(engine_camera);
+    physics_init();
     engine_camera.near = 10.0f;
     engine_camera.far = 65536.0f;
     engine_camera.pos = {300.0f, 850.0f, 150.0f};
@@ -127,12 +131,9 @@ void engine_shutdown() {
     console_release();
     view_release_camera(engine_camera);
     camera_release(engine_camera);
+    physics_shutdown();
     commands_clear();
     cvar_clear();
-    for (GLUquadric*& q : debug_quadrics) {
-        if (q) gluDeleteQuadric(q);
-        q = nullptr;
-    }
     SDL_Quit();
 }
 
@@ -141,9 +142,7 @@ void engine_exit(int code) {
     if (exiting) std::exit(code);
     exiting = true;
     save_state("exit");
-    renderer_release();
-    entities_release(engine_world);
-    world_release(engine_world);
+    level_release_world();
     engine_shutdown();
     std::exit(code);
 }

@@ -11,10 +11,8 @@
 #include "console/engine_state.h"
 
 struct SDL_Surface;
-struct GLUquadric;
 
 extern SDL_Surface* screen_surface;
-extern GLUquadric* debug_quadrics[2];  // spheres, cylinders
 
 int engine_main();
 // Every subsystem up, in order, with its console commands.

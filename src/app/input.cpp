@@ -8,9 +8,11 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/engine_state.h"
+#include "game/camera.h"
 #include "game/control.h"
 #include "game/entity.h"
 #include "game/save_state.h"
+#include "physics/physics.h"
 #include "render/screenshot.h"
 #include "world/world.h"
 
@@ -75,6 +77,12 @@ void mouse_motion(const SDL_MouseMotionEvent& motion) {
 }
 
 }  // namespace
+
+void throw_ball() {
+    const camera& c = engine_camera;
+    room* r = world_find_room_near(engine_world, c.pos, c.current_room);
+    spawn_ball(c.pos, {c.view_dir[0], c.view_dir[1], c.view_dir[2]}, r);
+}
 
 void set_console_shown(bool shown) {
     console_set_shown(shown);
@@ -154,6 +162,9 @@ void dispatch_event(const SDL_Event& event) {
     }
     case SDL_MOUSEMOTION:
         mouse_motion(event.motion);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) throw_ball();
         break;
     case SDL_QUIT:
         exit_requested = true;

@@ -20,3 +20,7 @@ void key_event(int key, bool released);
 // Shows or hides the console; key repeat is on exactly while it is shown.
 void set_console_shown(bool shown);
 
+// A ball from the camera along its view (the left mouse button, also while
+// the console is shown), in the room around the camera.
+void throw_ball();
+

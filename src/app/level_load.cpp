@@ -4,10 +4,14 @@
 
 #include "console/console.h"
 #include "console/cvar.h"
+#include "console/log.h"
+#include "game/camera.h"
+#include "game/character.h"
 #include "game/entities_build.h"
 #include "level/level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
+#include "physics/physics.h"
 #include "render/renderer.h"
 #include "render/textures.h"
 #include "world/world.h"
@@ -17,8 +21,18 @@ bool load_level(const char* path_text) {
     // The path may be the text of game_level itself, which is rewritten below.
     std::string path = path_text ? path_text : "";
     tr_level level;
-    int32_t code = detect_level_version(path.c_str());
-    if (code == level_version_unknown) return false;
+    std::string cannot_open;
+    int32_t code = detect_level_version(path.c_str(), &cannot_open);
+    if (code == level_version_unknown) {
+        if (!cannot_open.empty()) {
+            console_printf("Level file \"%s\" %s", path.c_str(), cannot_open.c_str());
+            log_append("d_log.txt", "Level file \"%s\" %s\n", path.c_str(), cannot_open.c_str());
+        } else {
+            console_printf("File \"%s\" is not a recognised level file", path.c_str());
+            log_append("d_log.txt", "File \"%s\" is not a recognised level file\n", path.c_str());
+        }
+        return false;
+    }
 
     renderer_detach_world();
     open_level(level, path.c_str(), code);
@@ -35,14 +49,22 @@ bool load_level(const char* path_text) {
     console_printf("Movables = %d", static_cast<int>(level.moveables.count()));
     console_printf("NumCameras = %d", static_cast<int>(level.cameras.count()));
 
-    entities_release(engine_world);
-    world_release(engine_world);
+    level_release_world();
     world_init(engine_world);
     world_build(engine_world, level);
+    physics_build_world(engine_world);
     entities_build(engine_world);
+    if (engine_world.player) camera_behind_player(engine_camera, *engine_world.player);
     textures_build(level);
 
     renderer_attach_world(engine_world);
     release_level(level);
     return true;
+}
+
+void level_release_world() {
+    renderer_detach_world();
+    entities_release(engine_world);
+    physics_release_world();
+    world_release(engine_world);
 }

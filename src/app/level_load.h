@@ -1,11 +1,19 @@
 #pragma once
 // Loading a level: the one sequence that takes a level file to a drawn
 // world. load_level reads the file into a level record, converts its pages
-// and prints its summary; lets the renderer and the game let go of the old
-// world and throws it away; builds the new world, its entities and its
-// textures; and hands the world to the renderer. The record lives only
+// and prints its summary; lets the renderer, the game and the physics world
+// let go of the old world and throws it away; builds the new world, its
+// physics bodies, its entities and its textures; and hands the world to the
+// renderer. The record lives only
 // inside the call.
 
-// False, with nothing changed, when the file is not recognised as a level.
-// A recognised file with errors ends the program (fatal_error).
+// False, with nothing changed, when the file is not recognised as a level:
+// one console line and one d_log.txt line say whether it could not be
+// opened (and why) or is no level. A recognised file with errors ends the
+// program (fatal_error).
 bool load_level(const char* path);
+
+// The loaded world let go of in the reverse order of its making: the
+// renderer's reference, the entities with their bodies, the physics bodies
+// of rooms, static meshes and balls, then the world itself.
+void level_release_world();

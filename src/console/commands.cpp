@@ -69,8 +69,13 @@ void command_showing_lines(command_args& args) {
 
 void command_xxx(command_args&) {
     std::vector<char> text;
-    if (!read_file("ascII.txt", text)) {
+    const file_read read = read_file("ascII.txt", text, text_file_max_bytes);
+    if (read.missing()) {
         console_print("Not avaliable =(");
+        return;
+    }
+    if (!read.ok()) {
+        console_printf("Not avaliable =( (ascII.txt %s)", file_read_problem(read).c_str());
         return;
     }
     text.push_back(0);
@@ -161,7 +166,10 @@ void console_register_commands() {
 
 void console_command(const char* line) {
     if (!line || !console_state.inited) return;
-    command_args rest{line, std::vector<char>(console_state.line_size, 0)};
+    // As long as the line itself: a path given to map, save or load is
+    // never cut, whatever the console's line size.
+    const size_t size = std::max(static_cast<size_t>(console_state.line_size), strlen(line) + 1);
+    command_args rest{line, std::vector<char>(size, 0)};
     std::string word = rest.next();
     dispatch(rest, word.c_str());
 }

@@ -14,7 +14,7 @@
 // The rest of a command line after the command word.
 struct command_args {
     const char* pos;          // the tokenizer's position: nullptr at the end
-    std::vector<char> token;  // as long as a console line, so any token fits
+    std::vector<char> token;  // as long as the line, so any token fits whole
 
     // Reads the next token; "" at the end of the line.
     const char* next();

@@ -1,6 +1,8 @@
 #include "console/config.h"
 
-#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -22,14 +24,14 @@ uint8_t token_byte(const char** pos) { return static_cast<uint8_t>(token_int(pos
 
 int parse_block(const char** pos, const char* unknown_format, const block_property& property) {
     char token[block_token_size];
-    *pos = next_token(*pos, token);
+    *pos = next_token(*pos, token, block_name_size);
     if (!is(token, "{")) {
         log_append("d_log.txt", "Parse error: Expected '{'\n");
         return -1;
     }
     int count = 0;
     while (*pos) {
-        *pos = next_token(*pos, token);
+        *pos = next_token(*pos, token, block_name_size);
         if (!*pos) break;  // end of text: a missing "}" is not reported
         if (property(token, pos))
             count++;
@@ -112,18 +114,22 @@ int parse_cvars(const char** pos) {
 
 void config_read() {
     std::vector<char> text;
-    if (!read_file("config.cfg", text)) {
-        // Only a missing file is created: one that exists but cannot be read
-        // keeps its contents.
-        if (errno != ENOENT) return;
-        FILE* file = fopen("config.cfg", "wb");
-        if (file) fclose(file);
+    const file_read read = read_file("config.cfg", text, text_file_max_bytes);
+    if (!read.ok()) {
+        // Only a missing file is created, and never through a dangling link;
+        // one that exists but cannot be read keeps its contents.
+        if (read.missing()) {
+            const int fd = open("config.cfg", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) close(fd);
+        } else {
+            log_append("d_log.txt", "config.cfg %s; the defaults stay\n", file_read_problem(read).c_str());
+        }
         return;
     }
     text.push_back(0);
 
     const char* pos = text.data();
-    char token[block_token_size];
+    char token[block_name_size];
     while (pos) {
         pos = next_token(pos, token);
         if (is(token, "screen"))

@@ -5,9 +5,12 @@
 //   console { font_patch "f.ttf" font_size 14 ... }     -> console_state settings
 //   cvars   { mouse_sensetivity 40 ... }                 -> registered cvars
 // Every problem is appended to d_log.txt and parsing goes on; a missing file
-// is created empty and every default stays.
+// is created empty and every default stays, as they do when the file cannot
+// be read whole (a folder, a device, larger than text_file_max_bytes).
 #include <cstddef>
 #include <functional>
+
+#include "console/tokenizer.h"
 
 struct screen_settings_t;
 struct console_state_t;
@@ -22,9 +25,11 @@ int parse_cvars(const char** pos);
 
 // The block grammar shared with the save files: "{" then property names and
 // their values up to "}". property(token, pos) is called with each name in
-// the 64-byte token buffer; it reads the values (it may reuse the buffer) and
-// returns false for a name the block does not know, which is then logged
-// with unknown_format (one %s for the name).
-constexpr size_t block_token_size = 64;
+// the token buffer (names are cut to block_name_size - 1 characters); it
+// reads the values (it may reuse the buffer, whose block_token_size bytes
+// take a whole path) and returns false for a name the block does not know,
+// which is then logged with unknown_format (one %s for the name).
+constexpr size_t block_name_size = 64;
+constexpr size_t block_token_size = path_token_size;
 using block_property = std::function<bool(char* token, const char** pos)>;
 int parse_block(const char** pos, const char* unknown_format, const block_property& property);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "console/tokenizer.h"
+
 namespace {
 
 bool name_less(const cvar* a, const cvar* b) { return strncmp(a->name, b->name, sizeof(a->name)) < 0; }
@@ -20,7 +22,7 @@ bool is_red(const cvar_node* node) { return node && node->color == cvar_red; }
 // back): the value is read first and the copy may overlap.
 void set_text(cvar* record, const char* text) {
     record->value = static_cast<float>(atof(text));
-    size_t length = strnlen(text, sizeof(record->text) - 1);
+    size_t length = strnlen(text, record->text_size - 1);
     memmove(record->text, text, length);
     record->text[length] = 0;
 }
@@ -113,7 +115,19 @@ void free_subtree(cvar_node* node) {
 cvar_store_t cvar_store = {nullptr, nullptr, 0, name_less, name_equal, clear_record};
 
 cvar_node* cvar_register(cvar* record, const char* name, const char* default_text) {
+    if (!record) return nullptr;
+    return cvar_register_path(record, record->own_text, sizeof(record->own_text), name, default_text);
+}
+
+cvar_node* cvar_register_path(cvar* record, char* buffer, uint32_t size, const char* name,
+                              const char* default_text) {
     if (!record || !name) return nullptr;
+    if (!buffer || size < sizeof(record->own_text)) {
+        buffer = record->own_text;
+        size = sizeof(record->own_text);
+    }
+    record->text = buffer;
+    record->text_size = size;
     // strncpy zero-pads; the last byte stays zero so the name is always a string.
     memset(record->name, 0, sizeof(record->name));
     strncpy(record->name, name, sizeof(record->name) - 1);
@@ -178,7 +192,7 @@ const char* cvar_get_string(const char* name) {
 int cvar_set_value(const char* name, float x) {
     cvar* record = cvar_find(name);
     if (!record) return -1;
-    snprintf(record->text, sizeof(record->text), "%f", x);
+    snprintf(record->text, record->text_size, "%f", x);
     record->value = x;
     return 0;
 }
@@ -220,9 +234,15 @@ const default_cvar default_cvars[] = {
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];
+char game_level_text[path_token_size];
 }  // namespace
 
 void cvar_register_defaults() {
-    for (size_t i = 0; i < sizeof(default_cvars) / sizeof(default_cvars[0]); i++)
-        cvar_register(&default_records[i], default_cvars[i].name, default_cvars[i].text);
+    for (size_t i = 0; i < sizeof(default_cvars) / sizeof(default_cvars[0]); i++) {
+        if (strcmp(default_cvars[i].name, "game_level") == 0)
+            cvar_register_path(&default_records[i], game_level_text, sizeof(game_level_text), default_cvars[i].name,
+                               default_cvars[i].text);
+        else
+            cvar_register(&default_records[i], default_cvars[i].name, default_cvars[i].text);
+    }
 }

@@ -9,10 +9,16 @@
 // look a record up once and keep the pointer.
 #include <cstdint>
 
+// A record's text is its own 64 bytes (at most 63 characters); a cvar that
+// holds a path keeps its text in a longer buffer of its owner instead, so
+// that a path is never cut (cvar_register_path). Records are registered in
+// place and never copied: text points into the record or that buffer.
 struct cvar {
-    char name[32];  // zero-padded; always zero-terminated
-    char text[64];  // at most 63 characters, always zero-terminated
+    char name[32];       // zero-padded; always zero-terminated
+    char* text;          // always zero-terminated once registered
+    uint32_t text_size;  // bytes at text, the terminator included
     float value;
+    char own_text[64];
 };
 
 struct cvar_node {
@@ -41,6 +47,10 @@ extern cvar_store_t cvar_store;
 // the default) and indexes it. Returns the new node, or nullptr when the name
 // is missing or already indexed (the record stays filled but unindexed).
 cvar_node* cvar_register(cvar* record, const char* name, const char* default_text);
+// The same for a cvar whose text is a path: the text lives in buffer (size
+// bytes, at least 64) and is cut only to size - 1 characters.
+cvar_node* cvar_register_path(cvar* record, char* buffer, uint32_t size, const char* name,
+                              const char* default_text);
 
 // nullptr when there is no such cvar; names of 32 or more characters never match.
 cvar* cvar_find(const char* name);
@@ -54,5 +64,6 @@ int cvar_set_string(const char* name, const char* text); // value = atof(text)
 // Frees every node, clearing each record's name and text.
 void cvar_clear();
 
-// Registers the engine's fourteen built-in cvars with their defaults.
+// Registers the engine's fourteen built-in cvars with their defaults;
+// game_level is a path cvar that takes any path the system can open.
 void cvar_register_defaults();

@@ -46,7 +46,7 @@ void warning(const char* format, ...) {
     vsnprintf(message, sizeof(message), format, args);
     va_end(args);
 
-    fprintf(stderr, "Warning: %s", message);
+    fprintf(stderr, "Warning: %s\n", message);
     fflush(stderr);
     console_printf("Warning: %s", message);
 }

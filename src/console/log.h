@@ -8,7 +8,8 @@
 //              stderr, then the installed fatal handler, which never returns.
 //              The engine's handler ends the process through engine_exit(1);
 //              tests and fuzzers install one that throws instead.
-// warning      a recoverable failure the user should see: stderr and console.
+// warning      a recoverable failure the user should see: one line on stderr
+//              and one on the console.
 
 #define ENGINE_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 

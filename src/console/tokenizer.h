@@ -9,6 +9,10 @@
 // still moves past the whole token.
 #include <cstddef>
 
+// Token buffers that may hold a path: any path the system can open (at most
+// PATH_MAX, 4096 bytes) fits whole, terminator included.
+constexpr size_t path_token_size = 4097;
+
 // Writes the next token into token (size bytes, size >= 1) and returns the
 // position after it, or nullptr (with an empty token) at the end of the text.
 const char* next_token(const char* pos, char* token, size_t size);

@@ -2,6 +2,9 @@
 
 #include "console/cvar.h"
 #include "game/camera.h"
+#include "game/character.h"
+#include "game/entity.h"
+#include "world/world.h"
 
 control_state_t control_state;
 vector3 camera_angles = {0.0f, 0.0f, 0.0f};
@@ -20,16 +23,20 @@ float cvar_value(cvar*& record, const char* name) {
 cvar* mlook_cvar = nullptr;
 cvar* sensitivity_cvar = nullptr;
 cvar* speed_cvar = nullptr;
+cvar* free_look_cvar = nullptr;
+cvar* noclip_cvar = nullptr;
 
 float turn(float angle, int keys, float dt) { return static_cast<float>(angle + keys * look_speed * dt); }
 
-void fly(float dt) {
+void fly(float dt, bool track_room) {
     const double v = cvar_value(speed_cvar, "free_look_speed");
     const control_state_t& c = control_state;
     camera_set_angles(engine_camera, camera_angles);
     camera_move_forward(engine_camera, static_cast<float>((c.key_forward - c.key_back) * v * dt));
     camera_move_right(engine_camera, static_cast<float>((c.key_right - c.key_left) * v * dt));
     camera_move_up(engine_camera, static_cast<float>((c.key_up - c.key_down) * v * dt));
+    if (track_room)
+        engine_camera.current_room = world_find_room_near(engine_world, engine_camera.pos, engine_camera.current_room);
 }
 
 }  // namespace
@@ -46,6 +53,17 @@ void look_and_fly(float dt) {
     c.mouse_dx = 0.0f;
     c.mouse_dy = 0.0f;
 
-    // Every mode flies the camera; the visibility pass finds the room it is in.
-    fly(dt);
+    // Without a level every mode flies; a level without a player can only
+    // be flown through.
+    world& w = engine_world;
+    if (!w.loaded) {
+        fly(dt, false);
+    } else if (cvar_value(free_look_cvar, "free_look") == 1.0f || !w.player) {
+        fly(dt, true);
+    } else if (cvar_value(noclip_cvar, "noclip") == 1.0f) {
+        fly(dt, true);
+        carry_player(*w.player, engine_camera);
+    } else {
+        character_control(*w.player, dt);
+    }
 }

@@ -26,8 +26,23 @@ struct control_state_t {
 };
 
 extern control_state_t control_state;
+
+// The player character's command for one frame, built from control_state by
+// character control and read by the character state machine.
+struct control_record {
+    int8_t forward = 0;   // +1 only the forward key held, -1 only the back key, 0 otherwise
+    int8_t side = 0;      // +1 only the right key held, -1 only the left key, 0 otherwise
+    uint8_t moved = 0;    // the movement step drove the body in the previous frame
+    uint8_t roll = 0;     // forward and back held together
+    uint8_t jump = 0;
+    uint8_t walk = 0;     // either Shift
+    uint8_t action = 0;   // Ctrl
+    float turn = 0.0f;    // heading change of this frame, degrees; the state machine may replace it
+};
 extern vector3 camera_angles;  // yaw, pitch, roll in radians
 
-// Camera look from the arrow keys and the mouse, then flight, for one frame
-// of dt seconds. Runs only while the console is hidden.
+// Camera look from the arrow keys and the mouse, then the mode, for one
+// frame of dt seconds, run only while the console is hidden: without a level
+// free flight; with free_look 1 flight that tracks the camera's room; with
+// noclip 1 the same, carrying the player; else character control.
 void look_and_fly(float dt);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/entity.h"
+#include "physics/physics.h"
 #include "world/world.h"
 
 namespace {
@@ -21,6 +22,7 @@ void make_player(world& w, entity_ptr e) {
     e->movetype = movetype_freefall;
     e->collide = 4;
     volume_make_box(*e->volume, nullptr, nullptr);
+    e->body = player_body_new(e->transform, e->ref);
     // A second player item replaces the first.
     entity_delete(w.player);
     w.player = e.release();
@@ -31,6 +33,7 @@ void make_player(world& w, entity_ptr e) {
 
 void place_item(world& w, entity_ptr e, const world_item& item) {
     e->collide = item.collide;
+    if (e->collide != 0) entity_build_bone_bodies(*e);
     volume_make_box(*e->volume, nullptr, nullptr);
     entity_update_volume(*e);
     if (e->ref->room) room_add_entity(*e->ref->room, *e);

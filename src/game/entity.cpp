@@ -1,8 +1,11 @@
 #include "game/entity.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "physics/physics.h"
 #include "world/model.h"
+#include "world/render_mesh.h"
 #include "world/world.h"
 
 namespace {
@@ -57,6 +60,13 @@ entity* entity_new() {
 void entity_release(entity& e) {
     volume_delete(e.volume);
     e.volume = nullptr;
+    for (physics_body*& b : e.bone_bodies) {
+        physics_body_delete(b);
+        b = nullptr;
+    }
+    std::vector<physics_body*>().swap(e.bone_bodies);
+    physics_body_delete(e.body);
+    e.body = nullptr;
     delete e.ref;
     e.ref = nullptr;
 }
@@ -185,14 +195,58 @@ void entity_update_volume(entity& e) {
 void entity_update_bones(world& w, entity& e) {
     const key_frame* f = entity_key_frame(e);
     if (!f || !e.ref || e.collide == 0 || &e == w.player) return;
+    if (!e.body) {
+        vector3 p;
+        transform_point(p, e.transform, f->center);
+        room* old_room = e.ref->room;
+        room* new_room = world_find_room_near(w, p, old_room);
+        if (new_room != old_room) {
+            if (old_room) room_remove_object(*old_room, &e);
+            if (new_room) room_add_entity(*new_room, e);
+            e.ref->room = new_room;
+        }
+    }
+    if (!f->poses) return;
+    const size_t bones = std::min<size_t>(e.bone_bodies.size(), f->bone_count);
+    for (size_t k = 0; k < bones; ++k) {
+        physics_body* body = e.bone_bodies[k];
+        if (!body) continue;
+        matrix4 placed;
+        matrix_multiply(placed, e.transform, f->poses[k].full);
+        physics_body_set_transform(body, placed);
+        physics_body_make_kinematic(body);
+    }
+}
+
+void entity_build_bone_bodies(entity& e) {
+    const key_frame* f = entity_key_frame(e);
+    if (!physics_ready() || !e.model || !f || !f->poses || !e.bone_bodies.empty()) return;
+    const size_t bones = std::min<size_t>(e.model->bones.size(), f->bone_count);
+    e.bone_bodies.assign(e.model->bones.size(), nullptr);
+    for (size_t k = 0; k < bones; ++k) {
+        const render_mesh* mesh = e.model->bones[k].mesh;
+        physics_shape* shape = mesh ? mesh_collision_shape(*mesh) : nullptr;
+        if (!shape) continue;
+        matrix4 placed;
+        matrix_multiply(placed, e.transform, f->poses[k].full);
+        e.bone_bodies[k] = static_body_new(placed, shape, e.ref);
+    }
+}
+
+void entity_place_body(world& w, entity& e) {
+    if (!e.model || !e.body) return;
+    // The capsule's centre, where the game update looks for it: the next
+    // frame puts the entity back on the position it was given.
     vector3 p;
-    transform_point(p, e.transform, f->center);
-    room* old_room = e.ref->room;
-    room* new_room = world_find_room_near(w, p, old_room);
-    if (new_room == old_room) return;
-    if (old_room) room_remove_object(*old_room, &e);
-    if (new_room) room_add_entity(*new_room, e);
-    e.ref->room = new_room;
+    transform_point(p, e.transform, {0.0f, 0.0f, player_capsule_half_height});
+    if (e.ref) e.ref->room = world_find_room_near(w, p, e.ref->room);
+    physics_body_set_origin(e.body, p);
+}
+
+void entity_set_position(entity& e, const vector3& p) {
+    e.transform.m[12] = p.x;
+    e.transform.m[13] = p.y;
+    e.transform.m[14] = p.z;
 }
 
 void room_add_entity(room& r, entity& e) {

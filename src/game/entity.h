@@ -11,12 +11,14 @@
 // the world (entities_release, entity_delete). The record is never moved: its volume follows
 // its own transform and its ref points back at it.
 #include <cstdint>
+#include <vector>
 
 #include "math/bounding_volume.h"
 #include "math/matrix.h"
 #include "math/vector.h"
 
 struct animated_model;
+struct physics_body;
 struct model_animation;
 struct key_frame;
 struct object_ref;
@@ -41,12 +43,14 @@ struct entity {
     animated_model* model = nullptr;  // owned by the world
     entity* next = nullptr;           // world's entity list
     object_ref* ref = nullptr;        // owned; kind entity, room = the room it is in
+    std::vector<physics_body*> bone_bodies;  // owned; one per bone or none, for a colliding item
+    physics_body* body = nullptr;            // owned; the player's capsule
 };
 
 // A zeroed entity with an identity transform, its ref (kind entity, no room)
 // and an empty volume following its transform.
 entity* entity_new();
-// Frees what the entity owns (volume, ref), not the record.
+// Frees what the entity owns (volume, bodies, ref), not the record.
 void entity_release(entity& e);
 // entity_release, then the record made by entity_new.
 void entity_delete(entity* e);
@@ -67,7 +71,8 @@ void entity_update_transform(entity& e);
 void entity_update_volume(entity& e);
 // After a frame change, for an item whose collide flag is nonzero: the room
 // is found again from the centre of the current key frame's box, and the
-// entity moves between the rooms' object lists when it changed.
+// entity moves between the rooms' object lists when it changed; then every
+// bone body follows its bone and moves as a kinematic body.
 void entity_update_bones(world& w, entity& e);
 
 // The current animation and key frame, or none when anim or frame lies
@@ -77,6 +82,16 @@ const key_frame* entity_key_frame(const entity& e);
 
 // Position of the entity (the translation of its transform).
 vector3 entity_position(const entity& e);
+void entity_set_position(entity& e, const vector3& p);
+
+// One body per bone of the model, from the bone's mesh at the bone's place
+// in the current key frame, with the entity's ref; none for a bone without
+// a mesh shape. Nothing without a model, a key frame or a physics world.
+void entity_build_bone_bodies(entity& e);
+// After the position was set from outside (a save): the body's origin and
+// the room from the capsule's centre above the position. Nothing without a
+// model or a body.
+void entity_place_body(world& w, entity& e);
 
 // Pushes the entity's ref on the front of the room's objects.
 void room_add_entity(room& r, entity& e);

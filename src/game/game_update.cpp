@@ -1,17 +1,31 @@
 #include "game/game_update.h"
 
-#include "game/control.h"
 #include "console/console.h"
+#include "game/control.h"
 #include "game/entity.h"
+#include "physics/physics.h"
 #include "world/world.h"
 
 void game_update(float dt) {
     if (console_is_shown()) return;
     look_and_fly(dt);
     game_advance_entities(engine_world, dt);
+    game_follow_player_body(engine_world);
+    physics_step(dt);
 }
 
 void game_advance_entities(world& w, float dt) {
-    for (entity* e = w.entities; e; e = e->next)
+    for (entity* e = w.entities; e; e = e->next) {
         if (entity_advance(*e, -1, dt) != 0) entity_update_bones(w, *e);
+        if (e->body) entity_set_position(*e, physics_body_origin(e->body));
+    }
+}
+
+void game_follow_player_body(world& w) {
+    entity* player = w.player;
+    if (!player || !player->body) return;
+    const vector3 origin = physics_body_origin(player->body);
+    if (player->ref) player->ref->room = world_find_room_near(w, origin, player->ref->room);
+    entity_set_position(*player, origin - vector3{0.0f, 0.0f, player_capsule_half_height});
+    entity_update_bones(w, *player);
 }

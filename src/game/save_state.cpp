@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr size_t path_size = 512;
 constexpr uint16_t movetype_freefall = 4;
 
 level_loader installed_level_loader = nullptr;
@@ -25,9 +24,7 @@ bool is(const char* token, const char* word) { return strcmp(token, word) == 0; 
 
 std::string save_path(const char* name) {
     if (strchr(name, '/') || strchr(name, '\\')) return name;
-    char path[path_size];
-    snprintf(path, sizeof(path), "save/%s", name);
-    return path;
+    return std::string("save/") + name;
 }
 
 // A saved animation or frame the model does not have would index past its
@@ -131,20 +128,32 @@ int save_state(const char* name) {
 
 int load_state(const char* name) {
     std::vector<char> text;
-    if (!read_file(save_path(name).c_str(), text)) {
+    const file_read read = read_file(save_path(name).c_str(), text, text_file_max_bytes);
+    if (read.missing()) {
         warning("Can not read file \"%s\"", name);
+        return 0;
+    }
+    if (!read.ok()) {
+        warning("Can not read file \"%s\": it %s", name, file_read_problem(read).c_str());
         return 0;
     }
     text.push_back(0);
 
     const char* pos = text.data();
-    cvar_set_value("engine_version", static_cast<float>(token_int(&pos)));
-    char token[path_size];
+    const int version = token_int(&pos);
+    char token[path_token_size];
     pos = next_token(pos, token);
     const char* current = cvar_get_string("game_level");
     if (!current || strcmp(token, current) != 0) {
-        cvar_set_string("game_level", token);
-        if (installed_level_loader) installed_level_loader(token);
+        // The loader sets game_level and engine_version itself; a level it
+        // cannot load leaves the save unread, so the next save still names
+        // the level that is loaded.
+        if (!installed_level_loader || !installed_level_loader(token)) {
+            warning("Save \"%s\" is of level \"%s\", which can not be loaded", name, token);
+            return 0;
+        }
+    } else {
+        cvar_set_value("engine_version", static_cast<float>(version));
     }
     while (pos) {
         pos = next_token(pos, token);
@@ -176,8 +185,13 @@ int parse_entity_block(const char** pos, world& w, entity* character) {
     }
     // A block without "move" leaves the character falling.
     character->movetype = movetype_freefall;
-    const int count = parse_block(pos, "\tScript error: Entity have no property: %s\n",
-                                  [&](char* name, const char** p) { return read_property(name, p, w, *character); });
+    bool placed = false;
+    const int count = parse_block(pos, "\tScript error: Entity have no property: %s\n", [&](char* name, const char** p) {
+        placed = placed || is(name, "pos");
+        return read_property(name, p, w, *character);
+    });
     entity_update_transform(*character);
+    // The body follows a saved position, once the whole block is read.
+    if (placed) entity_place_body(w, *character);
     return count;
 }

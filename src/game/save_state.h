@@ -18,21 +18,24 @@
 // folder "save" (which is not created). A save is written under a temporary
 // name and renamed over the old file, so a failed save leaves the previous
 // one whole. Loading a save of another level loads that level first; then
-// only the player character changes.
+// only the player character changes. A save whose level cannot be loaded
+// changes nothing.
 #include <cstdio>
 
 struct entity;
 struct world;
 
-// Loads the level of a save that names another one; the application shell
-// installs its level loading at start-up. Without one only the player
-// changes.
+// Loads the level of a save that names another one, false when the file is
+// not a level it can load; the application shell installs its level loading
+// at start-up. Without one, saves of other levels are refused.
 using level_loader = bool (*)(const char* path);
 void save_set_level_loader(level_loader loader);
 
 // 1 on success, 0 (with a warning) when the file cannot be written.
 int save_state(const char* name);
-// A missing file is a warning; parse problems go to d_log.txt. Returns 0.
+// A file that cannot be read whole (missing, not a regular file, larger
+// than text_file_max_bytes) or whose level cannot be loaded is a warning;
+// parse problems go to d_log.txt. Returns 0.
 int load_state(const char* name);
 
 // The character's block; nothing without a character.
@@ -40,5 +43,6 @@ void write_entity_block(FILE* file, const entity* character);
 // Reads one "{ ... }" block at *pos into the character (advancing *pos):
 // the number of recognised properties, -1 when the block does not open
 // with "{", 0 (the block skipped) without a character. Rooms are looked up
-// in w.
+// in w; a character with a body that was given a position has its body put
+// there (entity_place_body).
 int parse_entity_block(const char** pos, world& w, entity* character);

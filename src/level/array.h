@@ -4,8 +4,9 @@
 // Every list in tr_level is an array: contiguous elements and a 32-bit
 // count. Readers size a fresh array once, to a count from the file, with
 // array_resize; every index goes through array_at (operator[] is the same
-// check), so a bad index in a level file ends in "array[] out of bounds"
-// instead of touching memory it should not. Storage that cannot be obtained
+// check), so a bad index in a level file ends in "array[] out of bounds
+// (list NAME, index I of N)" instead of touching memory it should not; the
+// name is the one the list is declared with. Storage that cannot be obtained
 // ends in "array[] not enough memory". array_release frees the storage and
 // leaves the array empty; the destructor does the same, so a fatal error
 // thrown halfway through a read leaks nothing.
@@ -38,9 +39,19 @@ struct default_init_allocator : std::allocator<T> {
     }
 };
 
+// The fatal error of an index outside a list: "array[] out of bounds (list
+// name, index i of count)". The world builder's own index checks use it too.
+[[noreturn]] inline void array_out_of_bounds(const char* name, int64_t index, uint64_t count) {
+    fatal_error("array[] out of bounds (list %s, index %lld of %llu)", name, static_cast<long long>(index),
+                static_cast<unsigned long long>(count));
+}
+
 template <typename T>
 class array {
 public:
+    explicit array(const char* name = "unnamed") : name_(name) {}
+
+    const char* name() const { return name_; }
     uint32_t count() const { return static_cast<uint32_t>(items_.size()); }
     bool empty() const { return items_.empty(); }
 
@@ -64,10 +75,11 @@ public:
 
 private:
     uint32_t checked(uint32_t i) const {
-        if (i >= items_.size()) fatal_error("array[] out of bounds");
+        if (i >= items_.size()) array_out_of_bounds(name_, i, count());
         return i;
     }
 
+    const char* name_;
     std::vector<T, default_init_allocator<T>> items_;
 };
 

@@ -153,27 +153,27 @@ struct tr_room {
     float y_bottom = 0;
     float y_top = 0;
     uint32_t num_layers = 0;
-    array<tr5_room_layer> layers;
+    array<tr5_room_layer> layers{"rooms[].layers"};
     uint32_t num_vertices = 0;
-    array<tr_room_vertex> vertices;
+    array<tr_room_vertex> vertices{"rooms[].vertices"};
     uint32_t num_rectangles = 0;
-    array<tr_face4> rectangles;
+    array<tr_face4> rectangles{"rooms[].rectangles"};
     uint32_t num_triangles = 0;
-    array<tr_face3> triangles;
+    array<tr_face3> triangles{"rooms[].triangles"};
     uint32_t num_sprites = 0;
-    array<tr_room_sprite> sprites;
+    array<tr_room_sprite> sprites{"rooms[].sprites"};
     uint16_t num_portals = 0;
-    array<tr_room_portal> portals;
+    array<tr_room_portal> portals{"rooms[].portals"};
     uint16_t num_z_sectors = 0;
     uint16_t num_x_sectors = 0;
-    array<tr_room_sector> sectors;  // num_z_sectors * num_x_sectors, file order
+    array<tr_room_sector> sectors{"rooms[].sectors"};  // num_z_sectors * num_x_sectors, file order
     int16_t ambient_intensity1 = 0;
     int16_t ambient_intensity2 = 0;
     int16_t light_mode = 0;
     uint16_t num_lights = 0;
-    array<tr_room_light> lights;
+    array<tr_room_light> lights{"rooms[].lights"};
     uint16_t num_static_meshes = 0;
-    array<tr_room_static_mesh> static_meshes;
+    array<tr_room_static_mesh> static_meshes{"rooms[].static_meshes"};
     int16_t alternate_room = 0;
     uint16_t flags = 0;
     uint8_t extra_bytes[4] = {0, 0, 0, 0};  // TR3, TR4
@@ -184,19 +184,19 @@ struct tr_mesh {
     vector3 centre{};
     int32_t collision_size = 0;
     int16_t num_vertices = 0;
-    array<vector3> vertices;
+    array<vector3> vertices{"meshes[].vertices"};
     int16_t num_normals = 0;
     int16_t num_lights = 0;
-    array<vector3> normals;
-    array<int16_t> lights;
+    array<vector3> normals{"meshes[].normals"};
+    array<int16_t> lights{"meshes[].lights"};
     int16_t num_textured_rectangles = 0;
-    array<tr_face4> textured_rectangles;
+    array<tr_face4> textured_rectangles{"meshes[].textured_rectangles"};
     int16_t num_textured_triangles = 0;
-    array<tr_face3> textured_triangles;
+    array<tr_face3> textured_triangles{"meshes[].textured_triangles"};
     int16_t num_coloured_rectangles = 0;
-    array<tr_face4> coloured_rectangles;
+    array<tr_face4> coloured_rectangles{"meshes[].coloured_rectangles"};
     int16_t num_coloured_triangles = 0;
-    array<tr_face3> coloured_triangles;
+    array<tr_face3> coloured_triangles{"meshes[].coloured_triangles"};
 };
 
 struct tr_mesh_tree {
@@ -316,31 +316,31 @@ struct tr_count_only {
 
 struct tr_level {
     int32_t game_version = 0;
-    array<tr_textile8> textiles8;
-    array<tr2_textile16> textiles16;
-    array<tr4_textile32> textiles32;
-    array<tr_room> rooms;
+    array<tr_textile8> textiles8{"textiles8"};
+    array<tr2_textile16> textiles16{"textiles16"};
+    array<tr4_textile32> textiles32{"textiles32"};
+    array<tr_room> rooms{"rooms"};
     uint32_t floor_data_size = 0;
     std::vector<uint16_t> floor_data;  // floor_data_size raw words
-    array<tr_mesh> meshes;
-    array<uint32_t> mesh_indices;  // indices into meshes
-    array<tr_animation> animations;
-    array<tr_state_change> state_changes;
-    array<tr_anim_dispatch> anim_dispatches;
+    array<tr_mesh> meshes{"meshes"};
+    array<uint32_t> mesh_indices{"mesh_indices"};  // indices into meshes
+    array<tr_animation> animations{"animations"};
+    array<tr_state_change> state_changes{"state_changes"};
+    array<tr_anim_dispatch> anim_dispatches{"anim_dispatches"};
     tr_count_only anim_commands;
-    array<tr_mesh_tree> mesh_trees;
-    array<tr_moveable> moveables;
-    array<tr_static_mesh> static_meshes;
-    array<tr_object_texture> object_textures;
+    array<tr_mesh_tree> mesh_trees{"mesh_trees"};
+    array<tr_moveable> moveables{"moveables"};
+    array<tr_static_mesh> static_meshes{"static_meshes"};
+    array<tr_object_texture> object_textures{"object_textures"};
     tr_count_only animated_textures;  // 16-bit words
-    array<tr_sprite_texture> sprite_textures;
-    array<tr_sprite_sequence> sprite_sequences;
+    array<tr_sprite_texture> sprite_textures{"sprite_textures"};
+    array<tr_sprite_sequence> sprite_sequences{"sprite_sequences"};
     tr_count_only cameras;
     tr_count_only flyby_cameras;
     tr_count_only sound_sources;
-    array<tr_box> boxes;
+    array<tr_box> boxes{"boxes"};
     tr_count_only overlaps;
-    array<tr_entity> entities;
+    array<tr_entity> entities{"entities"};
     uint8_t lightmap[8192] = {};  // 32 rows of 256
     tr_colour palette[256];
     tr_colour4 palette16[256];

@@ -1,11 +1,19 @@
 #include "level/level_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "console/log.h"
+#include "console/read_file.h"
 #include "level/array.h"
 
 namespace {
@@ -35,14 +43,71 @@ int32_t version_for(const char ending[5], const uint8_t b[4]) {
     return level_version_unknown;
 }
 
+struct fd_closer {
+    int fd;
+    ~fd_closer() { ::close(fd); }
+};
+
+const char* const too_large_message = "Level file larger than 256 MiB";
+static_assert(level_file_max_bytes == uint64_t{256} << 20, "the message names the bound");
+static_assert(level_file_max_bytes < INT_MAX, "memory streams take int sizes");
+
+// Reads until count bytes are in or the stream ends; an error (a folder
+// read as a file, say) ends it too. Returns the bytes read.
+size_t read_up_to(int fd, uint8_t* to, size_t count) {
+    size_t used = 0;
+    while (used < count) {
+        const ssize_t got = ::read(fd, to + used, count - used);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        used += static_cast<size_t>(got);
+    }
+    return used;
+}
+
+void check_code(tr_level& level, int32_t code) {
+    level.game_version = code;
+    if (code < 0 || code >= 9) fatal_error("Invalid game version");
+}
+
 }  // namespace
 
-int32_t detect_level_version(const char* path) {
+bool level_version_fits(int32_t code, uint32_t word) {
+    switch (code) {
+        case 0:
+        case 1:
+        case 2: return word == tr1_version;
+        case 3:
+        case 4: return word == tr2_version;
+        case 5: return word == tr3_version_a || word == tr3_version_b || word == tr3_version_pages_only;
+        case 6:
+        case 7: return word == tr4_version || word == tr4_version_c;
+        case 8: return word == tr4_version;
+        default: return false;
+    }
+}
+
+int32_t detect_level_version(const char* path, std::string* cannot_open) {
+    if (cannot_open) cannot_open->clear();
     size_t length = path ? std::strlen(path) : 0;
     if (length < 5) return level_version_unknown;
-    SDL_RWops* file = SDL_RWFromFile(path, "rb");
-    if (!file) return level_version_unknown;
-    stream_closer closer{file};
+    auto refuse = [cannot_open](read_status status, int error) {
+        file_read problem;
+        problem.status = status;
+        problem.error = error;
+        problem.limit = level_file_max_bytes;
+        if (cannot_open) *cannot_open = file_read_problem(problem);
+        return level_version_unknown;
+    };
+    // Non-blocking, so that a FIFO without a writer does not hold the open.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(read_status::cannot_open, errno);
+    fd_closer closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return refuse(read_status::read_failed, errno);
+    if (S_ISDIR(st.st_mode)) return refuse(read_status::is_directory, 0);
+    if (!S_ISREG(st.st_mode)) return refuse(read_status::not_regular, 0);
+    if (static_cast<uint64_t>(st.st_size) > level_file_max_bytes) return refuse(read_status::too_large, 0);
 
     char ending[5];
     std::memcpy(ending, path + length - 4, 4);
@@ -50,37 +115,54 @@ int32_t detect_level_version(const char* path) {
     for (int i = 1; i < 4; ++i) ending[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(ending[i])));
 
     uint8_t bytes[4];
-    if (SDL_RWread(file, bytes, 1, 4) != 4) return level_version_unknown;
+    if (read_up_to(fd, bytes, 4) != 4) return level_version_unknown;
     return version_for(ending, bytes);
 }
 
 void open_level(tr_level& level, const char* path, int32_t code) {
-    SDL_RWops* file = path ? SDL_RWFromFile(path, "rb") : nullptr;
-    if (!file) {
+    // A blocking open: a FIFO named here is read as the stream it is.
+    const int fd = path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
         read_level(level, nullptr, code);
         return;
     }
-    // The whole file goes into memory and is parsed from there. The size
-    // the stream reports only sets the first reservation: memory grows with
-    // the bytes really read (a directory, say, reports a size it never
-    // delivers).
+    check_code(level, code);
+    // The whole file goes into memory and is parsed from there, bounded
+    // whatever the file claims: a regular file by its size before any byte
+    // is read, any other stream by the bytes it delivers.
     std::vector<uint8_t, default_init_allocator<uint8_t>> bytes;
     {
-        stream_closer closer{file};
-        int size = SDL_RWseek(file, 0, RW_SEEK_END);
-        SDL_RWseek(file, 0, RW_SEEK_SET);
-        const size_t chunk = 1 << 20;
-        // One byte more than reported, so that a file of the reported size
-        // is read whole without growing the buffer to find its end.
-        bytes.resize(size > 0 && size < (64 << 20) ? static_cast<size_t>(size) + 1 : chunk);
-        size_t used = 0;
-        while (used < static_cast<size_t>(INT_MAX) - chunk) {  // memory streams take int sizes
-            if (used == bytes.size()) bytes.resize(used + chunk);
-            int got = SDL_RWread(file, bytes.data() + used, 1, static_cast<int>(bytes.size() - used));
-            if (got <= 0) break;
-            used += static_cast<size_t>(got);
+        fd_closer closer{fd};
+        struct stat st;
+        const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (sized && static_cast<uint64_t>(st.st_size) > level_file_max_bytes) fatal_error("%s", too_large_message);
+        try {
+            // The version word first: a file of another generation, or an
+            // endless stream of anything else, ends here after four bytes.
+            bytes.resize(4);
+            size_t used = read_up_to(fd, bytes.data(), 4);
+            if (used == 4) {
+                uint32_t word = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+                if (!level_version_fits(code, word)) fatal_error("Wrong level version");
+                // One byte more than the size, so that a file of that size is
+                // read whole without growing the buffer to find its end.
+                const size_t chunk = size_t{1} << 20;
+                bytes.resize(sized && st.st_size > 4 ? static_cast<size_t>(st.st_size) + 1 : chunk);
+                for (;;) {
+                    if (used == bytes.size()) {
+                        if (used > level_file_max_bytes) fatal_error("%s", too_large_message);
+                        bytes.resize(std::min<size_t>(used * 2, level_file_max_bytes + 1));
+                    }
+                    const size_t got = read_up_to(fd, bytes.data() + used, bytes.size() - used);
+                    if (got == 0) break;
+                    used += got;
+                }
+                if (used > level_file_max_bytes) fatal_error("%s", too_large_message);
+            }
+            bytes.resize(used);
+        } catch (const std::bad_alloc&) {
+            fatal_error("Level file does not fit in memory");
         }
-        bytes.resize(used);
     }
     // SDL makes no memory stream of size 0; an empty file is parsed from a
     // one-byte buffer positioned at its end, which reads as empty.
@@ -97,8 +179,7 @@ void open_level(tr_level& level, const char* path, int32_t code) {
 void read_level(tr_level& level, SDL_RWops* src, int32_t code) {
     if (!src) fatal_error("Invalid SDL_RWops");
     stream_closer closer{src};
-    level.game_version = code;
-    if (code < 0 || code >= 9) fatal_error("Invalid game version");
+    check_code(level, code);
     switch (code) {
         case 0: read_tr_level(level, src, false); break;
         case 1:

@@ -7,6 +7,11 @@
 // reader and closes the stream. Any error in the file is fatal (console/log.h)
 // with the reader's message; a level loads completely or not at all.
 //
+// No level file is larger than level_file_max_bytes: detection refuses a
+// larger one from its size, and open_level stops reading a stream (a FIFO,
+// a device) once it has delivered that much. open_level checks the version
+// word as soon as it has read it, before the rest of the file.
+//
 // Generation codes (tr_level.game_version):
 //   0 TR1, palette at the end        1 TR1, palette before the cameras
 //   2 TR1 .TUB (palette early)       3 TR2, lightmap after the entities
@@ -18,11 +23,39 @@
 
 #include "level/level.h"
 
+#include <string>
+
 constexpr int32_t level_version_unknown = 127;
 
-int32_t detect_level_version(const char* path);
+// Far above the largest level of any generation.
+constexpr uint64_t level_file_max_bytes = uint64_t{256} << 20;
 
-// A file that cannot be opened is fatal "Invalid SDL_RWops".
+// The version words that open the files of each generation (the first four
+// bytes, little-endian); the fifth generation's is the fourth's first one.
+constexpr uint32_t tr1_version = 0x20;
+constexpr uint32_t tr2_version = 0x2D;
+constexpr uint32_t tr3_version_a = 0xFF080038;
+constexpr uint32_t tr3_version_b = 0xFF180038;
+constexpr uint32_t tr3_version_pages_only = 0xFF180034;  // palettes and pages only
+constexpr uint32_t tr4_version = 0x00345254;             // "TR4\0"
+constexpr uint32_t tr4_version_c = 0x63345254;           // "TR4c"
+
+// Whether the reader of generation code takes a file that opens with word.
+bool level_version_fits(int32_t code, uint32_t word);
+
+// 127 for a file that is not a level. When cannot_open is given it tells
+// the two apart: it says why the file could not be read at all ("can not
+// be opened (No such file or directory)", "is a directory", "is not a
+// regular file", "is larger than 256 MiB"), and stays empty for a file that
+// was read but is no level. Nothing but a regular file is read, and a FIFO
+// is opened without waiting for its writer, so detection cannot block or
+// read without end.
+int32_t detect_level_version(const char* path, std::string* cannot_open = nullptr);
+
+// A file that cannot be opened is fatal "Invalid SDL_RWops"; a code of 9 or
+// more "Invalid game version"; a first word that does not fit the code
+// "Wrong level version"; more than level_file_max_bytes "Level file larger
+// than 256 MiB".
 void open_level(tr_level& level, const char* path, int32_t code);
 
 // Fatal "Invalid SDL_RWops" for a null stream, "Invalid game version" for a

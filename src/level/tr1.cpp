@@ -6,7 +6,7 @@
 #include "level/room_records.h"
 
 void read_tr_level(tr_level& level, SDL_RWops* src, bool palette_early) {
-    if (read_bitu32(src) != 32) fatal_error("Wrong level version");
+    if (!level_version_fits(level.game_version, read_bitu32(src))) fatal_error("Wrong level version");
     level.num_room_textiles = level.num_obj_textiles = level.num_bump_textiles = 0;
     level.num_misc_textiles = 0;
     level.textiles32_loaded = 0;

@@ -10,12 +10,6 @@
 
 namespace {
 
-constexpr uint32_t tr2_version = 0x2D;
-constexpr uint32_t tr3_version_a = 0xFF080038;
-constexpr uint32_t tr3_version_b = 0xFF180038;
-// Holds palettes and texture pages only; nothing follows that we read.
-constexpr uint32_t tr3_version_pages_only = 0xFF180034;
-
 // Palettes, page counts and the 8- and 16-bit pages shared by both layouts.
 void read_tr2_pages(tr_level& level, SDL_RWops* src) {
     read_palette(src, level.palette);
@@ -65,7 +59,7 @@ void read_tr2_tail(tr_level& level, SDL_RWops* src) {
 }  // namespace
 
 void read_tr2_level(tr_level& level, SDL_RWops* src, bool lightmap_early) {
-    if (read_bitu32(src) != tr2_version) fatal_error("Wrong level version");
+    if (!level_version_fits(level.game_version, read_bitu32(src))) fatal_error("Wrong level version");
     read_tr2_pages(level, src);
     read_tr2_geometry(level, src, tr_gen::tr2, "read_tr2_level: num_mesh_trees % 4 != 0");
     read_tr_object_textures(level, src, tr_gen::tr2);
@@ -80,10 +74,9 @@ void read_tr2_level(tr_level& level, SDL_RWops* src, bool lightmap_early) {
 
 void read_tr3_level(tr_level& level, SDL_RWops* src) {
     uint32_t version = read_bitu32(src);
-    if (version != tr3_version_a && version != tr3_version_b && version != tr3_version_pages_only)
-        fatal_error("Wrong level version");
+    if (!level_version_fits(level.game_version, version)) fatal_error("Wrong level version");
     read_tr2_pages(level, src);
-    if (version == tr3_version_pages_only) return;
+    if (version == tr3_version_pages_only) return;  // nothing follows that we read
     read_tr2_geometry(level, src, tr_gen::tr3, "read_tr3_level: num_mesh_trees % 4 != 0");
     read_tr_sprite_textures(level, src);
     read_tr_sprite_sequences(level, src);

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr uint32_t tr4_version = 0x00345254;     // "TR4\0"
-constexpr uint32_t tr4_version_c = 0x63345254;   // "TR4c"
-
 // A marker of three bytes, checked one at a time.
 void expect_marker(SDL_RWops* src, const char* marker, const char* message) {
     for (int i = 0; i < 3; ++i)
@@ -65,8 +62,7 @@ void read_tr4_geometry(tr_level& level, SDL_RWops* src) {
 }  // namespace
 
 void read_tr4_level(tr_level& level, SDL_RWops* src) {
-    uint32_t version = read_bitu32(src);
-    if (version != tr4_version && version != tr4_version_c) fatal_error("Wrong level version");
+    if (!level_version_fits(level.game_version, read_bitu32(src))) fatal_error("Wrong level version");
     read_tr4_textile_chunks(level, src, "read_tr4_level", 2);
 
     uint32_t uncomp_size = read_bitu32(src);

@@ -70,7 +70,8 @@ void read_tr4_textile_chunks(tr_level& level, SDL_RWops* src, const char* reader
             // Without pages from either chunk the counts promise pages that
             // are nowhere in the file; converting them would index past the
             // 16-bit list, so stop here rather than take storage for them.
-            if (file_pages > level.textiles16.count()) fatal_error("array[] out of bounds");
+            if (file_pages > level.textiles16.count())
+                array_out_of_bounds(level.textiles16.name(), file_pages - 1, level.textiles16.count());
             array_resize(level.textiles32, level.num_textiles);
         }
         memory_stream chunk(tr4_read_chunk(src, misc.uncomp, misc.comp, reader, message(reader, "misc_textiles").c_str()),

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t tr5_version = 0x00345254;  // "TR4\0"
 constexpr uint32_t tr5_room_min_bytes = 8;    // tag and size
 constexpr uint32_t tr5_object_texture_bytes = 40;
 
@@ -33,7 +32,7 @@ void read_tr5_object_textures(tr_level& level, SDL_RWops* src) {
 }  // namespace
 
 void read_tr5_level(tr_level& level, SDL_RWops* src) {
-    if (read_bitu32(src) != tr5_version) fatal_error("Wrong level version");
+    if (!level_version_fits(level.game_version, read_bitu32(src))) fatal_error("Wrong level version");
     read_tr4_textile_chunks(level, src, "read_tr5_level", 3);
 
     read_bitu16(src);

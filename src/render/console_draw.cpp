@@ -41,10 +41,12 @@ void make_fonts() {
 }
 
 void open_fonts() {
-    const bool face_read = read_file(console_font_file(), console_fonts.face) && !console_fonts.face.empty();
+    const file_read read = read_file(console_font_file(), console_fonts.face, font_file_max_bytes);
     make_fonts();
-    if (!face_read)
+    if (read.missing())
         report_font_problem("can not be opened");
+    else if (!read.ok())
+        report_font_problem(file_read_problem(read).c_str());
     else if (!console_fonts.bitmap || !console_fonts.pixmap)
         report_font_problem("is no usable font");
 }

@@ -6,7 +6,8 @@
 // font at the console's font size; console_fonts_install hands the console
 // the hooks that open, resize, measure and free them, and must run before
 // console_init. A font that cannot be opened is reported once (stderr and
-// d_log.txt) and the console then works without drawing text.
+// d_log.txt) and the console then works without drawing text; so is a font
+// file that is not a regular file or is larger than font_file_max_bytes.
 #include <memory>
 #include <vector>
 

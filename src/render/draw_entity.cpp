@@ -6,7 +6,9 @@
 
 #include "console/engine_state.h"
 #include "game/entity.h"
+#include "physics/physics.h"
 #include "render/draw.h"
+#include "render/draw_physics.h"
 #include "render/frame.h"
 #include "render/frustum.h"
 #include "render/renderer.h"
@@ -119,11 +121,13 @@ void draw_player_status() {
     const int x = screen_settings.width - 380;
     snprintf(text, sizeof(text), "movetype = %d (1 - floor, 4 - freefall)", player.movetype);
     draw_text(x, 72, text);
+    if (player.body) {
+        draw_capsule(player_capsule_radius, player_capsule_half_height - player_capsule_radius,
+                     physics_body_transform(player.body));
+    }
     if (player.ref && player.ref->room) {
-        // No collision objects exist: the count is 0.
-        const int collision_objects = 0;
         snprintf(text, sizeof(text), "room = %d, co = %d", static_cast<int>(player.ref->room->index),
-                 collision_objects);
+                 physics_object_count());
         draw_text(x, 28, text);
     }
 }

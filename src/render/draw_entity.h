@@ -29,5 +29,6 @@ void draw_room_entities(room& r);
 // Clears the drawn flag of every entity in the room's object list.
 void room_reset_entity_flags(room& r);
 
-// The player's movetype and room lines at the bottom right of the picture.
+// The player's movetype line, its capsule, and its room line with the
+// number of collision objects, at the bottom right of the picture.
 void draw_player_status();

@@ -8,6 +8,7 @@
 #include "render/console_draw.h"
 #include "render/draw.h"
 #include "render/draw_entity.h"
+#include "render/draw_physics.h"
 #include "render/screenshot.h"
 #include "render/view.h"
 #include "render/visibility.h"
@@ -55,6 +56,7 @@ void draw_scene() {
     visibility_update();
     draw_world();
     draw_world_axes();
+    draw_physics_bodies();
     draw_player_status();
 }
 

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "game/camera.h"
+#include "render/draw_physics.h"
 #include "render/frustum.h"
 #include "render/render_commands.h"
 #include "render/textures.h"
@@ -27,6 +28,7 @@ void renderer_init() {
 void renderer_release() {
     renderer_detach_world();
     textures_release();
+    draw_physics_release();
     std::vector<visible_entry>().swap(renderer.visible);
     std::vector<visible_entry>().swap(renderer.blended);
     renderer.visible_capacity = renderer.visible_count = 0;

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "console/log.h"
+#include "level/array.h"
 #include "level/level.h"
 #include "world/render_mesh.h"
 #include "world/world.h"
@@ -71,7 +72,7 @@ void build_face(face_target& t, polygon& p, const uint16_t* vertices, uint32_t n
 
     for (uint32_t k = 0; k < n; ++k) {
         uint32_t v = vertices[n - 1 - k];
-        if (v >= t.mesh.vertex_count) fatal_error("array[] out of bounds");
+        if (v >= t.mesh.vertex_count) array_out_of_bounds("meshes[].vertices", v, t.mesh.vertex_count);
         polygon_set_position(p, k, mesh_vertex(t.mesh, v));
     }
     polygon_find_plane(p);

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/log.h"
+#include "level/array.h"
 #include "level/level.h"
 #include "world/model.h"
 #include "world/world.h"
@@ -203,8 +204,10 @@ void build_model(uint32_t i, animated_model& model, world& w, const tr_level& le
 
     // Bone k uses the k-th world mesh from the first one.
     uint64_t first_mesh = level.mesh_indices[m.starting_mesh];
-    if (first_mesh >= w.meshes.size() || first_mesh + m.num_meshes > w.meshes.size())
-        fatal_error("array[] out of bounds");
+    if (first_mesh >= w.meshes.size() || first_mesh + m.num_meshes > w.meshes.size()) {
+        const uint64_t index = first_mesh >= w.meshes.size() ? first_mesh : first_mesh + m.num_meshes - 1;
+        array_out_of_bounds("meshes", static_cast<int64_t>(index), w.meshes.size());
+    }
     model.mesh_count = m.num_meshes;
     model.first_mesh = &w.meshes[first_mesh];
     model.bones.assign(model.mesh_count, model_bone{});

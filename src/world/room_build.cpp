@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/log.h"
+#include "level/array.h"
 #include "level/level.h"
 #include "world/floor_data.h"
 #include "world/scripts.h"
@@ -51,7 +52,7 @@ void build_static_meshes(room& r, world& w, const tr_level& level, const tr_room
         out.ref.room = &r;
         out.object_id = s.object_id;
         uint32_t mesh_number = level.mesh_indices[definition->mesh];
-        if (mesh_number >= w.meshes.size()) fatal_error("array[] out of bounds");
+        if (mesh_number >= w.meshes.size()) array_out_of_bounds("meshes", mesh_number, w.meshes.size());
         out.mesh = &w.meshes[mesh_number];
         out.position = world_position_from_level(s.position);
         out.rotation = s.rotation;
@@ -74,7 +75,7 @@ void build_sprites(room& r, const world& w, const tr_room& src, const vector3& o
         const tr_room_sprite& s = src.sprites[i];
         room_sprite& out = r.sprites[i];
         if (s.texture >= 0 && static_cast<uint32_t>(s.texture) < w.sprite_count) out.sprite = &w.sprites[s.texture];
-        if (s.vertex < 0) fatal_error("array[] out of bounds");
+        if (s.vertex < 0) array_out_of_bounds(src.vertices.name(), s.vertex, src.vertices.count());
         out.position = world_position_from_level(src.vertices[static_cast<uint32_t>(s.vertex)].position) + origin;
         out.drawn = 0;
     }
@@ -194,7 +195,7 @@ void build_portals(room& r, world& w, const tr_room& src, const vector3& origin)
             sum += v;
         }
         p.center = sum * 0.25f;
-        if (s.adjoining_room >= w.rooms.size()) fatal_error("array[] out of bounds");
+        if (s.adjoining_room >= w.rooms.size()) array_out_of_bounds("rooms", s.adjoining_room, w.rooms.size());
         p.destination = &w.rooms[s.adjoining_room];
         p.owner = &r;
         portal_find_plane(p);

@@ -16,6 +16,7 @@ void free_list(std::vector<T>& list) {
 static_mesh::~static_mesh() { volume_release(volume); }
 
 void world_init(world& w) {
+    w.loaded = false;
     w.room_count = 0;
     w.rooms.clear();
     w.mesh_count = 0;
@@ -59,6 +60,7 @@ void room_release(room& r) {
 }
 
 void world_release(world& w) {
+    w.loaded = false;
     for (room& r : w.rooms) room_release(r);
     free_list(w.rooms);
     w.room_count = 0;

@@ -160,6 +160,7 @@ struct world_item {
 };
 
 struct world {
+    bool loaded = false;  // a level was built into it
     uint32_t room_count = 0;
     std::vector<room> rooms;
     uint32_t mesh_count = 0;

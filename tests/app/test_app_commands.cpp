@@ -2,6 +2,9 @@
 // listing against the registry, "map" of a file that is no level and "exit".
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,15 +69,34 @@ TEST_F(app_commands_test, help_lists_the_fourteen_lines_of_what_is_registered) {
         EXPECT_TRUE(command_is_registered(name)) << name;
 }
 
-TEST_F(app_commands_test, map_of_a_file_that_is_no_level_keeps_the_world) {
+// Each failure says what failed, on the console and in d_log.txt.
+TEST_F(app_commands_test, map_of_a_file_that_is_no_level_keeps_the_world_and_says_why) {
     test_world t(1);
     t.attach();
     write_file("notes.txt", "not a level at all");
-    console_command("map notes.txt");
-    console_command("map missing.phd");
-    console_command("map");
-    EXPECT_EQ(renderer.world, &t.w);
-    EXPECT_STRNE(cvar_get_string("game_level"), "notes.txt");
+    std::filesystem::create_directory("folder.PHD");
+    ASSERT_EQ(symlink("/dev/zero", "zero.PHD"), 0);
+    const std::string level = cvar_get_string("game_level");
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"map notes.txt", "File \"notes.txt\" is not a recognised level file"},
+        {"map missing.phd", "Level file \"missing.phd\" can not be opened (No such file or directory)"},
+        {"map folder.PHD", "Level file \"folder.PHD\" is a directory"},
+        {"map zero.PHD", "Level file \"zero.PHD\" is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::remove("d_log.txt");
+        EXPECT_EQ(replies(c.line), std::vector<std::string>{c.says});
+        EXPECT_EQ(read_file("d_log.txt"), std::string(c.says) + "\n");
+        EXPECT_EQ(renderer.world, &t.w);
+        EXPECT_EQ(cvar_get_string("game_level"), level);
+    }
+    std::remove("d_log.txt");
+    EXPECT_TRUE(replies("map").empty());
+    EXPECT_FALSE(file_exists("d_log.txt"));
 }
 
 TEST_F(app_commands_test, exit_ends_the_process_with_status_0) {

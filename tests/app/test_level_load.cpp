@@ -7,10 +7,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/app_commands.h"
+#include "app/engine.h"
 #include "app/level_load.h"
+#include "console/commands.h"
+#include "console/config.h"
+#include "console/console_fixture.h"
+#include "game/save_state.h"
 #include "console/console.h"
 #include "console/cvar.h"
 #include "game/entities_build.h"
@@ -83,6 +90,58 @@ TEST_F(level_load_gl, load_level_replaces_the_world_and_hands_it_to_the_renderer
     world_release(engine_world);
     world_init(engine_world);
     std::remove(path.c_str());
+}
+
+// A level whose path is longer than a cvar's 64 bytes and a console line:
+// named by config.cfg it is the start level, "map" loads it, a save names
+// it whole and loading that save from another level brings it back.
+TEST_F(level_load_gl, a_level_in_a_deep_folder_loads_from_config_map_and_saves) {
+    temp_workdir dir("deep_level");
+    reset_engine_state();
+    console_state.font_path = test_font;
+    console_init();
+    app_register_commands();
+    renderer_init();
+    const std::string folder = "levels/" + std::string(100, 'a') + "/" + std::string(100, 'b') + "/" +
+                               std::string(80, 'c');
+    const std::string path = folder + "/LEVEL1.TR2";
+    ASSERT_GE(path.size(), 300u);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directory("save");
+    ASSERT_TRUE(lw::write_level_file(lw::sample_level(lw::tr2), path));
+    ASSERT_TRUE(lw::write_level_file(lw::minimal_level(lw::tr1), "OTHER.PHD"));
+
+    write_file("config.cfg", "cvars { game_level \"" + path + "\" }\n");
+    config_read();
+    EXPECT_EQ(cvar_get_string("game_level"), path);
+    load_start_level();
+    EXPECT_EQ(renderer.world, &engine_world);
+    EXPECT_EQ(engine_world.room_count, 3u);
+    EXPECT_EQ(cvar_get_value("free_look"), 0.0f) << "the start level loaded";
+    EXPECT_EQ(cvar_get_string("game_level"), path);
+
+    ASSERT_TRUE(load_level("OTHER.PHD"));
+    EXPECT_EQ(engine_world.room_count, 1u);
+    console_command(("map " + path).c_str());
+    EXPECT_EQ(engine_world.room_count, 3u);
+    EXPECT_EQ(cvar_get_string("game_level"), path);
+
+    ASSERT_EQ(save_state("deep"), 1);
+    const std::string saved = read_file("save/deep");
+    EXPECT_EQ(saved.substr(0, saved.find("LARA")), "3\n\"" + path + "\"\n\n");
+    ASSERT_TRUE(load_level("OTHER.PHD"));
+    save_set_level_loader(load_level);
+    load_state("deep");
+    save_set_level_loader(nullptr);
+    EXPECT_EQ(engine_world.room_count, 3u);
+    EXPECT_EQ(cvar_get_string("game_level"), path);
+    EXPECT_FALSE(file_exists("d_log.txt")) << read_file("d_log.txt");
+
+    level_release_world();
+    renderer_release();
+    world_init(engine_world);
+    commands_clear();
+    reset_engine_state();
 }
 
 // The seven summary lines, oldest first, with the counts of the level record.

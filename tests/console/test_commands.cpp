@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console_fixture.h"
+#include "console/read_file.h"
+#include "support/hostile_files.h"
 
 namespace {
 
@@ -80,9 +83,18 @@ TEST_F(commands_test, CvarNamesShowAndSet) {
 }
 
 TEST_F(commands_test, CvarTextsSetFromTheLineAreCut) {
-    std::string line = "game_level " + std::string(100, 'g');
+    std::string line = "mlook " + std::string(100, 'g');
     reply(line.c_str());
-    EXPECT_EQ(std::string(cvar_get_string("game_level")), std::string(63, 'g'));
+    EXPECT_EQ(std::string(cvar_get_string("mlook")), std::string(63, 'g'));
+}
+
+// Tokens are as long as the line, not the console's line size: a path of
+// any length reaches game_level (and map, save and load) whole.
+TEST_F(commands_test, PathsLongerThanAConsoleLineAreKeptWhole) {
+    const std::string path = "data/" + std::string(300, 'd') + "/LEVEL.PHD";
+    reply(("game_level \"" + path + "\"").c_str());
+    EXPECT_EQ(cvar_get_string("game_level"), path);
+    EXPECT_EQ(line(1), ("game_level = \"" + path).substr(0, 127)) << "the reply is cut to the line";
 }
 
 TEST_F(commands_test, RepliesAreCutToTheLine) {
@@ -151,6 +163,29 @@ TEST_F(commands_test, AsciiPage) {
     EXPECT_EQ(line(2), "second");
     EXPECT_EQ(line(3), "first");
     EXPECT_EQ(line(4), "");
+}
+
+// ascII.txt as each kind of file no reader may trust: a refused one says
+// why on the console line and leaves the console as it was; an empty or
+// noisy one is shown as far as it has lines.
+TEST_F(commands_test, HostileAsciiPages) {
+    std::vector<hostile_file> cases = hostile_whole_files(text_file_max_bytes + 1, "is larger than 4 MiB");
+    cases.push_back({"unterminated quote", bytes_file("\"first\nsecond"), ""});
+    for (const hostile_file& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make("ascII.txt");
+        console_clear();
+        console_print("kept");
+        console_command("xxx");
+        if (*c.problem) {
+            EXPECT_EQ(line(1), std::string("Not avaliable =( (ascII.txt ") + c.problem + ")");
+            EXPECT_EQ(line(2), "kept");
+        } else {
+            EXPECT_NE(line(1), "kept");
+            EXPECT_NE(line(2), "kept");
+        }
+        std::filesystem::remove_all("ascII.txt");
+    }
 }
 
 TEST_F(commands_test, ShippedAsciiPageFitsTheShippedConsole) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,9 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console_fixture.h"
+#include "console/read_file.h"
+#include "console/tokenizer.h"
+#include "support/hostile_files.h"
 
 namespace {
 
@@ -35,6 +40,13 @@ TEST_F(config_test, MissingFileIsCreatedEmpty) {
     ASSERT_TRUE(file_exists("config.cfg"));
     EXPECT_EQ(read_file("config.cfg"), "");
     EXPECT_FALSE(file_exists("d_log.txt"));
+    EXPECT_TRUE(same_screen(screen_settings, screen_settings_t()));
+}
+
+TEST_F(config_test, DanglingLinkIsNotFollowedToCreateAFile) {
+    ASSERT_EQ(symlink("elsewhere.cfg", "config.cfg"), 0);
+    config_read();
+    EXPECT_FALSE(file_exists("elsewhere.cfg"));
     EXPECT_TRUE(same_screen(screen_settings, screen_settings_t()));
 }
 
@@ -107,12 +119,17 @@ TEST_F(config_test, ConsoleBlockReadsEveryProperty) {
 }
 
 TEST_F(config_test, FontPathTokens) {
-    std::string long_path(100, 'p');
+    // A path is kept whole up to any length the system can open; only a
+    // longer text is cut.
+    std::string long_path = "/" + std::string(4095, 'p');
     read_config("console { font_patch " + long_path + " }");
-    EXPECT_EQ(console_state.font_path, long_path.substr(0, 63));
+    EXPECT_EQ(console_state.font_path, long_path);
+    read_config("console { font_patch \"" + long_path + "/more\" }");
+    EXPECT_EQ(console_state.font_path, (long_path + "/").substr(0, path_token_size - 1));
 
+    read_config("console { font_patch " + long_path + " }");
     read_config("console { font_patch \"\" }");
-    EXPECT_EQ(console_state.font_path, long_path.substr(0, 63)) << "an empty path changes nothing";
+    EXPECT_EQ(console_state.font_path, long_path) << "an empty path changes nothing";
 
     // The path is read into the block's buffer: "}" becomes the path and ends the block.
     EXPECT_EQ(read_config("console { font_patch } font_size 3"),
@@ -127,6 +144,62 @@ TEST_F(config_test, CvarsBlockSetsRegisteredCvars) {
     EXPECT_STREQ(cvar_get_string("mouse_sensetivity"), "40");
     EXPECT_EQ(cvar_get_value("mouse_sensetivity"), 40.0f);
     EXPECT_STREQ(cvar_get_string("game_level"), "my dir/L2.PHD");
+}
+
+TEST_F(config_test, LevelPathsOfAnyLengthAreKeptWhole) {
+    for (size_t length : {64u, 300u, 4096u}) {
+        const std::string path = "levels/" + std::string(length - 11, 'd') + ".PHD";
+        ASSERT_EQ(path.size(), length);
+        EXPECT_EQ(read_config("cvars { game_level \"" + path + "\" mlook 0 }"), "") << length;
+        EXPECT_EQ(cvar_get_string("game_level"), path) << length;
+        EXPECT_EQ(cvar_get_value("mlook"), 0.0f) << "the block goes on after the path";
+    }
+    // Other cvars keep their 64-byte texts.
+    read_config("cvars { mlook " + std::string(100, '7') + " }");
+    EXPECT_EQ(cvar_get_string("mlook"), std::string(63, '7'));
+}
+
+// config.cfg as each kind of file no reader may trust: refused ones are
+// logged and leave every default and the file itself as they were; what
+// is read is parsed as far as it goes.
+TEST_F(config_test, HostileWholeFilesAreRefusedOrReadSafely) {
+    const std::string refused_tail = "; the defaults stay\n";
+    std::vector<hostile_file> cases = hostile_whole_files(text_file_max_bytes + 1, "is larger than 4 MiB");
+    cases.push_back({"unterminated quote", bytes_file("cvars { game_level \"data/x.PHD"), ""});
+    cases.push_back({"unterminated block", bytes_file("screen { width 640"), ""});
+    for (const hostile_file& c : cases) {
+        SCOPED_TRACE(c.label);
+        reset_engine_state();
+        std::remove("d_log.txt");
+        c.make("config.cfg");
+        struct stat before;
+        ASSERT_EQ(lstat("config.cfg", &before), 0);
+        config_read();
+        const std::string log = read_file("d_log.txt");
+        if (*c.problem) {
+            EXPECT_EQ(log, std::string("config.cfg ") + c.problem + refused_tail);
+        } else {
+            std::istringstream lines(log);
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_TRUE(line.rfind("\tScript error: config have no property: ", 0) == 0 ||
+                            line.rfind("Parse error: ", 0) == 0)
+                    << line;
+            }
+        }
+        struct stat after;
+        ASSERT_EQ(lstat("config.cfg", &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        if (std::string(c.label) == "unterminated quote") {
+            EXPECT_STREQ(cvar_get_string("game_level"), "data/x.PHD");
+        } else if (std::string(c.label) == "unterminated block") {
+            EXPECT_EQ(screen_settings.width, 640);
+        } else {
+            EXPECT_TRUE(same_screen(screen_settings, screen_settings_t()));
+            EXPECT_STREQ(cvar_get_string("game_level"), "data/tr1/data/LEVEL1.PHD");
+        }
+        std::filesystem::remove_all("config.cfg");
+    }
 }
 
 TEST_F(config_test, CvarsBlockReportsUnknownNames) {
@@ -260,7 +333,7 @@ TEST_F(config_test, HostileFilesLeaveAWorkingConsole) {
         EXPECT_GE(console_state.font_size, 1);
         EXPECT_LE(console_state.font_size, 72);
         EXPECT_GE(console_state.base_y, 8);
-        EXPECT_LE(strlen(cvar_get_string("game_level")), 63u);
+        EXPECT_LT(strlen(cvar_get_string("game_level")), path_token_size);
 
         console_print(long_text.c_str());
         console_print_text((long_text + "\n\r" + long_text).c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cvar.h"
+#include "console/tokenizer.h"
 #include "console_fixture.h"
 
 namespace {
@@ -142,13 +143,45 @@ TEST_F(cvar_store_test, OwnTextCanBeSetAgain) {
 
 TEST_F(cvar_store_test, LongTextsAreCut) {
     std::string text = "12" + std::string(78, '5');  // 80 characters
-    ASSERT_EQ(cvar_set_string("game_level", text.c_str()), 0);
-    EXPECT_EQ(std::string(cvar_get_string("game_level")), text.substr(0, 63));
-    EXPECT_FLOAT_EQ(cvar_get_value("game_level"), static_cast<float>(atof(text.c_str())));
+    ASSERT_EQ(cvar_set_string("cam_distance", text.c_str()), 0);
+    EXPECT_EQ(std::string(cvar_get_string("cam_distance")), text.substr(0, 63));
+    EXPECT_FLOAT_EQ(cvar_get_value("cam_distance"), static_cast<float>(atof(text.c_str())));
 
+    ASSERT_EQ(cvar_set_value("cam_distance", 3.0e38f), 0);
+    EXPECT_LE(strlen(cvar_get_string("cam_distance")), 63u);
+    EXPECT_EQ(cvar_get_value("cam_distance"), 3.0e38f);
+}
+
+// game_level holds a path: any the system can open is kept whole, and only
+// a longer text is cut; setting it from its own text works at every length.
+TEST_F(cvar_store_test, PathCvarsKeepLongTexts) {
+    cvar* level = cvar_find("game_level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->text_size, path_token_size);
+    for (size_t length : {63u, 64u, 300u, 4096u}) {
+        const std::string path = std::string(length - 4, 'p') + ".PHD";
+        ASSERT_EQ(cvar_set_string("game_level", path.c_str()), 0);
+        EXPECT_EQ(cvar_get_string("game_level"), path) << length;
+        ASSERT_EQ(cvar_set_string("game_level", cvar_get_string("game_level") + 1), 0);
+        EXPECT_EQ(cvar_get_string("game_level"), path.substr(1)) << length;
+    }
+    const std::string longer(5000, 'q');
+    ASSERT_EQ(cvar_set_string("game_level", longer.c_str()), 0);
+    EXPECT_EQ(cvar_get_string("game_level"), longer.substr(0, path_token_size - 1));
     ASSERT_EQ(cvar_set_value("game_level", 3.0e38f), 0);
-    EXPECT_LE(strlen(cvar_get_string("game_level")), 63u);
     EXPECT_EQ(cvar_get_value("game_level"), 3.0e38f);
+
+    // A record registered with its own buffer, and one whose buffer is too
+    // small to use, which keeps the record's 64 bytes.
+    static cvar path_record, small_record;
+    static char buffer[200], small[10];
+    ASSERT_NE(cvar_register_path(&path_record, buffer, sizeof(buffer), "test_path", longer.c_str()), nullptr);
+    EXPECT_EQ(path_record.text, buffer);
+    EXPECT_EQ(std::string(cvar_get_string("test_path")), longer.substr(0, 199));
+    ASSERT_NE(cvar_register_path(&small_record, small, sizeof(small), "test_small", longer.c_str()), nullptr);
+    EXPECT_EQ(small_record.text, small_record.own_text);
+    EXPECT_EQ(std::string(cvar_get_string("test_small")), longer.substr(0, 63));
+    reset_engine_state();
 }
 
 TEST_F(cvar_store_test, MissingCvars) {

@@ -73,7 +73,7 @@ TEST_F(log_test, WarningGoesToStderrAndOneConsoleLine) {
     testing::internal::CaptureStderr();
     warning("Can not read file \"%s\"", "save/x");
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Warning: Can not read file \"save/x\"");
+    EXPECT_EQ(err, "Warning: Can not read file \"save/x\"\n");
     EXPECT_EQ(line(1), "Warning: Can not read file \"save/x\"");
     EXPECT_EQ(line(2), "");
     EXPECT_FALSE(file_exists("d_log.txt"));
@@ -81,14 +81,21 @@ TEST_F(log_test, WarningGoesToStderrAndOneConsoleLine) {
     std::string long_text(200, 'w');
     testing::internal::CaptureStderr();
     warning("%s", long_text.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: " + long_text);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: " + long_text + "\n");
     EXPECT_EQ(line(1), ("Warning: " + long_text).substr(0, 63));
 }
 
 TEST_F(log_test, WarningWithoutAConsoleStillReachesStderr) {
     testing::internal::CaptureStderr();
     warning("early");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: early");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: early\n");
+}
+
+TEST_F(log_test, WarningsEndTheirLinesOnStderr) {
+    testing::internal::CaptureStderr();
+    warning("first");
+    warning("second %d", 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: first\nWarning: second 2\n");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ console {
     font_size 12 spacing 1.2 showing_lines 8 lines_count 32 line_size 128
     cl_R 0 cl_G 0 cl_B 0 show_cursor_period 0
 }
-cvars { game_level "%s" mlook 0 %s }
+cvars { game_level "%s" mlook 0 free_look 1 %s }
 """ % (FONT, level, extra_cvars)
 
 

@@ -44,6 +44,13 @@ def differing(a, b, box):
     return sum(1 for x, y, c in a.pixels(**box) if c != b.rgb(x, y))
 
 
+def saved_pos(line):
+    pos = POS_LINE.match(line)
+    if not pos:
+        raise AssertionError("no position line: %r" % line)
+    return tuple(float(v) for v in pos.groups())
+
+
 def saved_lines(wd, name):
     return wd.read(name).split("\n")
 
@@ -127,7 +134,10 @@ class EntitiesTest(unittest.TestCase):
             eng.key("Return")
             self.assertEqual(eng.wait_exit(), 0)
             lines = saved_lines(wd, "save/exit")
-            self.assertEqual(lines[5], "\tpos \t100000.000000\t100000.000000\t-5000.000000")
+            # Far outside the level nothing holds the player: it falls.
+            x, y, z = saved_pos(lines[5])
+            self.assertEqual((x, y), (100000.0, 100000.0))
+            self.assertLessEqual(z, -5000.0)
             self.assertEqual(lines[9], "\tmove \t1")
             self.assertFalse(wd.exists("save/exit.tmp"))
 
@@ -142,7 +152,9 @@ class EntitiesTest(unittest.TestCase):
             lines = saved_lines(wd, "save/exit")
             # The save's version 0 is replaced by the reloaded level's own.
             self.assertEqual(lines[:2], ["3", '"%s"' % other])
-            self.assertEqual(lines[5], "\tpos \t100.000000\t200.000000\t300.000000")
+            x, y, z = saved_pos(lines[5])
+            self.assertEqual((x, y), (100.0, 200.0))
+            self.assertLessEqual(z, 300.0, "placed there, then left to the physics")
             self.assertEqual(lines[9], "\tmove \t1")
             self.assertNotIn("System error", wd.log())
 

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/level_load.h"
 #include "console/commands.h"
+#include "console/read_file.h"
+#include "support/hostile_files.h"
 #include "game/game_commands.h"
 #include "game/save_state.h"
 #include "console/console_fixture.h"
@@ -37,6 +40,7 @@ protected:
         make_rooms(engine_world, 3);
     }
     void TearDown() override {
+        save_set_level_loader(nullptr);
         world_release(engine_world);
         world_init(engine_world);
         console_test::TearDown();
@@ -293,12 +297,12 @@ TEST_F(save_state_test, MissingFolderAndMissingFileGiveWarnings) {
     add_player();
     testing::internal::CaptureStderr();
     EXPECT_EQ(save_state("exit"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Can not create file \"exit\"");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Can not create file \"exit\"\n");
     EXPECT_FALSE(file_exists("save"));
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_state("nothing"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Can not read file \"nothing\"");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Can not read file \"nothing\"\n");
     EXPECT_EQ(engine_world.player->movetype, 1);
 }
 
@@ -339,13 +343,114 @@ TEST_F(save_state_test, SameLevelIsNotReloaded) {
     EXPECT_EQ(cvar_get_value("engine_version"), 0.0f);
 }
 
-TEST_F(save_state_test, OtherLevelThatIsNoLevelKeepsTheWorld) {
+// The player and the cvars as a save that cannot be used must leave them.
+struct saved_pose {
+    explicit saved_pose(const entity& e)
+        : x(e.transform.m[12]), rot_x(e.rot.x), anim(e.anim), frame(e.frame), movetype(e.movetype),
+          in_room(e.ref ? e.ref->room : nullptr), level(cvar_get_string("game_level")),
+          version(cvar_get_value("engine_version")) {}
+    void expect_kept(const entity& e) const {
+        EXPECT_EQ(e.transform.m[12], x);
+        EXPECT_EQ(e.rot.x, rot_x);
+        EXPECT_EQ(e.anim, anim);
+        EXPECT_EQ(e.frame, frame);
+        EXPECT_EQ(e.movetype, movetype);
+        EXPECT_EQ(e.ref ? e.ref->room : nullptr, in_room);
+        EXPECT_EQ(cvar_get_string("game_level"), level);
+        EXPECT_EQ(cvar_get_value("engine_version"), version);
+    }
+    float x, rot_x;
+    int16_t anim, frame;
+    uint16_t movetype;
+    const room* in_room;
+    std::string level;
+    float version;
+};
+
+// A save of another level that cannot be loaded changes nothing: not the
+// world, not the player, not game_level, so the next save still names the
+// level that is loaded. The loader is the engine's own.
+TEST_F(save_state_test, SaveOfALevelThatCannotBeLoadedChangesNothing) {
+    init_console(128);
+    save_set_level_loader(load_level);
+    std::filesystem::create_directory("levels.PHD");
+    struct bad_level_case {
+        const char* save;
+        const char* level;  // as the warning names it
+    } cases[] = {
+        {"3 \"missing/LEVEL.PHD\" LARA { pos 5 6 7 move 4 }", "missing/LEVEL.PHD"},
+        {"3 \"levels.PHD\" LARA { pos 5 6 7 }", "levels.PHD"},
+        {"3 \"notes.txt\" LARA { pos 5 6 7 }", "notes.txt"},
+        {"3 \"\" LARA { pos 5 6 7 }", ""},
+        {"3 \"data/x.PHD LARA { pos 5 6 7 }", "data/x.PHD LARA { pos 5 6 7 }"},
+        {"7", ""},
+    };
+    write_file("notes.txt", "not a level");
     entity& player = add_player();
+    const saved_pose before(player);
+    for (const bad_level_case& c : cases) {
+        SCOPED_TRACE(c.save);
+        write_file("save/bad", c.save);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load_state("bad"), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("Warning: Save \"bad\" is of level \"") + c.level + "\", which can not be loaded\n");
+        EXPECT_EQ(engine_world.player, &player);
+        before.expect_kept(player);
+        EXPECT_EQ(saved("after"), known_player_file) << "the next save names the loaded level";
+    }
+    // Without a loader no other level can be loaded either.
+    save_set_level_loader(nullptr);
     write_file("save/o", "3 \"other.txt\" LARA { pos 5 6 7 }");
+    testing::internal::CaptureStderr();
     load_state("o");
-    EXPECT_STREQ(cvar_get_string("game_level"), "other.txt");
-    EXPECT_EQ(engine_world.player, &player);
-    EXPECT_EQ(player.transform.m[12], 5.0f);
+    testing::internal::GetCapturedStderr();
+    before.expect_kept(player);
+}
+
+// A save file as each kind of file no reader may trust: refused with a
+// warning that says why, or read and refused for the level it names; the
+// player and the cvars stay as they were either way.
+TEST_F(save_state_test, HostileWholeFilesChangeNothing) {
+    init_console(128);
+    save_set_level_loader(load_level);
+    std::vector<hostile_file> cases = hostile_whole_files(text_file_max_bytes + 1, "is larger than 4 MiB");
+    cases.push_back({"unterminated block", bytes_file("3 \"data/x.PHD\" LARA { pos 5"), ""});
+    entity& player = add_player();
+    const saved_pose before(player);
+    for (const hostile_file& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make("save/h");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load_state("h"), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (*c.problem) {
+            EXPECT_EQ(err, std::string("Warning: Can not read file \"h\": it ") + c.problem + "\n");
+            before.expect_kept(player);
+        } else if (std::string(c.label) == "unterminated block") {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(player.transform.m[12], 5.0f) << "the same level: the block is read as far as it goes";
+        } else {
+            EXPECT_EQ(err.rfind("Warning: Save \"h\" is of level \"", 0), 0u) << err;
+            before.expect_kept(player);
+        }
+        EXPECT_EQ(engine_world.player, &player);
+        std::filesystem::remove_all("save/h");
+    }
+    save_set_level_loader(nullptr);
+}
+
+TEST_F(save_state_test, LongLevelPathsAreSavedWhole) {
+    add_player();
+    const std::string path = "levels/" + std::string(300, 'd') + "/LEVEL1.PHD";
+    cvar_set_string("game_level", path.c_str());
+    const std::string text = saved("long");
+    EXPECT_EQ(text.substr(0, text.find("LARA")), "3\n\"" + path + "\"\n\n");
+    // The same level: read back without reloading, the pose restored.
+    engine_world.player->movetype = 4;
+    load_state("long");
+    EXPECT_EQ(engine_world.player->movetype, 1);
+    EXPECT_EQ(cvar_get_string("game_level"), path);
 }
 
 }  // namespace

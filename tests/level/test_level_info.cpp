@@ -171,16 +171,49 @@ TEST_F(LevelInfo, FilesThatAreNoLevelAreReported) {
     std::string text = write_bytes("notes.txt", {'h', 'e', 'l', 'l', 'o'});
     std::string fake = write_bytes("FAKE.PHD", {0x21, 0, 0, 0, 1, 2, 3});
     std::string good = write("GOOD.PHD", lw::minimal_level(lw::tr1));
-    for (const std::string& path : {text, fake, dir_ + "/missing.TR2"}) {
+    for (const std::string& path : {text, fake}) {
         SCOPED_TRACE(path);
         run_result r = run("'" + path + "'");
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("not a recognised level file"), std::string::npos) << r.err;
+        EXPECT_TRUE(has_line(r.err, path + ": not a recognised level file")) << r.err;
     }
     // The other files are still read.
     run_result mixed = run("'" + fake + "' '" + good + "'");
     EXPECT_EQ(mixed.status, 2);
     EXPECT_TRUE(has_line(mixed.out, "Tomb engine version = 0")) << mixed.out;
+}
+
+// Files that cannot be opened as level files at all have an exit status of
+// their own, whatever else the run met.
+TEST_F(LevelInfo, FilesThatCannotBeOpenedAreReportedApart) {
+    std::string folder = dir_ + "/FOLDER.PHD";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    std::string endless = dir_ + "/ZERO.PHD";
+    ASSERT_EQ(symlink("/dev/zero", endless.c_str()), 0);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {dir_ + "/missing.TR2", "can not be opened (No such file or directory)"},
+        {folder, "is a directory"},
+        {endless, "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        run_result r = run("'" + c.path + "'");
+        EXPECT_EQ(r.status, 3);
+        EXPECT_TRUE(has_line(r.err, c.path + ": " + c.reason)) << r.err;
+        EXPECT_TRUE(has_line(r.out, "Can not be opened")) << r.out;
+    }
+    std::string fake = write_bytes("FAKE.PHD", {0x21, 0, 0, 0});
+    std::string good = write("GOOD.PHD", lw::minimal_level(lw::tr1));
+    run_result mixed = run("'" + folder + "' '" + fake + "' '" + good + "'");
+    EXPECT_EQ(mixed.status, 3);
+    EXPECT_TRUE(has_line(mixed.out, "Tomb engine version = 0")) << mixed.out;
+    // Forced to a code, the endless stream ends at its version word.
+    run_result forced = run("--code 0 '" + endless + "'");
+    EXPECT_EQ(forced.status, 1);
+    EXPECT_TRUE(has_line(forced.err, "System error: Wrong level version")) << forced.err;
 }
 
 TEST_F(LevelInfo, RealLevels) {

@@ -257,11 +257,29 @@ TEST(CheckedArray, ResizeKeepsFillsAndIndexesChecked) {
     EXPECT_EQ(a.count(), 2u);
     EXPECT_EQ(a[1], 5);
 
-    EXPECT_EQ(fatal_message_of([&] { array_at(a, 2); }), "array[] out of bounds");
-    EXPECT_EQ(fatal_message_of([&] { a[0xFFFFFFFFu]; }), "array[] out of bounds");
+    EXPECT_EQ(fatal_message_of([&] { array_at(a, 2); }), "array[] out of bounds (list unnamed, index 2 of 2)");
+    EXPECT_EQ(fatal_message_of([&] { a[0xFFFFFFFFu]; }),
+              "array[] out of bounds (list unnamed, index 4294967295 of 2)");
     array_release(a);
     EXPECT_EQ(a.count(), 0u);
-    EXPECT_EQ(fatal_message_of([&] { array_at(a, 0); }), "array[] out of bounds");
+    EXPECT_EQ(fatal_message_of([&] { array_at(a, 0); }), "array[] out of bounds (list unnamed, index 0 of 0)");
+}
+
+TEST(CheckedArray, OutOfBoundsNamesTheListItIsDeclaredWith) {
+    array<int> named{"test_list"};
+    array_resize(named, 3);
+    EXPECT_EQ(fatal_message_of([&] { named[3]; }), "array[] out of bounds (list test_list, index 3 of 3)");
+    // Copies keep the name, as the rooms of a level do when the list grows.
+    array<array<int>> nested{"outer"};
+    array_resize(nested, 2, named);
+    EXPECT_STREQ(nested[1].name(), "test_list");
+    tr_level level;
+    EXPECT_EQ(fatal_message_of([&] { level.rooms[0]; }), "array[] out of bounds (list rooms, index 0 of 0)");
+    array_resize(level.rooms, 1);
+    EXPECT_EQ(fatal_message_of([&] { level.rooms[0].vertices[7]; }),
+              "array[] out of bounds (list rooms[].vertices, index 7 of 0)");
+    EXPECT_EQ(fatal_message_of([] { array_out_of_bounds("boxes", -1, 5); }),
+              "array[] out of bounds (list boxes, index -1 of 5)");
 }
 
 TEST(CheckedArray, StorageThatCannotBeHadIsFatal) {

@@ -130,12 +130,14 @@ TEST(Textiles, APageCountBeyondTheSourcePagesIsOutOfBounds) {
     first.game_version = 0;
     first.num_textiles = 0x10000;
     array_resize(first.textiles8, 1);
-    EXPECT_EQ(fatal_message_of([&] { convert_textiles(first); }), "array[] out of bounds");
+    EXPECT_EQ(fatal_message_of([&] { convert_textiles(first); }),
+              "array[] out of bounds (list textiles8, index 65535 of 1)");
     EXPECT_TRUE(first.textiles32.empty());  // checked before any page was sized
 
     tr_level later;
     later.game_version = 5;
     later.num_textiles = 2;
     array_resize(later.textiles16, 1);
-    EXPECT_EQ(fatal_message_of([&] { convert_textiles(later); }), "array[] out of bounds");
+    EXPECT_EQ(fatal_message_of([&] { convert_textiles(later); }),
+              "array[] out of bounds (list textiles16, index 1 of 1)");
 }

@@ -163,7 +163,7 @@ TEST(Tr4Errors, SizesTheFileCannotBackAreRefusedBeforeAllocating) {
              l.textiles16.clear();
              l.num_room_textiles = 0xFFFF;
          },
-         {}, "array[] out of bounds"},
+         {}, "array[] out of bounds (list textiles16, index 65534 of 0)"},
     };
     for (const corruption& c : cases) {
         SCOPED_TRACE(c.name);

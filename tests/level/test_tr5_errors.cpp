@@ -163,9 +163,9 @@ TEST(Tr5Errors, RoomBody) {
          "read_tr5_room_layer: filler3 has wrong value"},
         // Layers promising more polygons than the header counts.
         {"layer rectangles beyond the room's", {}, patch_room0_body(layer_offset, 6, {0xFF, 0}),
-         "array[] out of bounds"},
+         "array[] out of bounds (list rooms[].rectangles, index 20 of 20)"},
         {"layer vertices beyond the vertex data", {}, patch_room0_body(layer_offset, 0, {0xFF, 0x0F}),
-         "array[] out of bounds"},
+         "array[] out of bounds (list rooms[].vertices, index 24 of 24)"},
     };
     run_table(cases);
 }

@@ -266,13 +266,13 @@ TEST(mesh_build, bad_indices_are_fatal) {
         m.add_triangle(0, m.add_texture(0));
         m.mesh.textured_triangles[0].vertices[1] = 3;
         built_world b;
-        EXPECT_EQ(b.build(m.finished()), "array[] out of bounds");
+        EXPECT_EQ(b.build(m.finished()), "array[] out of bounds (list meshes[].vertices, index 3 of 3)");
     }
     {
         mesh_level m;
         m.add_triangle(0, static_cast<uint16_t>(m.desc.object_textures.size()));
         built_world b;
-        EXPECT_EQ(b.build(m.finished()), "array[] out of bounds");
+        EXPECT_EQ(b.build(m.finished()), "array[] out of bounds (list object_textures, index 16 of 16)");
     }
 }
 

@@ -325,24 +325,31 @@ TEST(model_build, bad_level_indices_are_fatal) {
     struct {
         const char* name;
         void (*spoil)(lw::level&);
+        const char* message;
     } cases[] = {
         {"mesh_tree_past_the_list",
          [](lw::level& l) {
              l.meshes.push_back(l.meshes[0]);
              l.mesh_pointers.push_back(1);
              l.moveables[0].num_meshes = 2;
-         }},
-        {"starting_mesh_past_the_list", [](lw::level& l) { l.moveables[0].starting_mesh = 1; }},
-        {"bones_past_the_mesh_table", [](lw::level& l) { l.moveables[0].num_meshes = 2, l.mesh_trees.resize(1); }},
-        {"state_change_past_the_list", [](lw::level& l) { l.animations[0].state_change_offset = 1; }},
-        {"dispatch_past_the_list", [](lw::level& l) { l.state_changes[1].anim_dispatch = 4; }},
-        {"animations_past_the_list", [](lw::level& l) { l.moveables[1].animation_index = 4; }},
+         },
+         "array[] out of bounds (list mesh_trees, index 0 of 0)"},
+        {"starting_mesh_past_the_list", [](lw::level& l) { l.moveables[0].starting_mesh = 1; },
+         "array[] out of bounds (list mesh_indices, index 1 of 1)"},
+        {"bones_past_the_mesh_table", [](lw::level& l) { l.moveables[0].num_meshes = 2, l.mesh_trees.resize(1); },
+         "array[] out of bounds (list meshes, index 1 of 1)"},
+        {"state_change_past_the_list", [](lw::level& l) { l.animations[0].state_change_offset = 1; },
+         "array[] out of bounds (list state_changes, index 2 of 2)"},
+        {"dispatch_past_the_list", [](lw::level& l) { l.state_changes[1].anim_dispatch = 4; },
+         "array[] out of bounds (list anim_dispatches, index 4 of 4)"},
+        {"animations_past_the_list", [](lw::level& l) { l.moveables[1].animation_index = 4; },
+         "array[] out of bounds (list animations, index 3 of 3)"},
     };
     for (const auto& c : cases) {
         lw::level l = linked_level();
         c.spoil(l);
         built_world b;
-        EXPECT_EQ(b.build(l), "array[] out of bounds") << c.name;
+        EXPECT_EQ(b.build(l), c.message) << c.name;
     }
 }
 

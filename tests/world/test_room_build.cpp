@@ -413,18 +413,23 @@ TEST(room_build, bad_level_indices_are_fatal) {
     struct {
         const char* name;
         void (*spoil)(lw::level&);
+        const char* message;
     } cases[] = {
-        {"portal_to_a_missing_room", [](lw::level& l) { l.rooms[0].portals[0].adjoining_room = 3; }},
+        {"portal_to_a_missing_room", [](lw::level& l) { l.rooms[0].portals[0].adjoining_room = 3; },
+         "array[] out of bounds (list rooms, index 3 of 3)"},
         {"sprite_on_a_missing_vertex",
-         [](lw::level& l) { l.rooms[0].sprites[0].vertex = static_cast<int16_t>(l.rooms[0].vertices.size()); }},
-        {"sprite_on_a_negative_vertex", [](lw::level& l) { l.rooms[0].sprites[0].vertex = -1; }},
-        {"static_mesh_entry_past_the_mesh_list", [](lw::level& l) { l.static_meshes[0].mesh = 6; }},
+         [](lw::level& l) { l.rooms[0].sprites[0].vertex = static_cast<int16_t>(l.rooms[0].vertices.size()); },
+         "array[] out of bounds (list rooms[].vertices, index 24 of 24)"},
+        {"sprite_on_a_negative_vertex", [](lw::level& l) { l.rooms[0].sprites[0].vertex = -1; },
+         "array[] out of bounds (list rooms[].vertices, index -1 of 24)"},
+        {"static_mesh_entry_past_the_mesh_list", [](lw::level& l) { l.static_meshes[0].mesh = 6; },
+         "array[] out of bounds (list mesh_indices, index 6 of 6)"},
     };
     for (const auto& c : cases) {
         lw::level desc = lw::sample_level(lw::tr1);
         c.spoil(desc);
         built_world b;
-        EXPECT_EQ(b.build(desc), "array[] out of bounds") << c.name;
+        EXPECT_EQ(b.build(desc), c.message) << c.name;
     }
 }
 

@@ -1,0 +1,411 @@
+#include "game/character_state_machine.h"
+
+#include <vector>
+
+#include "game/entity.h"
+#include "physics/physics.h"
+
+namespace {
+
+// Conditions on the control record: every field either does not matter or
+// must take one value. A rule's condition is the conjunction of its terms,
+// written with && so that a row reads like its description; a disjunction is
+// spelled out as consecutive rules with the same result.
+enum class sign : uint8_t { any, plus, minus, zero, nonzero };
+enum class bit : uint8_t { any, set, clear };
+// The two conditions that read more than the control record.
+enum class special : uint8_t {
+    none,
+    own_side,  // animation 12 with side +1, or animation 13 with side -1
+    on_floor,  // movetype 1
+};
+
+struct condition {
+    sign forward = sign::any;
+    sign side = sign::any;
+    bit moved = bit::any;
+    bit roll = bit::any;
+    bit jump = bit::any;
+    bit walk = bit::any;
+    bit action = bit::any;
+    special extra = special::none;
+};
+
+template <typename T>
+constexpr T either(T a, T b) { return a == T{} ? b : a; }
+
+constexpr condition operator&&(const condition& a, const condition& b) {
+    condition c;
+    c.forward = either(a.forward, b.forward);
+    c.side = either(a.side, b.side);
+    c.moved = either(a.moved, b.moved);
+    c.roll = either(a.roll, b.roll);
+    c.jump = either(a.jump, b.jump);
+    c.walk = either(a.walk, b.walk);
+    c.action = either(a.action, b.action);
+    c.extra = either(a.extra, b.extra);
+    return c;
+}
+
+// `forward == +1`, `side == 0`, `forward != 0`.
+struct sign_term {
+    sign condition::*field;
+};
+constexpr condition operator==(sign_term t, int v) {
+    condition c;
+    c.*t.field = v > 0 ? sign::plus : v < 0 ? sign::minus : sign::zero;
+    return c;
+}
+// Only `!= 0` occurs.
+constexpr condition operator!=(sign_term t, int) {
+    condition c;
+    c.*t.field = sign::nonzero;
+    return c;
+}
+
+// `jump`, `!walk`.
+struct flag_term {
+    bit condition::*field;
+    bit value = bit::set;
+    constexpr operator condition() const {
+        condition c;
+        c.*field = value;
+        return c;
+    }
+};
+constexpr flag_term operator!(flag_term t) { return {t.field, t.value == bit::set ? bit::clear : bit::set}; }
+constexpr condition operator&&(flag_term a, flag_term b) { return condition(a) && condition(b); }
+constexpr condition operator&&(const condition& a, flag_term b) { return a && condition(b); }
+constexpr condition operator&&(flag_term a, const condition& b) { return condition(a) && b; }
+
+constexpr sign_term forward{&condition::forward};
+constexpr sign_term side{&condition::side};
+constexpr flag_term moved{&condition::moved};
+constexpr flag_term roll{&condition::roll};
+constexpr flag_term jump{&condition::jump};
+constexpr flag_term walk{&condition::walk};
+constexpr flag_term action{&condition::action};
+constexpr condition otherwise{};
+constexpr condition anim_12_right_or_13_left = [] { condition c; c.extra = special::own_side; return c; }();
+constexpr condition movetype_is_1 = [] { condition c; c.extra = special::on_floor; return c; }();
+
+// What a rule does: the outcome and the settings that come with it.
+struct result {
+    state_outcome outcome = state_outcome::none;
+    int16_t value = 0;
+    int16_t move_dir = -1;
+    int16_t anim_mode = -1;
+    bool impulse = false;
+    bool turn_round = false;
+
+    constexpr result dir(int d) const { result r = *this; r.move_dir = static_cast<int16_t>(d); return r; }
+    constexpr result mode(int m) const { result r = *this; r.anim_mode = static_cast<int16_t>(m); return r; }
+    constexpr result then_jump() const { result r = *this; r.impulse = true; return r; }
+    constexpr result then_turn_round() const { result r = *this; r.turn_round = true; return r; }
+};
+
+constexpr result with(state_outcome o, int v) { result r; r.outcome = o; r.value = static_cast<int16_t>(v); return r; }
+constexpr result change(int n) { return with(state_outcome::change, n); }
+constexpr result take(int n) { return with(state_outcome::take, n); }
+constexpr result set(int a) { return with(state_outcome::set, a); }
+constexpr result none = with(state_outcome::none, 0);
+constexpr result hold = with(state_outcome::hold, 0);
+
+// Settings a row makes before its rules are tried.
+enum class turn_from : uint8_t { keys, zero, forward };
+struct row_settings {
+    int16_t move_dir = -1;
+    int16_t anim_mode = -1;
+    turn_from turn = turn_from::keys;
+};
+constexpr row_settings nothing{};
+constexpr row_settings move_dir(int d) { row_settings s; s.move_dir = static_cast<int16_t>(d); return s; }
+constexpr row_settings anim_mode(int m) { row_settings s; s.anim_mode = static_cast<int16_t>(m); return s; }
+constexpr row_settings turn_0 = [] { row_settings s; s.turn = turn_from::zero; return s; }();
+constexpr row_settings turn_forward = [] { row_settings s; s.turn = turn_from::forward; return s; }();
+
+struct rule {
+    condition when;
+    result then;
+};
+
+struct row {
+    std::vector<int> anims;
+    row_settings settings;
+    std::vector<rule> rules;  // first match wins
+};
+
+const std::vector<row>& table() {
+    static const std::vector<row> rows = {
+        {{0}, nothing, {
+            {forward == +1 && jump, change(2).then_jump()},
+            {forward == +1 && !walk, none},
+            {forward == +1, change(0)},
+            {otherwise, change(1)}}},
+        {{1}, nothing, {
+            {forward == +1 && walk, none},
+            {forward == +1, change(0)},
+            {otherwise, change(1)}}},
+        {{6}, nothing, {
+            {forward == +1 && !walk, none},
+            {otherwise, change(0)}}},
+        {{11, 103}, move_dir(0), {
+            {roll, set(146)},
+            {action, change(12)},
+            {jump && forward == 0 && side == 0, change(10).dir(1)},
+            {jump && walk, none},
+            {jump, change(6)},
+            {forward == +1 && walk, change(0).dir(1)},
+            {forward == +1, change(1).dir(1)},
+            {forward == -1 && !walk, change(2).dir(2)},
+            {forward == -1 && side == 0, change(7).dir(2)},
+            {forward == -1, none},
+            {side == +1 && walk, change(8).dir(8)},
+            {side == +1, change(3).dir(1)},
+            {side == -1 && walk, change(9).dir(4)},
+            {side == -1, change(4).dir(1)},
+            {otherwise, none}}},
+        {{12, 13}, move_dir(1), {
+            {forward == +1 && !jump && walk, change(0)},
+            {forward == +1 && !jump && !action, change(1)},
+            {forward != 0, change(2)},
+            {side == 0, change(2)},  // side 0 or jump or action
+            {jump, change(2)},
+            {action, change(2)},
+            {anim_12_right_or_13_left, change(3)},
+            {otherwise, hold}}},
+        {{17, 19}, nothing, {
+            {forward == +1 && walk && !action, change(2)},
+            {otherwise, none}}},
+        {{22, 23, 34, 36, 49, 83, 84, 85, 98, 100, 156, 157}, nothing, {
+            {moved, change(0)},
+            {otherwise, none}}},
+        {{26}, nothing, {
+            {otherwise, none.then_jump()}}},
+        {{28}, nothing, {
+            {action, change(2)},
+            {moved, change(0).mode(0)},
+            {movetype_is_1, change(1).mode(0)},
+            {otherwise, change(1).mode(2)}}},
+        {{29}, anim_mode(3), {
+            {otherwise, change(2)}}},
+        {{31}, nothing, {
+            {jump, change(1)},
+            {otherwise, none}}},
+        {{35}, nothing, {
+            {!moved && forward == +1, change(3)},
+            {!moved, change(2)},
+            {forward == +1 && jump && !walk, change(0)},
+            {otherwise, change(1)}}},
+        {{40}, nothing, {
+            {forward == +1 && walk, change(0).dir(1)},
+            {forward == +1, change(1).dir(1)},
+            {forward == -1 && walk, none},
+            {otherwise, change(2)}}},
+        {{44, 69}, move_dir(1), {
+            {forward == +1 && !jump && walk, change(0)},
+            {forward == +1 && !jump, change(1)},
+            {forward != 0, change(2)},
+            {side == 0, change(2)},  // side 0 or walk
+            {walk, change(2)},
+            {otherwise, none}}},
+        {{46}, nothing, {
+            {moved, change(0)},
+            {action, change(3)},
+            {otherwise, change(2)}}},
+        {{51}, nothing, {
+            {forward == +1, change(0)},
+            {otherwise, none}}},
+        {{55, 56, 57, 58}, nothing, {
+            {forward == +1 && !jump && !walk, none},
+            {otherwise, change(0)}}},
+        {{59, 60, 61, 62}, nothing, {
+            {forward == -1 && !jump && walk, none},
+            {otherwise, change(0)}}},
+        {{65}, nothing, {
+            {forward == 0 && side == -1 && !jump && walk, none},
+            {otherwise, change(0)}}},
+        {{67}, nothing, {
+            {forward == 0 && side == +1 && !jump && walk, none},
+            {otherwise, change(0)}}},
+        {{70, 104, 105}, turn_0, {
+            {otherwise, change(0)}}},
+        {{73}, turn_0, {
+            {forward == -1, change(1).dir(2).then_jump()},
+            {forward == +1, change(0).dir(1).then_jump()},
+            {side == -1, change(3).dir(4).then_jump()},
+            {side == +1, change(2).dir(8).then_jump()},
+            {otherwise, none.then_jump()}}},
+        {{75, 79, 81}, nothing, {
+            {moved, change(0)},
+            {otherwise, change(1)}}},
+        {{77}, nothing, {
+            {moved && forward == +1 && !walk && !action, change(0)},
+            {moved, change(1)},
+            {action, change(3)},
+            {forward == +1, none},
+            {walk, change(4)},
+            {otherwise, change(2)}}},
+        {{82}, nothing, {
+            {moved, none},
+            {jump && forward == 0 && side == 0, none},
+            {jump, change(4)},
+            {forward == +1, change(0).dir(1)},
+            {forward == 0 && side == +1, change(1)},
+            {forward == 0 && side == -1, change(2)},
+            {otherwise, none}}},
+        {{86, 87}, turn_forward, {
+            {jump, none},
+            {otherwise, change(0)}}},
+        {{93}, nothing, {
+            {moved, change(0)},
+            {forward == +1, change(1)},
+            {otherwise, change(2)}}},
+        {{94, 95}, nothing, {
+            {moved, change(0)},
+            {action, change(2)},
+            {otherwise, change(1)}}},
+        {{96}, turn_0, {
+            {!action, set(30)},
+            {forward == +1 && walk, take(3)},
+            {forward == +1, take(0)},
+            {side == +1, take(2).dir(8)},
+            {side == -1, take(1).dir(4)},
+            {otherwise, none}}},
+        {{108}, turn_forward, {
+            {jump, change(0)},
+            {action, change(2)},
+            {otherwise, none}}},
+        {{110}, nothing, {
+            {action && forward == +1, change(0)},
+            {forward == -1, change(3)},
+            {forward == +1, change(1)},
+            {side == +1 && walk, change(5)},
+            {side == -1 && walk, change(4)},
+            {otherwise, none}}},
+        {{116}, nothing, {
+            {jump, change(0)},
+            {forward == +1, none},
+            {otherwise, change(1)}}},
+        {{120}, nothing, {
+            {!action, change(0)},
+            {forward == -1, change(2)},
+            {forward == +1, change(1)},
+            {otherwise, none}}},
+        {{136}, turn_0, {
+            {!action, set(30)},
+            {forward == -1, none},
+            {otherwise, change(0)}}},
+        {{137}, nothing, {
+            {!action, set(30)},
+            {forward == +1, none},
+            {otherwise, change(0)}}},
+        {{141}, nothing, {
+            {forward == -1 && !jump, none},
+            {otherwise, change(0)}}},
+        {{143}, nothing, {
+            {forward == 0 && side == -1 && !jump && walk, none},
+            {otherwise, change(0)}}},
+        {{144}, nothing, {
+            {forward == 0 && side == +1 && !jump && walk, none},
+            {otherwise, change(0)}}},
+        {{146}, move_dir(1), {
+            {otherwise, none.then_turn_round()}}},
+        {{153}, turn_0, {
+            {moved, change(0)},
+            {otherwise, none}}},
+        {{158}, nothing, {
+            {moved, change(0)},
+            {otherwise, change(2)}}},
+    };
+    return rows;
+}
+
+bool holds(sign s, int8_t v) {
+    switch (s) {
+    case sign::any: return true;
+    case sign::plus: return v > 0;
+    case sign::minus: return v < 0;
+    case sign::zero: return v == 0;
+    case sign::nonzero: return v != 0;
+    }
+    return false;
+}
+
+bool holds(bit b, uint8_t v) { return b == bit::any || (b == bit::set) == (v != 0); }
+
+bool holds(special s, int anim, uint16_t movetype, const control_record& c) {
+    switch (s) {
+    case special::none: return true;
+    case special::own_side: return (anim == 12 && c.side > 0) || (anim == 13 && c.side < 0);
+    case special::on_floor: return movetype == 1;
+    }
+    return false;
+}
+
+bool holds(const condition& k, int anim, uint16_t movetype, const control_record& c) {
+    return holds(k.forward, c.forward) && holds(k.side, c.side) && holds(k.moved, c.moved) &&
+           holds(k.roll, c.roll) && holds(k.jump, c.jump) && holds(k.walk, c.walk) &&
+           holds(k.action, c.action) && holds(k.extra, anim, movetype, c);
+}
+
+const row* find_row(int anim) {
+    for (const row& r : table())
+        for (int a : r.anims)
+            if (a == anim) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+state_decision character_decide(int anim, uint16_t movetype, const control_record& c) {
+    state_decision d;
+    const row* r = find_row(anim);
+    if (!r) return d;
+    d.move_dir = r->settings.move_dir;
+    d.anim_mode = r->settings.anim_mode;
+    if (r->settings.turn != turn_from::keys) {
+        d.sets_turn = true;
+        d.turn = r->settings.turn == turn_from::forward ? static_cast<float>(c.forward) : 0.0f;
+    }
+    for (const rule& u : r->rules) {
+        if (!holds(u.when, anim, movetype, c)) continue;
+        d.outcome = u.then.outcome;
+        d.value = u.then.value;
+        if (u.then.move_dir >= 0) d.move_dir = u.then.move_dir;
+        if (u.then.anim_mode >= 0) d.anim_mode = u.then.anim_mode;
+        d.jump_impulse = u.then.impulse;
+        d.turn_round = u.then.turn_round;
+        break;
+    }
+    return d;
+}
+
+void character_state_machine(entity& player, control_record& c, float dt) {
+    const state_decision d = character_decide(player.anim, player.movetype, c);
+    if (d.move_dir >= 0) player.move_dir = static_cast<uint16_t>(d.move_dir);
+    if (d.anim_mode >= 0) player.anim_mode = d.anim_mode;
+    if (d.sets_turn) c.turn = d.turn;
+
+    int advanced = 0;
+    switch (d.outcome) {
+    case state_outcome::change: advanced = entity_advance(player, d.value, dt); break;
+    case state_outcome::none: advanced = entity_advance(player, -1, dt); break;
+    case state_outcome::take: entity_take_change(player, d.value); break;
+    case state_outcome::set: entity_set_animation(player, d.value, 0); break;
+    case state_outcome::hold: break;
+    }
+    if (advanced != 2) return;
+    if (d.jump_impulse) jump_impulse(player);
+    if (d.turn_round) {
+        player.move_dir = 2;
+        player.rot.x += 180.0f;
+    }
+}
+
+void jump_impulse(entity& player) {
+    if (!player.body || player.movetype == 4) return;
+    vector3 v = physics_body_velocity(player.body);
+    v.z += 3000.0f;
+    physics_body_set_velocity(player.body, v);
+}

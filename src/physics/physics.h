@@ -1,0 +1,103 @@
+#pragma once
+// The physics world: collision and rigid-body motion from the Bullet
+// library, which nothing outside this folder sees. There is one world,
+// created once at start-up (physics_init) and deleted once on the exit path
+// (physics_shutdown); every level's bodies live in it.
+//
+// Bodies: one static triangle-mesh body per room and per colliding static
+// mesh (physics_build_world, kept here until physics_release_world), one per
+// bone of a colliding entity and a dynamic capsule for the player (made and
+// owned by the game's entities), and dynamic spheres thrown from the camera
+// (spawn_ball, kept here until physics_release_world). Every body's user
+// reference is an object_ref or none; its room decides which pairs may
+// collide: objects in rooms that no portal joins never touch.
+//
+// Frame: the world's, Z up, gravity 4096 units/s² along -Z. Only origins are
+// read back from bodies. Without physics_init every operation does nothing
+// and makes nothing (physics_ready() is false).
+#include <cstdint>
+
+#include "math/matrix.h"
+#include "math/vector.h"
+
+struct object_ref;
+struct render_mesh;
+struct room;
+struct world;
+
+// A rigid body in the physics world, with its motion state and its shape
+// (and the shape's triangle mesh); owned by whoever made it.
+struct physics_body;
+// A collision shape not yet given to a body.
+struct physics_shape;
+
+void physics_init();
+// Deletes the world, its solver, broadphase, dispatcher and configuration.
+// The bodies are gone before (physics_release_world, the entities).
+void physics_shutdown();
+bool physics_ready();
+
+// The bodies of a built world: its rooms and its colliding static meshes.
+// Remembers w for the rooms of the free bodies.
+void physics_build_world(world& w);
+// Removes and deletes those and every free body (with its object_ref), and
+// forgets the world. The entities' bodies are released before, by the game.
+void physics_release_world();
+
+// A triangle mesh of every face with transparency <= transparency_limit,
+// collides set and not degenerate, as fan triangles (V0, Vi, Vi+1); none
+// (nullptr) when no face qualifies or without a physics world.
+physics_shape* mesh_collision_shape(const render_mesh& mesh, uint16_t transparency_limit = 1);
+void physics_shape_delete(physics_shape* shape);
+// Triangles of a mesh shape (0 for none), for the tests.
+int physics_shape_triangle_count(const physics_shape* shape);
+// Distinct vertices of a mesh shape (0 for none): exactly equal positions
+// share one. For the tests.
+int physics_shape_vertex_count(const physics_shape* shape);
+
+// A body of mass 0 at m that takes over the shape, added to the world with
+// the given user reference. Nothing (nullptr) without a shape.
+physics_body* static_body_new(const matrix4& m, physics_shape* shape, object_ref* ref);
+// The player's capsule (radius 128, cylinder 464, so 360 from its centre to
+// its bottom), mass 65, upright (angular factor 0), frictionless, never
+// sleeping, with continuous collision; its centre 360 above the position of
+// transform. Added to the world.
+constexpr float player_capsule_radius = 128.0f;
+constexpr float player_capsule_half_height = 360.0f;
+physics_body* player_body_new(const matrix4& transform, object_ref* ref);
+// A ball of radius 128 and mass 12 from pos along dir (unit) at 6000
+// units/s, with its own object_ref of kind free body whose room is room; kept
+// in the physics world's list of free bodies.
+physics_body* spawn_ball(const vector3& pos, const vector3& dir, room* in_room);
+// User reference cleared, removed from the world, motion state, shape (with
+// its triangle mesh) and body deleted. Nothing for none.
+void physics_body_delete(physics_body* body);
+
+vector3 physics_body_origin(const physics_body* body);
+// The world transform: rotation and origin (the motion state's too).
+void physics_body_set_transform(physics_body* body, const matrix4& m);
+void physics_body_set_origin(physics_body* body, const vector3& origin);
+vector3 physics_body_velocity(const physics_body* body);
+void physics_body_set_velocity(physics_body* body, const vector3& v);
+// A zero-mass body that the game moves (entity bones) from now on.
+void physics_body_make_kinematic(physics_body* body);
+// The world transform from its motion state, in the engine's layout.
+matrix4 physics_body_transform(const physics_body* body);
+const object_ref* physics_body_ref(const physics_body* body);
+
+// Steps the world by dt seconds in fixed substeps of 1/60 s, at most 8 of
+// them, so a long frame loses time instead of letting bodies tunnel.
+void physics_step(float dt);
+
+// The fraction along from -> to at which a sphere of the radius first
+// touches a static or kinematic object (1 when nothing): the player's
+// capsule and the free bodies are never hit.
+float sweep_sphere(float radius, const vector3& from, const vector3& to);
+
+// Collision objects in the world.
+int physics_object_count();
+
+// Calls visit for every body that moves (not static), last added first,
+// with its world transform and its user reference (none for none).
+using physics_body_visitor = void (*)(const matrix4& transform, const object_ref* ref, void* user);
+void physics_visit_moving_bodies(physics_body_visitor visit, void* user);

@@ -1,0 +1,70 @@
+// The bodies the physics world keeps for a built world: one per room and
+// per colliding static mesh, and the free bodies thrown from the camera.
+#include <btBulletDynamicsCommon.h>
+
+#include "physics/physics.h"
+#include "physics/physics_internal.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float ball_radius = 128.0f;
+constexpr float ball_mass = 12.0f;
+constexpr float ball_speed = 6000.0f;
+
+void add_level_body(const render_mesh& mesh, const matrix4& transform, object_ref* ref) {
+    physics_body* body = static_body_new(transform, mesh_collision_shape(mesh, 1), ref);
+    if (!body) return;
+    body->owner = body_owner::level;
+    physics.level_bodies.push_back(body);
+}
+
+}  // namespace
+
+void physics_build_world(world& w) {
+    if (!physics.world) return;
+    physics_release_world();
+    for (room& r : w.rooms) {
+        if (r.mesh) add_level_body(*r.mesh, r.transform, &r.self_ref);
+        for (static_mesh& s : r.static_meshes)
+            if (s.collide != 0 && s.mesh) add_level_body(*s.mesh, s.transform, &s.ref);
+    }
+    physics.level = &w;
+}
+
+void physics_release_world() {
+    // Last first: Bullet takes objects off the end of its array cheapest.
+    for (auto it = physics.level_bodies.rbegin(); it != physics.level_bodies.rend(); ++it) {
+        body_remove(*it);
+        body_destroy(*it);
+    }
+    physics.level_bodies.clear();
+    for (auto it = physics.free_bodies.rbegin(); it != physics.free_bodies.rend(); ++it) {
+        body_remove(*it);
+        delete (*it)->own_ref;
+        body_destroy(*it);
+    }
+    physics.free_bodies.clear();
+    physics.level = nullptr;
+}
+
+physics_body* spawn_ball(const vector3& pos, const vector3& dir, room* in_room) {
+    if (!physics.world || !vector_is_finite(pos) || !vector_is_finite(dir)) return nullptr;
+    physics_shape shape;
+    auto* sphere = new btSphereShape(ball_radius);
+    shape.shape = sphere;
+    btVector3 inertia(0, 0, 0);
+    sphere->calculateLocalInertia(ball_mass, inertia);
+    btTransform start(btQuaternion::getIdentity(), vector_to_bullet(pos));
+    physics_body* body = body_make(start, shape, ball_mass, inertia);
+    btRigidBody* b = body->body;
+    b->setLinearVelocity(vector_to_bullet(dir) * ball_speed);
+    b->setCcdSweptSphereRadius(ball_radius);
+    b->setCcdMotionThreshold(ball_radius);
+    body->own_ref = new object_ref{object_free_body, nullptr, in_room, nullptr};
+    body->owner = body_owner::free;
+    b->setUserPointer(body->own_ref);
+    physics.free_bodies.push_back(body);
+    physics.world->addRigidBody(b);
+    return body;
+}

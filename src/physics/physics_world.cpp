@@ -1,0 +1,158 @@
+// The one physics world: its creation and deletion, the room pair filter,
+// the room tracking of free bodies, stepping and the camera's sphere sweep.
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+
+#include "physics/physics.h"
+#include "physics/physics_internal.h"
+#include "world/world.h"
+
+physics_state physics;
+
+namespace {
+
+constexpr int max_substeps = 8;
+constexpr float fixed_substep = 1.0f / 60.0f;
+// Bullet turns dt / substep into an int; past the 8 substeps the rest of a
+// long frame is dropped anyway, so nothing longer than this is handed over.
+constexpr float longest_frame = 1.0f;
+
+// Broadphase groups of bodies added with plain addRigidBody.
+constexpr int sweep_group = btBroadphaseProxy::DefaultFilter;
+constexpr int sweep_mask = btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter;
+
+bool refs_may_collide(const object_ref* ref0, const object_ref* ref1) {
+    if (ref1 && ref1 == ref0) return false;  // bodies of one object, e.g. an entity's bones
+    const room* r0 = ref0 ? ref0->room : nullptr;
+    const room* r1 = ref1 ? ref1->room : nullptr;
+    if (!r0 && !r1) return true;
+    if (!r0 || !r1) return false;
+    return r0->index == r1->index || rooms_are_neighbours(*r0, *r1);
+}
+
+bool objects_may_collide(const btCollisionObject* a, const btCollisionObject* b) {
+    return refs_may_collide(static_cast<const object_ref*>(a->getUserPointer()),
+                            static_cast<const object_ref*>(b->getUserPointer()));
+}
+
+// The continuous-collision sweep of fast bodies asks the dispatcher, not the
+// near callback, whether two objects may touch; without this a fast ball
+// would stop at the floor of a room that no portal joins to its own.
+class room_dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        return objects_may_collide(a, b) && btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+void room_pair_filter(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (objects_may_collide(a, b)) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    // A pair that touched while its rooms were neighbours must not keep
+    // pushing with the contacts of that step.
+    if (pair.m_algorithm) {
+        btManifoldArray manifolds;
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+    }
+}
+
+void track_free_bodies(btDynamicsWorld* dynamics, btScalar) {
+    if (!physics.level) return;
+    btCollisionObjectArray& objects = dynamics->getCollisionObjectArray();
+    for (int i = objects.size() - 1; i >= 0; --i) {
+        btRigidBody* body = btRigidBody::upcast(objects[i]);
+        if (!body || body->isStaticObject() || !body->getMotionState()) continue;
+        auto* ref = static_cast<object_ref*>(body->getUserPointer());
+        if (!ref || ref->kind != object_free_body) continue;
+        btTransform t;
+        body->getMotionState()->getWorldTransform(t);
+        ref->room = world_find_room_near(*physics.level, vector_from_bullet(t.getOrigin()), ref->room);
+    }
+}
+
+}  // namespace
+
+void physics_init() {
+    if (physics.world) return;
+    physics.configuration = new btDefaultCollisionConfiguration();
+    physics.dispatcher = new room_dispatcher(physics.configuration);
+    physics.dispatcher->setNearCallback(room_pair_filter);
+    physics.broadphase = new btDbvtBroadphase();
+    physics.solver = new btSequentialImpulseConstraintSolver();
+    physics.world =
+        new btDiscreteDynamicsWorld(physics.dispatcher, physics.broadphase, physics.solver, physics.configuration);
+    physics.world->setGravity(btVector3(0, 0, -4096));
+    physics.world->setInternalTickCallback(track_free_bodies, nullptr, false);
+}
+
+void physics_shutdown() {
+    physics_release_world();
+    if (physics.world) {
+        // Bodies still held by their makers leave the world now, so deleting
+        // them later does not reach into a broadphase that is gone.
+        btCollisionObjectArray& objects = physics.world->getCollisionObjectArray();
+        while (objects.size() > 0) {
+            btCollisionObject* o = objects[objects.size() - 1];
+            if (btRigidBody* body = btRigidBody::upcast(o))
+                physics.world->removeRigidBody(body);
+            else
+                physics.world->removeCollisionObject(o);
+        }
+    }
+    delete physics.world;
+    physics.world = nullptr;
+    delete physics.solver;
+    physics.solver = nullptr;
+    delete physics.broadphase;
+    physics.broadphase = nullptr;
+    delete physics.dispatcher;
+    physics.dispatcher = nullptr;
+    delete physics.configuration;
+    physics.configuration = nullptr;
+}
+
+bool physics_ready() { return physics.world != nullptr; }
+
+void physics_step(float dt) {
+    if (!physics.world) return;
+    if (!(dt > 0.0f)) dt = 0.0f;  // negative and NaN
+    if (dt > longest_frame) dt = longest_frame;
+    physics.world->stepSimulation(dt, max_substeps, fixed_substep);
+}
+
+float sweep_sphere(float radius, const vector3& from, const vector3& to) {
+    if (!physics.world || !std::isfinite(radius) || !(radius > 0.0f)) return 1.0f;
+    if (!vector_is_finite(from) || !vector_is_finite(to)) return 1.0f;
+    if (from.x == to.x && from.y == to.y && from.z == to.z) return 1.0f;
+    btSphereShape sphere(radius);
+    btTransform start(btQuaternion::getIdentity(), vector_to_bullet(from));
+    btTransform end(btQuaternion::getIdentity(), vector_to_bullet(to));
+    btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(), end.getOrigin());
+    result.m_collisionFilterGroup = sweep_group;
+    result.m_collisionFilterMask = sweep_mask;
+    physics.world->convexSweepTest(&sphere, start, end, result, 0.0f);
+    if (!result.hasHit()) return 1.0f;
+    float f = result.m_closestHitFraction;
+    return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+}
+
+int physics_object_count() { return physics.world ? physics.world->getNumCollisionObjects() : 0; }
+
+void physics_visit_moving_bodies(physics_body_visitor visit, void* user) {
+    if (!physics.world || !visit) return;
+    btCollisionObjectArray& objects = physics.world->getCollisionObjectArray();
+    for (int i = objects.size() - 1; i >= 0; --i) {
+        btRigidBody* body = btRigidBody::upcast(objects[i]);
+        if (!body || body->isStaticObject() || !body->getMotionState()) continue;
+        btTransform t;
+        body->getMotionState()->getWorldTransform(t);
+        visit(transform_from_bullet(t), static_cast<const object_ref*>(body->getUserPointer()), user);
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The physics world's debug shapes, drawn every frame with the scene: the
+// balls (a wire sphere each, when in no room or in a room seen this frame,
+// and any moving body without a reference) and the player's capsule.
+// Both leave the matrix stack as they found it and the colour white.
+struct matrix4;
+
+void draw_physics_bodies();
+
+// A wire capsule of radius r whose cylinder reaches h above and below the
+// centre, placed by t.
+void draw_capsule(float r, float h, const matrix4& t);
+
+// Frees the GLU quadrics the shapes are drawn with (made at first use).
+void draw_physics_release();

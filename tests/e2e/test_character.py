@@ -1,0 +1,164 @@
+"""The player character on the real first-generation level, steered with
+held keys and read back through F6 save files: it stands on the floor from
+the first frame, W runs it through the level, Space jumps it, the camera
+follows without ending up inside a wall, noclip carries it, and "load" puts
+it back where the save says. Needs ENGINE_TEST_LEVELS."""
+
+import math
+import os
+import re
+import time
+import unittest
+
+from harness import Engine, Workdir, is_white, wait_until
+
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+POS = re.compile(r"^\tpos \t(-?\d+\.\d+)\t(-?\d+\.\d+)\t(-?\d+\.\d+)$", re.M)
+ANIM = re.compile(r"^\tanim \t(-?\d+)\t(-?\d+)\t", re.M)
+ROOM = re.compile(r"^\troom \t(-?\d+)\t", re.M)
+
+
+def real_level():
+    folder = os.environ.get("ENGINE_TEST_LEVELS")
+    if not folder or not os.path.isdir(folder):
+        raise unittest.SkipTest("ENGINE_TEST_LEVELS is not set or missing")
+    path = os.path.join(folder, "LEVEL1.PHD")
+    if not os.path.exists(path):
+        raise unittest.SkipTest("LEVEL1.PHD is not among the test levels")
+    return path
+
+
+def config(level):
+    return ('screen { width 320 height 240 fov 75 }\n'
+            'console { font_patch "%s" show 0 }\n'
+            'cvars { game_level "%s" mlook 0 show_fps 0 free_look 0 noclip 0 }\n' % (FONT, level))
+
+
+class Pose:
+    def __init__(self, text):
+        self.text = text
+        pos, anim, room = POS.search(text), ANIM.search(text), ROOM.search(text)
+        if not (pos and anim and room):
+            raise AssertionError("not a player save:\n" + text)
+        self.x, self.y, self.z = (float(v) for v in pos.groups())
+        self.anim = int(anim.group(1))
+        self.room = int(room.group(1))
+
+    def horizontal_to(self, other):
+        return math.hypot(other.x - self.x, other.y - self.y)
+
+
+def quantized_colours(image):
+    counts = {}
+    for _, _, (r, g, b) in image.pixels():
+        key = (r >> 4, g >> 4, b >> 4)
+        counts[key] = counts.get(key, 0) + 1
+    return counts
+
+
+class CharacterTest(unittest.TestCase):
+    def setUp(self):
+        self.level = real_level()
+
+    def start(self, wd):
+        return Engine(wd)
+
+    def pose(self, eng, wd, name="save/qsave.txt"):
+        """Saves with F6 and reads the pose back."""
+        old = wd.read(name) if wd.exists(name) else None
+        eng.key("F6")
+
+        def ready():
+            if not wd.exists(name):
+                return None
+            text = wd.read(name)
+            return text if text.endswith("}\n") and text != old else None
+        try:
+            return Pose(wait_until(ready, 10, name))
+        except AssertionError:
+            # The same pose as last time writes the same bytes.
+            return Pose(wd.read(name))
+
+    def hold(self, eng, keys, seconds):
+        for k in keys:
+            eng.key_down(k)
+        time.sleep(seconds)
+        for k in reversed(keys):
+            eng.key_up(k)
+
+    def assert_resting(self, eng, wd, what):
+        """The player stands still on something: its height holds over a second."""
+        first = self.pose(eng, wd)
+        time.sleep(1.0)
+        second = self.pose(eng, wd)
+        self.assertAlmostEqual(first.z, second.z, delta=4.0, msg=what + ": not resting\n" + second.text)
+        self.assertGreaterEqual(second.room, 0, what + ": outside every room\n" + second.text)
+        return second
+
+    def test_the_player_stands_in_the_level_from_the_first_frame(self):
+        with Workdir(files={"config.cfg": config(self.level), "save/.keep": ""}) as wd, self.start(wd) as eng:
+            shot = eng.screenshot()
+            self.assertLess(shot.count(is_white), shot.width * shot.height // 10,
+                            "the level fills the view, no white void")
+            colours = quantized_colours(shot)
+            self.assertGreater(len(colours), 40, "textured and lit, not flat")
+            start = self.pose(eng, wd)
+            self.assertEqual(start.anim, 103, start.text)
+            time.sleep(3.0)
+            standing = self.assert_resting(eng, wd, "after 3 s")
+            self.assertAlmostEqual(standing.z, start.z, delta=64.0, msg="it stays where the level put it")
+            self.assertLess(start.horizontal_to(standing), 16.0, standing.text)
+
+    def test_w_runs_through_the_level_and_space_jumps(self):
+        with Workdir(files={"config.cfg": config(self.level), "save/.keep": ""}) as wd, self.start(wd) as eng:
+            time.sleep(1.0)
+            start = self.pose(eng, wd)
+            eng.key_down("w")
+            time.sleep(2.0)
+            running = self.pose(eng, wd)
+            self.assertGreater(start.horizontal_to(running), 1000.0, running.text)
+            self.assertEqual(running.anim, 0, "the run animation\n" + running.text)
+            self.assertGreaterEqual(running.room, 0, running.text)
+            eng.key("space", hold=0.2)
+            time.sleep(0.15)
+            in_air = self.pose(eng, wd)
+            eng.key_up("w")
+            self.assertGreater(in_air.z, running.z + 64.0, "the jump rises\n" + in_air.text)
+            time.sleep(1.5)
+            landed = self.assert_resting(eng, wd, "after the jump")
+            self.assertLess(landed.z, in_air.z, landed.text)
+
+    def test_the_camera_never_sits_inside_a_wall(self):
+        # Running into the walls and turning round: no picture is one near
+        # face, which would show as a few colours covering most of it.
+        with Workdir(files={"config.cfg": config(self.level), "save/.keep": ""}) as wd, self.start(wd) as eng:
+            for keys in (["w"], ["w", "d"], ["w"], ["w", "a"], ["w"], ["d"], ["w"]):
+                self.hold(eng, keys, 0.8)
+                shot = eng.screenshot()
+                colours = sorted(quantized_colours(shot).values(), reverse=True)
+                total = shot.width * shot.height
+                self.assertLess(colours[0], total * 0.6, "one colour fills the view after %s" % keys)
+                self.assertGreater(len(colours), 12, "a near face fills the view after %s" % keys)
+
+    def test_noclip_carries_the_player_and_load_puts_it_back(self):
+        with Workdir(files={"config.cfg": config(self.level), "save/.keep": ""}) as wd, self.start(wd) as eng:
+            time.sleep(1.0)
+            saved = self.pose(eng, wd)
+            wd.write("save/back.txt", saved.text)
+            eng.key("n")
+            self.hold(eng, ["w"], 1.0)
+            carried = self.pose(eng, wd)
+            self.assertGreater(saved.horizontal_to(carried), 1000.0, "noclip carries it\n" + carried.text)
+            eng.key("n")
+            eng.key("grave")
+            eng.type_text("load back.txt")
+            eng.key("Return")
+            eng.key("grave")
+            time.sleep(1.5)
+            back = self.pose(eng, wd, "save/qsave.txt")
+            self.assertLess(saved.horizontal_to(back), 8.0, back.text)
+            self.assertAlmostEqual(back.z, saved.z, delta=32.0, msg=back.text)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,224 @@
+// Character movement and the follow camera on a real physics body: each
+// movement direction, the turn, speed 0, the heading taking effect a frame
+// later, the same distance per second at two frame rates, the camera behind
+// the character, and noclip's carrying.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console/cvar.h"
+#include "game/camera.h"
+#include "game/character.h"
+#include "game/control.h"
+#include "game/entity.h"
+#include "game/entity_fixture.h"
+#include "physics/physics.h"
+
+namespace {
+
+constexpr int32_t test_speed = 30;
+const float units_per_second = test_speed * movement_units_per_speed;
+
+class character_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!cvar_find("cam_distance")) cvar_register_defaults();
+        cvar_set_string("cam_distance", "700.0");
+        physics_init();
+        model = make_model({animation_spec{4, 1, test_speed, 0}, animation_spec{4, 1, 0, 0}});
+        player = make_entity(model.get());
+        player->movetype = 1;
+        player->body = player_body_new(player->transform, player->ref);
+        ASSERT_NE(player->body, nullptr);
+        control_state = control_state_t{};
+        camera_angles = {0, 0, 0};
+        camera_init(engine_camera);
+    }
+    void TearDown() override {
+        player.reset();
+        physics_shutdown();
+    }
+    std::unique_ptr<animated_model> model;
+    entity_ptr player;
+};
+
+TEST_F(character_test, each_direction_drives_the_body_and_turns_as_it_should) {
+    struct direction_case {
+        uint16_t move_dir;
+        float vx, vy;    // in units of the speed, with the heading at 0
+        float heading;   // after a turn of 10 degrees
+    } cases[] = {
+        {1, 0, 1, -10},  {2, 0, -1, 10}, {4, -1, 0, 0},  {8, 1, 0, 0},
+        {0, 0, 0, -10},  {1 | 8, 0, 1, -10},  // the first set bit decides
+    };
+    for (const direction_case& k : cases) {
+        SCOPED_TRACE(k.move_dir);
+        player->rot = {0, 0, 0};
+        entity_update_transform(*player);
+        entity_set_animation(*player, 0, 0);
+        physics_body_set_velocity(player->body, {5, 5, -123});
+        player->move_dir = k.move_dir;
+        control_record c;
+        c.turn = 10.0f;
+        movement_step(*player, c);
+        const vector3 v = physics_body_velocity(player->body);
+        EXPECT_NEAR(v.x, k.vx * units_per_second, 1e-3);
+        EXPECT_NEAR(v.y, k.vy * units_per_second, 1e-3);
+        EXPECT_FLOAT_EQ(v.z, -123.0f) << "gravity and jumps keep their vertical speed";
+        EXPECT_FLOAT_EQ(player->rot.x, k.heading);
+        EXPECT_EQ(c.moved, 1);
+    }
+}
+
+TEST_F(character_test, speed_0_stops_the_body_but_still_turns) {
+    entity_set_animation(*player, 1, 0);
+    physics_body_set_velocity(player->body, {400, -300, 0});
+    player->move_dir = 1;
+    control_record c;
+    c.turn = 5.0f;
+    movement_step(*player, c);
+    const vector3 v = physics_body_velocity(player->body);
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.y, 0.0f);
+    EXPECT_FLOAT_EQ(player->rot.x, -5.0f);
+}
+
+TEST_F(character_test, without_a_body_nothing_moves) {
+    entity_ptr other = make_entity(model.get());
+    other->move_dir = 1;
+    control_record c;
+    c.turn = 5.0f;
+    movement_step(*other, c);
+    EXPECT_EQ(c.moved, 0);
+    EXPECT_EQ(other->rot.x, 0.0f);
+}
+
+TEST_F(character_test, a_new_heading_steers_from_the_next_frame) {
+    player->move_dir = 1;
+    player->rot = {90, 0, 0};  // turned, but the transform still faces +Y
+    control_record c;
+    movement_step(*player, c);
+    vector3 v = physics_body_velocity(player->body);
+    EXPECT_NEAR(v.x, 0.0f, 1e-3);
+    EXPECT_NEAR(v.y, units_per_second, 1e-3);
+    entity_update_transform(*player);
+    movement_step(*player, c);
+    v = physics_body_velocity(player->body);
+    EXPECT_NEAR(v.x, -units_per_second, 1e-2) << "heading 90 faces -X";
+    EXPECT_NEAR(v.y, 0.0f, 1e-2);
+}
+
+TEST_F(character_test, the_distance_per_second_does_not_depend_on_the_frame_rate) {
+    // Falling freely (no floor, no friction), the horizontal distance is the
+    // velocity the movement step sets, integrated by the physics world.
+    float covered[2] = {0, 0};
+    const float frame_times[2] = {1.0f / 30.0f, 1.0f / 120.0f};
+    for (int i = 0; i < 2; ++i) {
+        const float dt = frame_times[i];
+        physics_body_delete(player->body);
+        player->body = player_body_new(player->transform, player->ref);
+        player->move_dir = 1;
+        const float start = physics_body_origin(player->body).y;
+        for (int frame = 0; frame < static_cast<int>(std::lround(1.0f / dt)); ++frame) {
+            control_record c;
+            movement_step(*player, c);
+            physics_step(dt);
+        }
+        covered[i] = physics_body_origin(player->body).y - start;
+    }
+    EXPECT_NEAR(covered[0], units_per_second, units_per_second * 0.02f);
+    EXPECT_NEAR(covered[1], covered[0], units_per_second * 0.02f);
+}
+
+TEST_F(character_test, a_falling_player_lands_on_the_floor_state_before_it_moves) {
+    player->movetype = 4;
+    control_state.key_forward = 1;
+    character_control(*player, 1.0f / 60.0f);
+    EXPECT_EQ(player->movetype, 1) << "a player with a body stands";
+    EXPECT_EQ(character_record.moved, 0) << "no movement on that frame";
+    entity_ptr bodiless = make_entity(model.get());
+    bodiless->movetype = 4;
+    character_control(*bodiless, 1.0f / 60.0f);
+    EXPECT_EQ(bodiless->movetype, 4) << "without a body it keeps falling";
+}
+
+TEST_F(character_test, the_record_follows_the_keys) {
+    struct key_case {
+        uint8_t forward, back, left, right, shift, ctrl, jump;
+        int8_t want_forward, want_side;
+        uint8_t want_roll;
+        float want_turn;  // degrees after 0.5 s
+    } cases[] = {
+        {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0.0f},
+        {0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0.0f},
+        {1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0.0f},
+        {0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 57.29578f},
+        {0, 0, 1, 0, 0, 0, 0, 0, -1, 0, -57.29578f},
+        {0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0.0f},
+    };
+    for (const key_case& k : cases) {
+        control_state = control_state_t{};
+        control_state.key_forward = k.forward;
+        control_state.key_back = k.back;
+        control_state.key_left = k.left;
+        control_state.key_right = k.right;
+        player->movetype = 1;
+        entity_set_animation(*player, 1, 0);  // an animation without state changes
+        character_control(*player, 0.5f);
+        EXPECT_EQ(character_record.forward, k.want_forward);
+        EXPECT_EQ(character_record.side, k.want_side);
+        EXPECT_EQ(character_record.roll, k.want_roll);
+        EXPECT_NEAR(character_record.turn, k.want_turn, 1e-3);
+    }
+    control_state = control_state_t{};
+    control_state.key_shift = 2;  // the right Shift's modifier bit
+    control_state.key_ctrl = 1;
+    control_state.key_jump = 1;
+    character_control(*player, 0.5f);
+    EXPECT_EQ(character_record.walk, 1);
+    EXPECT_EQ(character_record.action, 1);
+    EXPECT_EQ(character_record.jump, 1);
+}
+
+TEST_F(character_test, the_camera_sits_behind_and_above_the_pivot) {
+    entity_set_position(*player, {1000, 2000, 300});
+    struct follow_case {
+        float yaw, distance;
+        vector3 want;
+    } cases[] = {
+        {0.0f, 700.0f, {1000, 2700, 1100}},
+        {static_cast<float>(M_PI / 2), 700.0f, {300, 2000, 1100}},
+        {0.3f, 0.0f, {1000, 2000, 1100}},  // no distance: 800 above, on the pivot line
+    };
+    for (const follow_case& k : cases) {
+        camera_angles = {k.yaw, 0.2f, 0};
+        cvar_set_value("cam_distance", k.distance);
+        camera_follow(engine_camera, *player);
+        EXPECT_NEAR(engine_camera.pos.x, k.want.x, 1e-2);
+        EXPECT_NEAR(engine_camera.pos.y, k.want.y, 1e-2);
+        EXPECT_NEAR(engine_camera.pos.z, k.want.z, 1e-2);
+        EXPECT_FLOAT_EQ(engine_camera.angles.x, k.yaw);
+        EXPECT_FLOAT_EQ(engine_camera.angles.y, 0.2f);
+    }
+}
+
+TEST_F(character_test, noclip_carries_the_player_ahead_of_the_camera) {
+    camera_angles = {static_cast<float>(M_PI / 2), 0, 0};
+    camera_set_angles(engine_camera, camera_angles);
+    engine_camera.pos = {100, 200, 300};
+    physics_body_set_velocity(player->body, {1, 2, 3});
+    carry_player(*player, engine_camera);
+    EXPECT_FLOAT_EQ(player->rot.x, 270.0f);
+    const vector3 view = {engine_camera.view_dir[0], engine_camera.view_dir[1], engine_camera.view_dir[2]};
+    const vector3 want = engine_camera.pos + view * 700.0f - vector3{0, 0, 512};
+    const vector3 got = physics_body_origin(player->body);
+    EXPECT_NEAR(got.x, want.x, 1e-2);
+    EXPECT_NEAR(got.y, want.y, 1e-2);
+    EXPECT_NEAR(got.z, want.z, 1e-2);
+    const vector3 v = physics_body_velocity(player->body);
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.y, 0.0f);
+    EXPECT_EQ(v.z, 0.0f);
+}
+
+}  // namespace
