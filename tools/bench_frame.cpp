@@ -18,10 +18,11 @@
 // the engine draws them (draw_scene and draw_overlay, with the console shown
 // and the frame rate on): W, which must be 0 as well. Then the player runs
 // through the level on a fixed key script for 600 frames of 1/60 s:
-//   physics_ms_per_frame=S game_allocs_per_frame=G
+//   physics_ms_per_frame=S game_allocs_per_frame=G player_moved=M
 //   physics_library_allocs_per_frame=B (Bullet)
 // S the physics step alone, G the engine's allocations in whole game steps
-// (which must be 0), B those made inside the physics library.
+// (which must be 0), B those made inside the physics library, M how far the
+// player got.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <elf.h>
@@ -42,6 +43,7 @@
 #include "game/camera.h"
 #include "game/control.h"
 #include "game/entities_build.h"
+#include "game/entity.h"
 #include "game/game_update.h"
 #include "level/level.h"
 #include "level/level_file.h"
@@ -385,10 +387,13 @@ int main(int argc, char** argv) {
     engine_allocations = 0;
     physics_allocations = 0;
     game_totals game;
+    const vector3 script_start = engine_world.player ? entity_position(*engine_world.player) : vector3{0, 0, 0};
     play_script(game, 600, true);
+    const vector3 script_end = engine_world.player ? entity_position(*engine_world.player) : vector3{0, 0, 0};
     char game_allocs[32];
     per_frame(game_allocs, sizeof game_allocs, engine_allocations, game.frames);
-    std::printf("physics_ms_per_frame=%.4f game_allocs_per_frame=%s\n", game.physics_ms / game.frames, game_allocs);
+    std::printf("physics_ms_per_frame=%.4f game_allocs_per_frame=%s player_moved=%.0f\n", game.physics_ms / game.frames,
+                game_allocs, vector_length(script_end - script_start));
     std::printf("physics_library_allocs_per_frame=%.1f (Bullet)\n",
                 static_cast<double>(physics_allocations) / game.frames);
 

@@ -108,7 +108,11 @@ TEST(LevelFileBounds, DetectionTellsFilesItCannotOpenFromFilesThatAreNoLevel) {
         {"endless", endless_file(), "is not a regular file"},
         {"fifo nobody writes", fifo_file(), "is not a regular file"},
         {"folder", folder_file(), "is a directory"},
-        {"huge", [&](const std::string& p) { bytes_file(head)(p), huge_file(level_file_max_bytes + 1)(p); },
+        {"huge",
+         [&](const std::string& p) {
+             bytes_file(head)(p);
+             huge_file(level_file_max_bytes + 1)(p);
+         },
          "is larger than 256 MiB"},
         {"empty", bytes_file(""), ""},
         {"garbage", bytes_file(garbage_bytes()), ""},
