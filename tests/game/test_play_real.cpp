@@ -1,0 +1,135 @@
+// The game on the real first-generation level (ENGINE_TEST_LEVELS), without
+// a window: the world, its physics bodies and its entities as the engine
+// loads them, then frames of the game update. The player comes to rest on
+// the floor under it, a one-second frame does not drop it through, W runs
+// it and it stays on floors, and a thrown ball ends at rest on a floor in a
+// room.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/cvar.h"
+#include "game/camera.h"
+#include "game/control.h"
+#include "game/entities_build.h"
+#include "game/entity.h"
+#include "game/game_update.h"
+#include "level/level_file.h"
+#include "level/textiles.h"
+#include "physics/physics.h"
+#include "support/fatal_catcher.h"
+#include "support/test_levels.h"
+#include "world/world.h"
+#include "world/world_build.h"
+
+namespace {
+
+constexpr float frame = 1.0f / 60.0f;
+
+class play_real_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_TEST_LEVELS(files);
+        for (const std::string& f : files)
+            if (f.size() >= 10 && f.compare(f.size() - 10, 10, "LEVEL1.PHD") == 0) path_ = f;
+        if (path_.empty()) GTEST_SKIP() << "LEVEL1.PHD is not among the test levels";
+        if (!cvar_find("free_look")) cvar_register_defaults();
+        cvar_set_value("free_look", 0.0f);
+        cvar_set_value("noclip", 0.0f);
+        control_state = control_state_t{};
+        physics_init();
+        camera_init(engine_camera);
+        world_init(engine_world);
+        ASSERT_EQ(fatal_message_of([&] {
+                      open_level(level_, path_.c_str(), detect_level_version(path_.c_str()));
+                      convert_textiles(level_);
+                      world_build(engine_world, level_);
+                  }),
+                  "");
+        physics_build_world(engine_world);
+        entities_build(engine_world);
+        ASSERT_NE(engine_world.player, nullptr);
+        ASSERT_NE(engine_world.player->body, nullptr);
+    }
+    void TearDown() override {
+        entities_release(engine_world);
+        physics_release_world();
+        world_release(engine_world);
+        world_init(engine_world);
+        release_level(level_);
+        physics_shutdown();
+        control_state = control_state_t{};
+    }
+
+    static void play(float seconds, float dt = frame) {
+        for (float t = 0; t < seconds; t += dt) game_update(dt);
+    }
+    // The height of the first static surface below p within 2048 units.
+    static float floor_under(const vector3& p) {
+        const vector3 from = p + vector3{0, 0, 64};
+        const vector3 to = p - vector3{0, 0, 2048};
+        const float f = sweep_sphere(1.0f, from, to);
+        EXPECT_LT(f, 1.0f) << "no floor under the point";
+        return from.z + (to.z - from.z) * f - 1.0f;
+    }
+    static const entity& player() { return *engine_world.player; }
+
+    std::string path_;
+    tr_level level_;
+};
+
+}  // namespace
+
+TEST_F(play_real_test, the_player_comes_to_rest_on_the_floor_under_it) {
+    play(3.0f);
+    const vector3 p = entity_position(player());
+    EXPECT_NEAR(p.z, floor_under(p), 8.0f);
+    EXPECT_NE(player().ref->room, nullptr);
+    EXPECT_EQ(player().movetype, 1);
+    EXPECT_EQ(player().anim, 103);
+}
+
+TEST_F(play_real_test, a_one_second_frame_does_not_drop_the_player_through_the_floor) {
+    play(1.0f);
+    const vector3 before = entity_position(player());
+    const float floor = floor_under(before);
+    game_update(1.0f);
+    game_update(1.0f);
+    play(0.5f);
+    const vector3 after = entity_position(player());
+    EXPECT_NEAR(after.z, floor, 8.0f);
+    EXPECT_NEAR(after.x, before.x, 8.0f);
+    EXPECT_NEAR(after.y, before.y, 8.0f);
+}
+
+TEST_F(play_real_test, running_forward_moves_the_player_and_keeps_it_on_floors) {
+    play(0.5f);
+    const vector3 start = entity_position(player());
+    control_state.key_forward = 1;
+    for (int step = 0; step < 4; ++step) {
+        play(0.5f);
+        const vector3 p = entity_position(player());
+        EXPECT_NEAR(p.z, floor_under(p), 32.0f) << "step " << step;
+        EXPECT_NE(player().ref->room, nullptr) << "step " << step;
+    }
+    control_state.key_forward = 0;
+    const vector3 end = entity_position(player());
+    EXPECT_GT(vector_length(vector3{end.x - start.x, end.y - start.y, 0}), 1000.0f);
+    EXPECT_EQ(player().anim, 0) << "the run";
+}
+
+TEST_F(play_real_test, a_thrown_ball_comes_to_rest_on_a_floor_in_a_room) {
+    play(0.5f);
+    const vector3 eye = entity_position(player()) + vector3{0, 0, 700};
+    const vector3 dir = vector_normalize(vector3{0.0f, 0.6f, -0.8f});
+    physics_body* ball = spawn_ball(eye, dir, player().ref->room);
+    ASSERT_NE(ball, nullptr);
+    play(12.0f);
+    const vector3 at = physics_body_origin(ball);
+    const vector3 v = physics_body_velocity(ball);
+    EXPECT_LT(vector_length(v), 20.0f) << "at rest";
+    const object_ref* ref = physics_body_ref(ball);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_NE(ref->room, nullptr) << "in a room";
+    EXPECT_NEAR(at.z - 128.0f, floor_under(at - vector3{0, 0, 128}), 8.0f) << "on the floor";
+}
