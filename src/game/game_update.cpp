@@ -28,4 +28,11 @@ void game_follow_player_body(world& w) {
     if (player->ref) player->ref->room = world_find_room_near(w, origin, player->ref->room);
     entity_set_position(*player, origin - vector3{0.0f, 0.0f, player_capsule_half_height});
     entity_update_bones(w, *player);
+    // Faster than this the capsule can pass a whole floor within one
+    // substep and fall out of the level.
+    vector3 v = physics_body_velocity(player->body);
+    if (v.z < -player_fall_speed_limit) {
+        v.z = -player_fall_speed_limit;
+        physics_body_set_velocity(player->body, v);
+    }
 }

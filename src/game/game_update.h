@@ -17,5 +17,7 @@ void game_update(float dt);
 void game_advance_entities(world& w, float dt);
 
 // The player's room from its body's origin, its position 360 below it (the
-// bottom of the capsule), then its bones; nothing without a body.
+// bottom of the capsule), then its bones; its fall is held to
+// player_fall_speed_limit. Nothing without a body.
 void game_follow_player_body(world& w);
+constexpr float player_fall_speed_limit = 6000.0f;  // units per second

@@ -10,11 +10,17 @@
 // owned by the game's entities), and dynamic spheres thrown from the camera
 // (spawn_ball, kept here until physics_release_world). Every body's user
 // reference is an object_ref or none; its room decides which pairs may
-// collide: objects in rooms that no portal joins never touch.
+// collide: objects in rooms that no portal joins never touch, not even in
+// the continuous-collision sweeps of fast bodies.
 //
 // Frame: the world's, Z up, gravity 4096 units/s² along -Z. Only origins are
 // read back from bodies. Without physics_init every operation does nothing
-// and makes nothing (physics_ready() is false).
+// and makes nothing (physics_ready() is false). Positions, directions and
+// transforms that are not finite make no body and leave a body unchanged.
+//
+// The user references point into the world and the entities: the game
+// deletes its entities' bodies and calls physics_release_world before
+// world_release, and steps nothing in between.
 #include <cstdint>
 
 #include "math/matrix.h"
@@ -33,12 +39,15 @@ struct physics_shape;
 
 void physics_init();
 // Deletes the world, its solver, broadphase, dispatcher and configuration.
-// The bodies are gone before (physics_release_world, the entities).
+// The bodies are gone before (physics_release_world, the entities); any
+// still held by their makers are taken out of the world first, so deleting
+// them afterwards is safe. A second physics_init after it starts afresh.
 void physics_shutdown();
 bool physics_ready();
 
 // The bodies of a built world: its rooms and its colliding static meshes.
-// Remembers w for the rooms of the free bodies.
+// Remembers w for the rooms of the free bodies. Releases the bodies of an
+// earlier build first.
 void physics_build_world(world& w);
 // Removes and deletes those and every free body (with its object_ref), and
 // forgets the world. The entities' bodies are released before, by the game.
@@ -46,7 +55,9 @@ void physics_release_world();
 
 // A triangle mesh of every face with transparency <= transparency_limit,
 // collides set and not degenerate, as fan triangles (V0, Vi, Vi+1); none
-// (nullptr) when no face qualifies or without a physics world.
+// (nullptr) when no face qualifies or without a physics world. Triangles with
+// a corner that is not finite or lies far past any level (beyond 1e12) are
+// left out. The caller owns the shape until a body takes it over.
 physics_shape* mesh_collision_shape(const render_mesh& mesh, uint16_t transparency_limit = 1);
 void physics_shape_delete(physics_shape* shape);
 // Triangles of a mesh shape (0 for none), for the tests.
@@ -56,7 +67,8 @@ int physics_shape_triangle_count(const physics_shape* shape);
 int physics_shape_vertex_count(const physics_shape* shape);
 
 // A body of mass 0 at m that takes over the shape, added to the world with
-// the given user reference. Nothing (nullptr) without a shape.
+// the given user reference; the caller owns the body. Nothing (nullptr)
+// without a shape; when no body is made the shape is deleted.
 physics_body* static_body_new(const matrix4& m, physics_shape* shape, object_ref* ref);
 // The player's capsule (radius 128, cylinder 464, so 360 from its centre to
 // its bottom), mass 65, upright (angular factor 0), frictionless, never
@@ -66,16 +78,22 @@ constexpr float player_capsule_radius = 128.0f;
 constexpr float player_capsule_half_height = 360.0f;
 physics_body* player_body_new(const matrix4& transform, object_ref* ref);
 // A ball of radius 128 and mass 12 from pos along dir (unit) at 6000
-// units/s, with its own object_ref of kind free body whose room is room; kept
-// in the physics world's list of free bodies.
+// units/s, with its own object_ref of kind free body whose room is in_room;
+// kept in the physics world's list of free bodies, which owns it. After every
+// substep its ref's room follows it (none once it is in no room).
 physics_body* spawn_ball(const vector3& pos, const vector3& dir, room* in_room);
 // User reference cleared, removed from the world, motion state, shape (with
-// its triangle mesh) and body deleted. Nothing for none.
+// its triangle mesh) and body deleted. Nothing for none. A free body may be
+// deleted early this way: it leaves the list and its object_ref goes too.
 void physics_body_delete(physics_body* body);
 
+// The body's own origin, as the last step left it.
 vector3 physics_body_origin(const physics_body* body);
-// The world transform: rotation and origin (the motion state's too).
+// The world transform: rotation and origin (the motion state's too), seen
+// by sweeps at once. A kinematic body keeps where it came from, so the next
+// step gives it the velocity of the move.
 void physics_body_set_transform(physics_body* body, const matrix4& m);
+// The same, with the rotation kept.
 void physics_body_set_origin(physics_body* body, const vector3& origin);
 vector3 physics_body_velocity(const physics_body* body);
 void physics_body_set_velocity(physics_body* body, const vector3& v);
@@ -86,12 +104,14 @@ matrix4 physics_body_transform(const physics_body* body);
 const object_ref* physics_body_ref(const physics_body* body);
 
 // Steps the world by dt seconds in fixed substeps of 1/60 s, at most 8 of
-// them, so a long frame loses time instead of letting bodies tunnel.
+// them, so a long frame loses time instead of letting bodies tunnel. A
+// negative or NaN dt counts as 0, one longer than a second as a second.
 void physics_step(float dt);
 
 // The fraction along from -> to at which a sphere of the radius first
 // touches a static or kinematic object (1 when nothing): the player's
-// capsule and the free bodies are never hit.
+// capsule and the free bodies are never hit. Rooms do not filter it. 1 as
+// well for from == to, a radius that is not above 0, or input not finite.
 float sweep_sphere(float radius, const vector3& from, const vector3& to);
 
 // Collision objects in the world.

@@ -18,7 +18,8 @@ constexpr float fixed_substep = 1.0f / 60.0f;
 // long frame is dropped anyway, so nothing longer than this is handed over.
 constexpr float longest_frame = 1.0f;
 
-// Broadphase groups of bodies added with plain addRigidBody.
+// The sweep is a body of the default group that sees only the groups plain
+// addRigidBody gives zero-mass bodies (static) and kinematic ones.
 constexpr int sweep_group = btBroadphaseProxy::DefaultFilter;
 constexpr int sweep_mask = btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter;
 

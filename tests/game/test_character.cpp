@@ -12,6 +12,7 @@
 #include "game/control.h"
 #include "game/entity.h"
 #include "game/entity_fixture.h"
+#include "game/game_update.h"
 #include "physics/physics.h"
 
 namespace {
@@ -219,6 +220,24 @@ TEST_F(character_test, noclip_carries_the_player_ahead_of_the_camera) {
     EXPECT_EQ(v.x, 0.0f);
     EXPECT_EQ(v.y, 0.0f);
     EXPECT_EQ(v.z, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(character_test, a_long_fall_is_held_to_the_fall_speed_limit) {
+    world w;
+    w.player = player.get();
+    physics_body_set_velocity(player->body, {100, 0, -9000});
+    game_follow_player_body(w);
+    const vector3 v = physics_body_velocity(player->body);
+    EXPECT_EQ(v.z, -player_fall_speed_limit);
+    EXPECT_EQ(v.x, 100.0f);
+    physics_body_set_velocity(player->body, {0, 0, -100});
+    game_follow_player_body(w);
+    EXPECT_EQ(physics_body_velocity(player->body).z, -100.0f);
+    w.player = nullptr;
 }
 
 }  // namespace
