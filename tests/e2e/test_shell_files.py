@@ -39,7 +39,7 @@ class FilesTest(unittest.TestCase):
             wait_until(lambda: wd.read("save/qsave.txt").endswith("LARA"), 10, "the whole save")
             lines = wd.read("save/qsave.txt").split("\n")
             self.assertEqual(lines[0], "1")
-            self.assertEqual(lines[1], '"data/tr1/data/LEVEL1.PHD"')
+            self.assertEqual(lines[1], '"data/demo/DEMO.PHD"')  # the shipped config's level
             eng.key("F7")
             eng.close_window()
             self.assertEqual(eng.wait_exit(), 0)

@@ -1,12 +1,14 @@
 // make_samples DIR: writes one sample level per generation under DIR, at
 // DIR/tr1/data/LEVEL1.PHD, DIR/tr2/data/LEVEL1.TR2, DIR/tr3/data/LEVEL1.TR2,
-// DIR/tr4/data/LEVEL1.TR4 and DIR/tr5/data/LEVEL1.TRC.
+// DIR/tr4/data/LEVEL1.TR4 and DIR/tr5/data/LEVEL1.TRC, and the demo level
+// at DIR/demo/DEMO.PHD with its places in DIR/demo/places.txt.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "level_writer/demo_level.h"
 #include "level_writer/sample_levels.h"
 #include "level_writer/write_level.h"
 
@@ -19,6 +21,13 @@ bool make_dirs(const std::string& path) {
         if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
     }
     return true;
+}
+
+bool write_text(const std::string& text, const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace
@@ -40,6 +49,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
             return 1;
         }
+    }
+    std::string dir = std::string(argv[1]) + "/demo";
+    if (!make_dirs(dir) || !lw::write_level_file(lw::demo_level(), dir + "/DEMO.PHD") ||
+        !write_text(lw::demo::places_text(), dir + "/places.txt")) {
+        std::fprintf(stderr, "make_samples: cannot write %s/DEMO.PHD\n", dir.c_str());
+        return 1;
     }
     return 0;
 }

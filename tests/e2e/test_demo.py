@@ -1,0 +1,197 @@
+"""The demo level (build/make_samples writes data/demo/DEMO.PHD with its
+places in data/demo/places.txt) in the running engine, steered by held keys
+and read back through F6 saves: the start shows the textured, lit level with
+the player figure in front of the camera; W runs it through a portal into
+the next room; from the chasm's run-up a running jump lands on the far ledge
+and running on drops into the pit; and placed by a save in any room, the
+player stands on a floor there."""
+
+import math
+import os
+import re
+import subprocess
+import time
+import unittest
+
+from harness import Engine, Workdir, build_dir, is_white, wait_until
+
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+LEVEL = "data/demo/DEMO.PHD"
+CONFIG = ('screen { width 640 height 480 fov 75 }\n'
+          'console { font_patch "%s" show 0 }\n'
+          'cvars { game_level "%s" mlook 0 show_fps 0 free_look 0 noclip 0 cam_distance 700.0 }\n'
+          % (FONT, LEVEL))
+POS = re.compile(r"^\tpos \t(-?\d+\.\d+)\t(-?\d+\.\d+)\t(-?\d+\.\d+)$", re.M)
+ANIM = re.compile(r"^\tanim \t(-?\d+)\t(-?\d+)\t", re.M)
+ROOM = re.compile(r"^\troom \t(-?\d+)\t", re.M)
+
+ENTRANCE_HALL, NORTH_CORRIDOR, CHASM_HALL, COURTYARD = 0, 1, 6, 8
+
+
+class Pose:
+    def __init__(self, text):
+        self.text = text
+        pos, anim, room = POS.search(text), ANIM.search(text), ROOM.search(text)
+        if not (pos and anim and room):
+            raise AssertionError("not a player save:\n" + text)
+        self.x, self.y, self.z = (float(v) for v in pos.groups())
+        self.anim = int(anim.group(1))
+        self.room = int(room.group(1))
+
+
+class Place:
+    def __init__(self, fields):
+        self.room, self.name = int(fields[0]), fields[1]
+        self.x, self.y, self.z, self.heading = (float(v) for v in fields[2:6])
+
+
+def read_places(wd):
+    """The rooms' places, the start, the jump's start and the chasm's plan."""
+    rooms, named = [], {}
+    for line in wd.read("data/demo/places.txt").splitlines():
+        fields = line.split()
+        if fields[0] == "room":
+            rooms.append(Place(fields[1:]))
+        elif fields[0] == "chasm":
+            named["chasm"] = dict(zip(("near_edge_x", "far_ledge_x", "ledge_z", "pit_z"),
+                                      (float(v) for v in fields[1:])))
+        else:
+            named[fields[0]] = Place(fields[1:])
+    return rooms, named
+
+
+def demo_workdir():
+    wd = Workdir(files={"config.cfg": CONFIG, "save/.keep": ""})
+    subprocess.run([os.path.join(build_dir(), "make_samples"), wd.file("data")], check=True)
+    return wd
+
+
+def save_text(place):
+    return ('0\n"%s"\nLARA\n{\n\tpos \t%f\t%f\t%f\n\trot \t%f\t0.000000\t0.000000\n'
+            '\tanim \t103\t0\t0.000000\n\troom \t%d\t1\t1\n\tmove \t1\n}\n'
+            % (LEVEL, place.x, place.y, place.z, place.heading, place.room))
+
+
+def quantized_colours(image):
+    counts = {}
+    for _, _, (r, g, b) in image.pixels():
+        key = (r >> 4, g >> 4, b >> 4)
+        counts[key] = counts.get(key, 0) + 1
+    return counts
+
+
+def shirt(rgb):
+    """The figure's teal top, a colour nothing in the entrance hall has."""
+    r, g, b = rgb
+    return g > r + 40 and b > r + 40 and abs(g - b) < 50
+
+
+class DemoTest(unittest.TestCase):
+    def command(self, eng, line):
+        eng.key("grave")
+        eng.type_text(line)
+        eng.key("Return")
+        eng.key("grave")
+
+    def pose(self, eng, wd, name="save/qsave.txt"):
+        """Saves with F6 and reads the pose back."""
+        old = wd.read(name) if wd.exists(name) else None
+        eng.key("F6")
+
+        def ready():
+            if not wd.exists(name):
+                return None
+            text = wd.read(name)
+            return text if text.endswith("}\n") and text != old else None
+        try:
+            return Pose(wait_until(ready, 10, name))
+        except AssertionError:
+            # The same pose as last time writes the same bytes.
+            return Pose(wd.read(name))
+
+    def place(self, eng, wd, place, name="place.txt"):
+        wd.write("save/" + name, save_text(place))
+        self.command(eng, "load " + name)
+        time.sleep(0.5)
+
+    def test_the_start_shows_the_textured_lit_level_with_the_player_in_front(self):
+        with demo_workdir() as wd, Engine(wd) as eng:
+            _, named = read_places(wd)
+            shot = eng.screenshot()
+            total = shot.width * shot.height
+            self.assertLess(shot.count(is_white), total // 100, "the level fills the view, no white void")
+            colours = quantized_colours(shot)
+            self.assertGreater(len(colours), 60, "textured and lit, not flat colours")
+            self.assertLess(max(colours.values()), total // 3, "no colour covers the view")
+            # The figure stands in the lower middle, seen from behind.
+            w, h = shot.width, shot.height
+            box = dict(x0=w * 2 // 5, y0=h * 3 // 5, x1=w * 3 // 5, y1=h)
+            self.assertGreater(shot.count(shirt, **box), w * h // 200, "the player figure is in view")
+            start = self.pose(eng, wd)
+            self.assertEqual(start.anim, 103, start.text)
+            self.assertEqual(start.room, ENTRANCE_HALL, start.text)
+            self.assertLess(math.hypot(start.x - named["start"].x, start.y - named["start"].y), 8.0, start.text)
+            self.assertAlmostEqual(start.z, named["start"].z, delta=8.0, msg=start.text)
+
+    def test_holding_w_runs_through_a_portal_into_the_next_room(self):
+        with demo_workdir() as wd, Engine(wd) as eng:
+            time.sleep(0.5)
+            start = self.pose(eng, wd)
+            self.assertEqual(start.room, ENTRANCE_HALL, start.text)
+            eng.key_down("w")
+            time.sleep(2.0)
+            running = self.pose(eng, wd)
+            eng.key_up("w")
+            self.assertEqual(running.anim, 0, "the run\n" + running.text)
+            self.assertEqual(running.room, NORTH_CORRIDOR, "through the portal ahead\n" + running.text)
+            self.assertGreater(running.y - start.y, 2048.0, running.text)
+            self.assertAlmostEqual(running.z, start.z, delta=16.0, msg="on the floor\n" + running.text)
+
+    def test_a_running_jump_reaches_the_ledge_and_running_on_drops_into_the_pit(self):
+        with demo_workdir() as wd, Engine(wd) as eng:
+            _, named = read_places(wd)
+            chasm = named["chasm"]
+            self.place(eng, wd, named["jump_start"], "jump.txt")
+            eng.key_down("w")
+            time.sleep(1.1)
+            eng.key_down("space")
+            time.sleep(0.25)
+            eng.key_up("space")
+            time.sleep(0.3)
+            eng.key_up("w")
+            time.sleep(2.5)
+            landed = self.pose(eng, wd)
+            self.assertLess(landed.x, chasm["far_ledge_x"], "beyond the gap\n" + landed.text)
+            self.assertAlmostEqual(landed.z, chasm["ledge_z"], delta=32.0, msg="on the ledge\n" + landed.text)
+            self.assertIn(landed.room, (CHASM_HALL, COURTYARD), landed.text)
+
+            self.place(eng, wd, named["jump_start"], "run_on.txt")
+            eng.key_down("w")
+            time.sleep(1.7)
+            eng.key_up("w")
+            time.sleep(2.5)
+            fallen = self.pose(eng, wd)
+            self.assertGreater(fallen.x, chasm["far_ledge_x"], fallen.text)
+            self.assertAlmostEqual(fallen.z, chasm["pit_z"], delta=32.0, msg="in the pit\n" + fallen.text)
+            self.assertEqual(fallen.room, CHASM_HALL, fallen.text)
+
+    def test_placed_in_any_room_the_player_stands_on_its_floor(self):
+        with demo_workdir() as wd, Engine(wd) as eng:
+            rooms, _ = read_places(wd)
+            self.assertEqual(len(rooms), 11)
+            for place in rooms:
+                with self.subTest(room=place.name):
+                    self.place(eng, wd, place, "room%d.txt" % place.room)
+                    first = self.pose(eng, wd)
+                    time.sleep(1.0)
+                    second = self.pose(eng, wd)
+                    self.assertAlmostEqual(first.z, second.z, delta=4.0, msg="not resting\n" + second.text)
+                    self.assertAlmostEqual(second.z, place.z, delta=16.0, msg="on the floor\n" + second.text)
+                    self.assertEqual(second.room, place.room, second.text)
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
+            self.assertNotIn("System error", wd.log())
+
+
+if __name__ == "__main__":
+    unittest.main()

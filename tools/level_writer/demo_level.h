@@ -1,0 +1,102 @@
+#pragma once
+// The demo level: a small first-generation level made entirely in code, for
+// anyone without game files and for the end-to-end tests of character
+// control. make_samples writes it to DIR/demo/DEMO.PHD with its places (a
+// floor point in every room, the start and a run-up to the jump) in
+// DIR/demo/places.txt.
+//
+// Eleven rooms joined by portals: an entrance hall with pillars, plants and a
+// turning ornament; a dark corridor north to a pool hall, whose pool is a
+// water room below it (a floor portal) with steps out; a staircase of
+// 256-unit steps up to a sloped corridor that leads back down to the
+// entrance (the loop); a shrine behind a swinging door; a dark corridor west
+// to a chasm with a pit and stairs out of it, and beyond the chasm a ledge
+// that only a running jump reaches, opening on a walled courtyard open to
+// the sky with hills beyond its walls (the first generation has no sky
+// model, so the sky is the window's clear colour). Every step rises over a
+// 256-long ramp: the player's capsule has no step-up and would stop at a
+// sheer 256-unit riser. The player is a 15-bone figure whose animations
+// carry the first generation's numbers and whose state changes sit where
+// the character state machine asks for them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "level_writer/level_desc.h"
+
+namespace lw {
+
+level demo_level();
+
+namespace demo {
+
+// World z of the entrance hall's floor. The level stands high above the
+// world origin and south of it, so the engine's light (from the origin
+// towards the camera) falls steeply onto floors and onto the walls that
+// face south, the ones ahead of a player heading north from the start.
+const int32_t ground = 20480;
+// World y of the plan's origin: the map lies south of the world origin.
+const int32_t plan_y = -16384;
+
+// What the level holds; demo_level() checks itself against these.
+const int room_count = 11;
+const int page_count = 4;
+const int player_bones = 15;
+const int player_animations = 147;
+const int mesh_count = 22;   // 15 bones, door, ornament (2), lantern, 3 statics
+const int model_count = 4;   // player, door, ornament, lantern
+const int static_mesh_count = 3;
+const int sprite_texture_count = 2;
+const uint32_t player_id = 0;
+const uint32_t door_id = 57;       // a door: the collision script gives it bodies
+const uint32_t ornament_id = 120;  // turns on its loop, no bodies
+const uint32_t lantern_id = 121;
+const uint32_t crate_id = 10;      // furniture: collides
+const uint32_t pillar_id = 30;     // architecture: collides
+const uint32_t pedestal_id = 31;
+const int32_t plant_item_id = 190;  // a sprite item
+
+enum room_index : int {
+    entrance_hall, north_corridor, pool_hall, stair_hall, slope_corridor, east_corridor,
+    chasm_hall, west_corridor, courtyard, cistern, shrine
+};
+extern const char* const room_names[room_count];
+
+// Player animations by the first generation's numbers.
+namespace anim {
+const int run = 0, walk = 1, walk_to_stand = 2, run_to_stand = 8, stand_still = 11,
+          turn_right = 12, turn_left = 13, running_jump = 17, fall = 23, land = 24,
+          jump_up = 28, walk_back = 40, fast_turn_right = 44, sidestep_left = 65,
+          sidestep_right = 67, fast_turn_left = 69, jump_prepare = 73, step_back = 74,
+          jump_back = 75, jump_forward = 77, jump_left = 79, jump_right = 81, stand = 103,
+          reach = 135, roll = 146;
+}
+
+// A spot on a floor, world coordinates of the feet, and the heading (the
+// entity's rot.x in degrees: 0 faces north, 90 west).
+struct place {
+    int room;
+    double x, y, z;
+    double heading;
+};
+// One floor spot per room, in room order.
+std::vector<place> room_places();
+// Where the level puts the player.
+place start_place();
+// Facing west on the chasm's near side, the edge 2048 ahead: running from
+// here for about one second, then jumping, lands on the far ledge.
+place jump_start();
+// The chasm: its near edge and the far ledge start along x (world), the
+// ledge's floor and the pit's floor heights.
+struct chasm_plan {
+    double near_edge_x, far_ledge_x, ledge_z, pit_z;
+};
+chasm_plan chasm();
+
+// The places as text, one per line: "room <index> <name> x y z heading",
+// then "start ..." and "jump_start ..." with the same fields, and "chasm
+// near_edge_x far_ledge_x ledge_z pit_z".
+std::string places_text();
+
+}  // namespace demo
+}  // namespace lw
