@@ -155,6 +155,7 @@ for name in "${targets[@]}"; do
   cov=$(grep -o 'cov: [0-9]*' <<<"$last" | grep -o '[0-9]*$' || true)
   ft=$(grep -o 'ft: [0-9]*' <<<"$last" | grep -o '[0-9]*$' || true)
   corp=$(grep -o 'corp: [0-9]*/[0-9]*[a-zA-Z]*' <<<"$last" | sed 's/corp: //' || true)
+  [ -n "$corp" ] && corp="${corp%%/*} inputs (${corp#*/})"
   stats="${execs:-?} executions, cov: ${cov:-?}, ft: ${ft:-?}, corpus: ${corp:-?}"
   if [ "$status" = 0 ]; then
     echo "fuzz $name: ok, $stats"
