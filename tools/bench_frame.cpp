@@ -9,7 +9,10 @@
 //   frames=N load_ms=L visibility_ms_per_frame=V draw_ms_per_frame=D
 //   rooms_per_frame=R faces_per_frame=F allocs_per_frame=K
 //   frame_allocs_per_frame=W (whole frame: scene, status text, console, fps)
-// load_ms is one whole load_level call. The path is flown four times: the
+// load_ms is one whole load_level call, after which the steps run once more
+// one at a time, printed as
+//   phases_again detect_ms=... (the same fields as phases)
+// The path is flown four times: the
 // first pass grows the rooms' frustum lists, the second is timed (V, D, R
 // and F), the third counts the heap allocations made on this thread during
 // the visibility and world drawing: K those of the engine, which must be 0,
@@ -246,8 +249,9 @@ void play_script(game_totals& t, int frames, bool count_allocations) {
     }
 }
 
-// The loader's own steps, one at a time, as load_level runs them.
-void load_in_phases(const char* path) {
+// The loader's own steps, one at a time, as load_level runs them; the line
+// starts with `label`.
+void load_in_phases(const char* path, const char* label = "phases") {
     auto start = clock_type::now();
     int32_t code = detect_level_version(path);
     double detect_ms = ms_since(start);
@@ -282,9 +286,9 @@ void load_in_phases(const char* path) {
     release_level(level);
     double attach_ms = ms_since(start);
     std::printf(
-        "phases detect_ms=%.3f read_ms=%.3f textiles_ms=%.3f release_ms=%.3f build_ms=%.3f "
+        "%s detect_ms=%.3f read_ms=%.3f textiles_ms=%.3f release_ms=%.3f build_ms=%.3f "
         "physics_build_ms=%.3f textures_ms=%.3f attach_ms=%.3f\n",
-        detect_ms, read_ms, textiles_ms, release_ms, build_ms, physics_build_ms, textures_ms, attach_ms);
+        label, detect_ms, read_ms, textiles_ms, release_ms, build_ms, physics_build_ms, textures_ms, attach_ms);
 }
 
 }  // namespace
@@ -327,6 +331,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     double load_ms = ms_since(start);
+    // The steps once more, now that the process has loaded the level twice.
+    load_in_phases(path, "phases_again");
 
     frame_totals warm_up;
     fly_path(warm_up, false);  // grows the frustum lists to what the path needs

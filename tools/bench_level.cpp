@@ -6,7 +6,11 @@
 // of the loader's read path: detect the generation, read the file into a
 // fresh level record and convert its texture pages to 32 bits (the loader
 // does both before it builds the world). Both are medians over repeated runs
-// in this process, so the file is in the page cache for all of them.
+// in this process, so the file is in the page cache for all of them. A
+// second line per file,
+//   FILE first_read_ms=C
+// is the loader's read path once, before the others, in memory that no
+// read has used yet, as when the engine starts.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,6 +74,17 @@ int main(int argc, char** argv) {
             status = 2;
             continue;
         }
+        // The first read in this process, on memory no read has used yet,
+        // as at the engine's start.
+        double first_ms;
+        {
+            auto start = clock_type::now();
+            auto level = std::make_unique<tr_level>();
+            open_level(*level, path, code);
+            convert_textiles(*level);
+            first_ms = ms_since(start);
+            release_level(*level);
+        }
         double floor_ms = median_ms([&] {
             auto start = clock_type::now();
             read_bytes(path, bytes);
@@ -86,6 +101,7 @@ int main(int argc, char** argv) {
         });
         std::printf("%s floor_ms=%.3f read_ms=%.3f ratio=%.2f\n", path, floor_ms, read_ms,
                     floor_ms > 0 ? read_ms / floor_ms : 0.0);
+        std::printf("%s first_read_ms=%.3f\n", path, first_ms);
     }
     return status;
 }

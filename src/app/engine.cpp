@@ -6,9 +6,12 @@
 #include <sys/time.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "app/app_commands.h"
 #include "app/input.h"
@@ -41,8 +44,57 @@ bool exiting = false;
 
 void leave_on_fatal_error(const char*) { engine_exit(1); }
 
+// With ENGINE_LOG_START_TIMES=1 the start-up phases' ends go to stderr as
+// monotonic seconds, one line after the first frame, for tools/bench_start.
+enum start_mark { mark_main, mark_config, mark_window, mark_console, mark_init, mark_level, mark_frame, mark_count };
+double start_marks[mark_count];
+bool start_times_wanted = false;
+
+void mark_start(start_mark mark) {
+    if (!start_times_wanted) return;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    start_marks[mark] = static_cast<double>(now.tv_sec) + now.tv_nsec / 1.0e9;
+    if (mark != mark_frame) return;
+    std::fprintf(stderr,
+                 "start_times main=%.6f config=%.6f window=%.6f console=%.6f init=%.6f level=%.6f frame=%.6f\n",
+                 start_marks[mark_main], start_marks[mark_config], start_marks[mark_window],
+                 start_marks[mark_console], start_marks[mark_init], start_marks[mark_level], start_marks[mark_frame]);
+    std::fflush(stderr);
+    start_times_wanted = false;
+}
+
+// SDL opens an X input method in the user's locale, and Xlib parses that
+// locale's whole compose table for it (about 10 ms at start). The engine
+// never asks SDL for translated text (no SDL_EnableUNICODE), so the input
+// method is never consulted: while SDL sets up, an empty compose table is
+// named, and the user's setting is put back after.
+class empty_compose_table {
+public:
+    empty_compose_table() {
+        const char* value = std::getenv(name);
+        had_value_ = value != nullptr;
+        if (had_value_) previous_ = value;
+        setenv(name, "/dev/null", 1);
+    }
+    ~empty_compose_table() {
+        if (had_value_)
+            setenv(name, previous_.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    empty_compose_table(const empty_compose_table&) = delete;
+    empty_compose_table& operator=(const empty_compose_table&) = delete;
+
+private:
+    static constexpr const char* name = "XCOMPOSEFILE";
+    bool had_value_ = false;
+    std::string previous_;
+};
+
 // SDL video, the window and its captions; key repeat stays off outside the console.
 void open_window() {
+    empty_compose_table compose;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) fatal_error("Could not initialise SDL video: %s", SDL_GetError());
     screen_surface = SDL_SetVideoMode(screen_settings.width, screen_settings.height, screen_settings.bpp,
                                       SDL_OPENGL | SDL_RESIZABLE | SDL_DOUBLEBUF);
@@ -79,12 +131,16 @@ void run_frame_loop() {
         float dt = t - previous_time;
         previous_time = t;
         run_frame(dt);
+        mark_start(mark_frame);
     }
 }
 
 }  // namespace
 
 int engine_main() {
+    const char* log_times = std::getenv("ENGINE_LOG_START_TIMES");
+    start_times_wanted = log_times && log_times[0] == '1';
+    mark_start(mark_main);
     set_fatal_handler(leave_on_fatal_error);
     // A write beyond a file-size limit fails like one to a full disk (the
     // save keeps its previous file) instead of ending the process.
@@ -92,11 +148,15 @@ int engine_main() {
     try {
         cvar_register_defaults();
         config_read();
+        mark_start(mark_config);
         open_window();
+        mark_start(mark_window);
         engine_init();
+        mark_start(mark_init);
         resize_view(screen_settings.width, screen_settings.height);
         world_init(engine_world);
         load_start_level();
+        mark_start(mark_level);
         set_gl_state();
         centre_mouse();
         if (console_is_shown()) set_console_shown(true);  // opened by config.cfg: key repeat as when typed open
@@ -112,6 +172,7 @@ int engine_main() {
 void engine_init() {
     console_fonts_install();
     console_init();
+    mark_start(mark_console);
     app_register_commands();
     game_register_commands();
     save_set_level_loader(load_level);

@@ -10,6 +10,7 @@
 // ends in "array[] not enough memory". array_release frees the storage and
 // leaves the array empty; the destructor does the same, so a fatal error
 // thrown halfway through a read leaks nothing.
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -17,6 +18,18 @@
 #include <vector>
 
 #include "console/log.h"
+
+// Storage of big_block_bytes or more (texture pages, the level file) comes
+// in whole blocks of pages, a power of two in size, that are kept for the
+// next one when freed (big_block_keep_bytes of them at most). Memory that a
+// level read touched is so touched again: the file's block, freed once the
+// file is parsed, holds the 32-bit pages converted next, and reading another
+// level faults in no fresh pages. Only their first use costs page faults.
+constexpr size_t big_block_bytes = size_t{256} << 10;
+constexpr size_t big_block_keep_bytes = size_t{64} << 20;
+// nullptr when no memory is left.
+void* big_block_take(size_t bytes);
+void big_block_give(void* block, size_t bytes);
 
 // Leaves elements default-initialised when no value is given, so that
 // texture pages written whole right after sizing are not zeroed first.
@@ -29,6 +42,19 @@ struct default_init_allocator : std::allocator<T> {
     default_init_allocator() = default;
     template <typename U>
     default_init_allocator(const default_init_allocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        if (n * sizeof(T) < big_block_bytes) return std::allocator<T>::allocate(n);
+        void* block = big_block_take(n * sizeof(T));
+        if (!block) throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < big_block_bytes)
+            std::allocator<T>::deallocate(p, n);
+        else
+            big_block_give(p, n * sizeof(T));
+    }
     template <typename U>
     void construct(U* p) {
         ::new (static_cast<void*>(p)) U;

@@ -15,6 +15,7 @@
 #include "console/log.h"
 #include "console/read_file.h"
 #include "level/array.h"
+#include "level/memory_stream.h"
 
 namespace {
 
@@ -68,6 +69,97 @@ size_t read_up_to(int fd, uint8_t* to, size_t count) {
 void check_code(tr_level& level, int32_t code) {
     level.game_version = code;
     if (code < 0 || code >= 9) fatal_error("Invalid game version");
+}
+
+using level_bytes = std::vector<uint8_t, default_init_allocator<uint8_t>>;
+
+// Reads a whole level into bytes from `source`, whose read(to, count)
+// returns the bytes it read (0 at the end) and whose rewind() goes back to
+// where reading began, if it can. Bounded whatever the source claims: by
+// `size` (the size it says it has, 0 when unknown) before any byte is read,
+// and by the bytes it delivers. The version word comes first: a file of
+// another generation, or an endless stream of anything else, ends there
+// after four bytes. A source that can rewind is then read again from its
+// start, so that the bulk lands at the start of the buffer, aligned.
+template <typename Source>
+void read_whole(level_bytes& bytes, int32_t code, uint64_t size, Source&& source) {
+    try {
+        uint8_t head[4];
+        size_t used = source.read(head, 4);
+        if (used == 4) {
+            uint32_t word = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
+            if (!level_version_fits(code, word)) fatal_error("Wrong level version");
+            // One byte more than the size, so that a stream of that size is
+            // read whole without growing the buffer to find its end.
+            const size_t chunk = size_t{1} << 20;
+            bytes.resize(size > 4 ? static_cast<size_t>(size) + 1 : chunk);
+            if (source.rewind()) {
+                used = 0;
+            } else {
+                std::memcpy(bytes.data(), head, 4);
+            }
+            for (;;) {
+                if (used == bytes.size()) {
+                    if (used > level_file_max_bytes) fatal_error("%s", too_large_message);
+                    bytes.resize(std::min<size_t>(used * 2, level_file_max_bytes + 1));
+                }
+                const size_t got = source.read(bytes.data() + used, bytes.size() - used);
+                if (got == 0) break;
+                used += got;
+            }
+            if (used > level_file_max_bytes) fatal_error("%s", too_large_message);
+        } else {
+            bytes.assign(head, head + used);
+        }
+        bytes.resize(used);
+    } catch (const std::bad_alloc&) {
+        fatal_error("Level file does not fit in memory");
+    }
+}
+
+// A level file by its descriptor; only a regular file is read twice.
+struct fd_source {
+    int fd;
+    bool regular;
+    size_t read(uint8_t* to, size_t count) { return read_up_to(fd, to, count); }
+    bool rewind() { return regular && ::lseek(fd, 0, SEEK_SET) == 0; }
+};
+
+// Any SDL stream that is not a view, from its position when reading began.
+struct sdl_source {
+    SDL_RWops* src;
+    int start;
+    size_t read(uint8_t* to, size_t count) {
+        size_t used = 0;
+        while (used < count) {
+            const int got = SDL_RWread(src, to + used, 1, static_cast<int>(std::min<size_t>(count - used, INT_MAX)));
+            if (got <= 0) break;
+            used += static_cast<size_t>(got);
+        }
+        return used;
+    }
+    bool rewind() { return start >= 0 && SDL_RWseek(src, start, RW_SEEK_SET) == start; }
+};
+
+void run_reader(tr_level& level, SDL_RWops* src, int32_t code) {
+    switch (code) {
+        case 0: read_tr_level(level, src, false); break;
+        case 1:
+        case 2: read_tr_level(level, src, true); break;
+        case 3: read_tr2_level(level, src, false); break;
+        case 4: read_tr2_level(level, src, true); break;
+        case 5: read_tr3_level(level, src); break;
+        case 6:
+        case 7: read_tr4_level(level, src); break;
+        default: read_tr5_level(level, src); break;
+    }
+}
+
+// The generation's reader over the bytes, records decoded straight from them.
+void parse_level(tr_level& level, const level_bytes& bytes, int32_t code) {
+    SDL_RWops* view = view_stream_open(bytes.data(), bytes.size(), "read_level");
+    stream_closer closer{view};
+    run_reader(level, view, code);
 }
 
 }  // namespace
@@ -127,68 +219,34 @@ void open_level(tr_level& level, const char* path, int32_t code) {
         return;
     }
     check_code(level, code);
-    // The whole file goes into memory and is parsed from there, bounded
-    // whatever the file claims: a regular file by its size before any byte
-    // is read, any other stream by the bytes it delivers.
-    std::vector<uint8_t, default_init_allocator<uint8_t>> bytes;
+    level_bytes bytes;
     {
         fd_closer closer{fd};
         struct stat st;
         const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         if (sized && static_cast<uint64_t>(st.st_size) > level_file_max_bytes) fatal_error("%s", too_large_message);
-        try {
-            // The version word first: a file of another generation, or an
-            // endless stream of anything else, ends here after four bytes.
-            bytes.resize(4);
-            size_t used = read_up_to(fd, bytes.data(), 4);
-            if (used == 4) {
-                uint32_t word = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-                if (!level_version_fits(code, word)) fatal_error("Wrong level version");
-                // One byte more than the size, so that a file of that size is
-                // read whole without growing the buffer to find its end.
-                const size_t chunk = size_t{1} << 20;
-                bytes.resize(sized && st.st_size > 4 ? static_cast<size_t>(st.st_size) + 1 : chunk);
-                for (;;) {
-                    if (used == bytes.size()) {
-                        if (used > level_file_max_bytes) fatal_error("%s", too_large_message);
-                        bytes.resize(std::min<size_t>(used * 2, level_file_max_bytes + 1));
-                    }
-                    const size_t got = read_up_to(fd, bytes.data() + used, bytes.size() - used);
-                    if (got == 0) break;
-                    used += got;
-                }
-                if (used > level_file_max_bytes) fatal_error("%s", too_large_message);
-            }
-            bytes.resize(used);
-        } catch (const std::bad_alloc&) {
-            fatal_error("Level file does not fit in memory");
-        }
+        read_whole(bytes, code, sized ? static_cast<uint64_t>(st.st_size) : 0, fd_source{fd, sized});
     }
-    // SDL makes no memory stream of size 0; an empty file is parsed from a
-    // one-byte buffer positioned at its end, which reads as empty.
-    if (bytes.empty()) {
-        uint8_t none = 0;
-        SDL_RWops* empty = SDL_RWFromMem(&none, 1);
-        if (empty) SDL_RWseek(empty, 0, RW_SEEK_END);
-        read_level(level, empty, code);
-        return;
-    }
-    read_level(level, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), code);
+    parse_level(level, bytes, code);
 }
 
 void read_level(tr_level& level, SDL_RWops* src, int32_t code) {
     if (!src) fatal_error("Invalid SDL_RWops");
     stream_closer closer{src};
     check_code(level, code);
-    switch (code) {
-        case 0: read_tr_level(level, src, false); break;
-        case 1:
-        case 2: read_tr_level(level, src, true); break;
-        case 3: read_tr2_level(level, src, false); break;
-        case 4: read_tr2_level(level, src, true); break;
-        case 5: read_tr3_level(level, src); break;
-        case 6:
-        case 7: read_tr4_level(level, src); break;
-        default: read_tr5_level(level, src); break;
+    view_bytes view;
+    if (view_of(src, view)) {
+        run_reader(level, src, code);
+        return;
     }
+    // Any other stream is read into memory first, bounded like a file, and
+    // parsed from there, so every level is decoded from memory.
+    level_bytes bytes;
+    const int here = SDL_RWseek(src, 0, RW_SEEK_CUR);
+    const int end = here < 0 ? -1 : SDL_RWseek(src, 0, RW_SEEK_END);
+    if (here >= 0) SDL_RWseek(src, here, RW_SEEK_SET);
+    const uint64_t size = end >= here && here >= 0 ? static_cast<uint64_t>(end - here) : 0;
+    if (size > level_file_max_bytes) fatal_error("%s", too_large_message);
+    read_whole(bytes, code, size, sdl_source{src, here});
+    parse_level(level, bytes, code);
 }

@@ -3,8 +3,8 @@
 //
 // detect_level_version looks at the name ending and the first four bytes
 // and never fails hard. open_level reads the file into memory and parses it
-// from a memory stream; read_level stores the code, runs the generation's
-// reader and closes the stream. Any error in the file is fatal (console/log.h)
+// from there; read_level stores the code, runs the generation's reader over
+// the stream's bytes in memory and closes the stream. Any error in the file is fatal (console/log.h)
 // with the reader's message; a level loads completely or not at all.
 //
 // No level file is larger than level_file_max_bytes: detection refuses a
@@ -59,7 +59,9 @@ int32_t detect_level_version(const char* path, std::string* cannot_open = nullpt
 void open_level(tr_level& level, const char* path, int32_t code);
 
 // Fatal "Invalid SDL_RWops" for a null stream, "Invalid game version" for a
-// code of 9 or more. Closes the stream.
+// code of 9 or more. A stream that is not a view (level/memory_stream.h) is
+// first read whole into memory from its position, with the bounds and
+// messages of open_level. Closes the stream.
 void read_level(tr_level& level, SDL_RWops* src, int32_t code);
 
 // The generation readers, one pass over the file in its block order.

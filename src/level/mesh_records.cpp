@@ -144,11 +144,7 @@ void read_tr_mesh_data(tr_level& level, SDL_RWops* src) {
     uint32_t words = read_bitu32(src);
     uint64_t block_bytes = 2ull * words;
     require_bytes(src, block_bytes, "read_tr_mesh_data: SDL_RWread(buffer)");
-    std::vector<uint8_t> buffer(static_cast<size_t>(block_bytes));
-    if (block_bytes > 0 &&
-        SDL_RWread(src, buffer.data(), 1, static_cast<int>(block_bytes)) != static_cast<int>(block_bytes))
-        fatal_error("read_tr_mesh_data: SDL_RWread(buffer)");
-    memory_stream block(std::move(buffer), "read_tr_mesh_data");
+    block_stream block(src, block_bytes, "read_tr_mesh_data", "read_tr_mesh_data: SDL_RWread(buffer)");
     SDL_RWops* mem = block.stream();
 
     uint32_t m = read_bitu32(src);

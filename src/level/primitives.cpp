@@ -4,11 +4,8 @@
 #include <climits>
 
 #include "console/log.h"
+#include "level/memory_stream.h"
 
-const char* const tr_face4_layout = "HHHHH";
-const char* const tr_face3_layout = "HHHH";
-const char* const tr4_face4_layout = "HHHHHH";
-const char* const tr4_face3_layout = "HHHHH";
 
 namespace {
 
@@ -16,6 +13,18 @@ namespace {
 // or an error is fatal with the primitive's name.
 void read_raw(SDL_RWops* src, void* dst, int width, const char* name) {
     if (!src) fatal_error("%s: src == NULL", name);
+    view_bytes view;
+    if (view_of(src, view)) {
+        // As the stream's own read: a value cut short takes the bytes left.
+        const size_t n = static_cast<size_t>(width);
+        if (view.left < n) {
+            view_take(src, view.left);
+            fatal_error("%s", name);
+        }
+        std::memcpy(dst, view.here, n);
+        view_take(src, n);
+        return;
+    }
     if (SDL_RWread(src, dst, width, 1) <= 0) fatal_error("%s", name);
 }
 
@@ -23,15 +32,6 @@ uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 uint32_t le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-int field_width(char code) {
-    switch (code) {
-        case 'b': case 'B': return 1;
-        case 'h': case 'H': return 2;
-        case 'i': case 'I': case 'f': return 4;
-    }
-    return 0;
 }
 
 const char* field_reader(char code) {
@@ -222,6 +222,8 @@ void read_tr2_textiles16(tr_level& level, SDL_RWops* src, uint32_t count) {
 
 uint64_t stream_bytes_left(SDL_RWops* src) {
     if (!src) return 0;
+    view_bytes view;
+    if (view_of(src, view)) return view.left;
     int here = SDL_RWseek(src, 0, RW_SEEK_CUR);
     int end = SDL_RWseek(src, 0, RW_SEEK_END);
     SDL_RWseek(src, here, RW_SEEK_SET);
@@ -259,18 +261,12 @@ void read_count_only16(SDL_RWops* src, tr_count_only& list, uint32_t element_siz
     skip_elements(src, list.n, element_size);
 }
 
-uint32_t layout_size(const char* layout) {
-    uint32_t size = 0;
-    for (const char* c = layout; *c; ++c) size += static_cast<uint32_t>(field_width(*c));
-    return size;
-}
-
 const char* layout_short_read_message(const char* layout, uint64_t bytes_available) {
     uint32_t size = layout_size(layout);
     uint64_t in_record = size ? bytes_available % size : 0;
     uint64_t offset = 0;
     for (const char* c = layout; *c; ++c) {
-        offset += static_cast<uint64_t>(field_width(*c));
+        offset += static_cast<uint64_t>(layout_field_width(*c));
         if (offset > in_record) return field_reader(*c);
     }
     return field_reader(layout[0]);
@@ -282,58 +278,35 @@ record_block::record_block(SDL_RWops* src, uint32_t count, const char* layout) {
     uint64_t left = stream_bytes_left(src);
     if (need > left) fatal_error("%s", layout_short_read_message(layout, left));
     read(src, need);
-    if (!complete_) fatal_error("%s", layout_short_read_message(layout, bytes_.size()));
+    if (!complete_) fatal_error("%s", layout_short_read_message(layout, size_));
 }
 
 record_block::record_block(SDL_RWops* src, uint32_t count, const char* layout, up_to_end_t) {
     if (!src) fatal_error("%s: src == NULL", field_reader(layout[0]));
     uint64_t need = static_cast<uint64_t>(count) * layout_size(layout);
     read(src, std::min(need, stream_bytes_left(src)));
-    if (bytes_.size() != need) complete_ = false;
+    if (size_ != need) complete_ = false;
 }
 
 // Reads `bytes` bytes (no more than the stream holds); fewer arriving leaves
 // the block incomplete.
 void record_block::read(SDL_RWops* src, uint64_t bytes) {
     if (bytes == 0) return;
-    bytes_.resize(static_cast<size_t>(bytes));
-    int got = SDL_RWread(src, bytes_.data(), 1, static_cast<int>(bytes));
+    view_bytes view;
+    if (view_of(src, view)) {
+        size_ = static_cast<size_t>(std::min<uint64_t>(bytes, view.left));
+        data_ = view.here;
+        view_take(src, size_);
+        if (size_ != bytes) complete_ = false;
+        return;
+    }
+    copy_.resize(static_cast<size_t>(bytes));
+    int got = SDL_RWread(src, copy_.data(), 1, static_cast<int>(bytes));
     if (got < 0) got = 0;
     if (static_cast<uint64_t>(got) != bytes) {
-        bytes_.resize(static_cast<size_t>(got));
+        copy_.resize(static_cast<size_t>(got));
         complete_ = false;
     }
-}
-
-vector3 record_block::vertex16() {
-    int16_t x = i16();
-    int16_t y = i16();
-    int16_t z = i16();
-    return {static_cast<float>(x), negated(y), negated(z)};
-}
-
-vector3 record_block::vertex32() {
-    int32_t x = i32();
-    int32_t y = i32();
-    int32_t z = i32();
-    return {static_cast<float>(x), negated(y), negated(z)};
-}
-
-vector3 record_block::vector_float() {
-    float x = f32();
-    float y = f32();
-    float z = f32();
-    return {x, -y, -z};
-}
-
-void record_block::face4(tr_face4& face, bool with_effects) {
-    for (uint16_t& v : face.vertices) v = u16();
-    face.texture = u16();
-    face.effects = with_effects ? u16() : 0;
-}
-
-void record_block::face3(tr_face3& face, bool with_effects) {
-    for (uint16_t& v : face.vertices) v = u16();
-    face.texture = u16();
-    face.effects = with_effects ? u16() : 0;
+    data_ = copy_.data();
+    size_ = copy_.size();
 }

@@ -7,8 +7,10 @@
 // bytes than the stream still holds is that same short read, reported before
 // anything is allocated for it.
 //
-// record_block reads a run of fixed-size records with one stream read and
-// decodes them from memory. A record's file layout is a string of field
+// record_block takes a run of fixed-size records at once and decodes them
+// from memory: straight from the bytes of a view stream (the readers' own,
+// level/memory_stream.h), from a copy read out of any other stream; the
+// primitives read views directly too. A record's file layout is a string of field
 // codes, which gives its size and tells which primitive a short read ran
 // out in:
 //   b int8  B uint8  h int16  H uint16  i int32  I uint32  f float32
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/log.h"
 #include "level/level.h"
 #include "math/vector.h"
 
@@ -82,13 +85,23 @@ void skip_elements(SDL_RWops* src, uint64_t count, uint32_t element_size);
 void read_count_only32(SDL_RWops* src, tr_count_only& list, uint32_t element_size);
 void read_count_only16(SDL_RWops* src, tr_count_only& list, uint32_t element_size);
 
-// Size in bytes of a record layout string.
-uint32_t layout_size(const char* layout);
+// Size in bytes of a record layout string; inline so that a literal layout
+// folds to a constant.
+constexpr int layout_field_width(char code) {
+    return code == 'b' || code == 'B' ? 1 : code == 'h' || code == 'H' ? 2 : code == 'i' || code == 'I' || code == 'f' ? 4 : 0;
+}
+constexpr uint32_t layout_size(const char* layout) {
+    uint32_t size = 0;
+    for (const char* c = layout; *c; ++c) size += static_cast<uint32_t>(layout_field_width(*c));
+    return size;
+}
 
 // The primitive whose field a read of `layout` records runs out in when only
 // `bytes_available` bytes are left.
 const char* layout_short_read_message(const char* layout, uint64_t bytes_available);
 
+// Records are decoded from the stream's own bytes when it is a view stream
+// (memory_stream.h), else from a copy read out of it.
 class record_block {
 public:
     // Reads count records of `layout`; a stream that cannot hold them all is
@@ -102,6 +115,8 @@ public:
     struct up_to_end_t {};
     static constexpr up_to_end_t up_to_end{};
     record_block(SDL_RWops* src, uint32_t count, const char* layout, up_to_end_t);
+    record_block(const record_block&) = delete;
+    record_block& operator=(const record_block&) = delete;
     bool complete() const { return complete_; }
 
     int8_t i8() { return static_cast<int8_t>(*take(1, "read_bit8")); }
@@ -122,15 +137,41 @@ public:
         std::memcpy(&f, &bits, 4);
         return f;
     }
-    // Composite values, converted like read_vertex16 and friends.
-    vector3 vertex16();
-    vector3 vertex32();
-    vector3 vector_float();
-    void face4(tr_face4& face, bool with_effects);
-    void face3(tr_face3& face, bool with_effects);
+    // Composite values, converted like read_vertex16 and friends; the
+    // negation is done in 64 bits, so the most negative value stays exact.
+    vector3 vertex16() {
+        int16_t x = i16();
+        int16_t y = i16();
+        int16_t z = i16();
+        return {static_cast<float>(x), static_cast<float>(-static_cast<int64_t>(y)),
+                static_cast<float>(-static_cast<int64_t>(z))};
+    }
+    vector3 vertex32() {
+        int32_t x = i32();
+        int32_t y = i32();
+        int32_t z = i32();
+        return {static_cast<float>(x), static_cast<float>(-static_cast<int64_t>(y)),
+                static_cast<float>(-static_cast<int64_t>(z))};
+    }
+    vector3 vector_float() {
+        float x = f32();
+        float y = f32();
+        float z = f32();
+        return {x, -y, -z};
+    }
+    void face4(tr_face4& face, bool with_effects) {
+        for (uint16_t& v : face.vertices) v = u16();
+        face.texture = u16();
+        face.effects = with_effects ? u16() : 0;
+    }
+    void face3(tr_face3& face, bool with_effects) {
+        for (uint16_t& v : face.vertices) v = u16();
+        face.texture = u16();
+        face.effects = with_effects ? u16() : 0;
+    }
 
-    const uint8_t* bytes() const { return bytes_.data(); }
-    size_t size() const { return bytes_.size(); }
+    const uint8_t* bytes() const { return data_; }
+    size_t size() const { return size_; }
 
 private:
     static uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -139,16 +180,18 @@ private:
                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
     }
     const uint8_t* take(size_t n, const char* reader) {
-        if (pos_ + n > bytes_.size()) fatal_error("%s", reader);
-        const uint8_t* p = bytes_.data() + pos_;
+        if (n > size_ - pos_) fatal_error("%s", reader);
+        const uint8_t* p = data_ + pos_;
         pos_ += n;
         return p;
     }
 
     void read(SDL_RWops* src, uint64_t bytes);
 
-    std::vector<uint8_t> bytes_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
     size_t pos_ = 0;
+    std::vector<uint8_t> copy_;  // the bytes, when the stream is no view
     bool complete_ = true;
 };
 
@@ -189,7 +232,7 @@ void read_stream_list(SDL_RWops* src, array<T>& list, uint32_t count, uint32_t m
 }
 
 // Layouts of the face records.
-extern const char* const tr_face4_layout;      // "HHHHH"
-extern const char* const tr_face3_layout;      // "HHHH"
-extern const char* const tr4_face4_layout;     // "HHHHHH"
-extern const char* const tr4_face3_layout;     // "HHHHH"
+inline constexpr char tr_face4_layout[] = "HHHHH";
+inline constexpr char tr_face3_layout[] = "HHHH";
+inline constexpr char tr4_face4_layout[] = "HHHHHH";
+inline constexpr char tr4_face3_layout[] = "HHHHH";

@@ -1,37 +1,64 @@
 #include "level/textiles.h"
 
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Writes a page of 65536 pixels, pixel(i) giving the RGBA bytes of pixel i
+// as one word in memory order. The pages are far larger than the caches and
+// are read next by the texture upload, not by the converter, so on x86 they
+// are written with streaming stores, which do not first read the lines they
+// overwrite.
+template <typename Pixel>
+void write_page(uint8_t* out, Pixel&& pixel) {
+    uint32_t* words = reinterpret_cast<uint32_t*>(out);
+#if defined(__SSE2__)
+    if (reinterpret_cast<uintptr_t>(out) % 16 == 0) {
+        for (int i = 0; i < 256 * 256; i += 4) {
+            __m128i v = _mm_set_epi32(static_cast<int>(pixel(i + 3)), static_cast<int>(pixel(i + 2)),
+                                      static_cast<int>(pixel(i + 1)), static_cast<int>(pixel(i)));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(words + i), v);
+        }
+        _mm_sfence();
+        return;
+    }
+#endif
+    for (int i = 0; i < 256 * 256; ++i) {
+        uint32_t v = pixel(i);
+        std::memcpy(words + i, &v, 4);
+    }
+}
+
+uint32_t rgba_word(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const uint8_t bytes[4] = {r, g, b, a};
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+}  // namespace
 
 void convert_textile8(const tr_textile8& src, const tr_colour palette[256], tr4_textile32& dst) {
     // One RGBA word per palette index, index 0 transparent whatever its colour.
-    uint8_t lookup[256][4];
-    std::memset(lookup[0], 0, 4);
-    for (int p = 1; p < 256; ++p) {
-        lookup[p][0] = palette[p].r;
-        lookup[p][1] = palette[p].g;
-        lookup[p][2] = palette[p].b;
-        lookup[p][3] = 255;
-    }
+    uint32_t lookup[256];
+    lookup[0] = 0;
+    for (int p = 1; p < 256; ++p) lookup[p] = rgba_word(palette[p].r, palette[p].g, palette[p].b, 255);
     const uint8_t* in = &src.pixels[0][0];
-    uint8_t* out = &dst.pixels[0][0][0];
-    for (int i = 0; i < 256 * 256; ++i) std::memcpy(out + 4 * i, lookup[in[i]], 4);
+    write_page(&dst.pixels[0][0][0], [&](int i) { return lookup[in[i]]; });
 }
 
 void convert_textile16(const tr2_textile16& src, tr4_textile32& dst) {
     const uint16_t* in = &src.pixels[0][0];
-    uint8_t* out = &dst.pixels[0][0][0];
-    for (int i = 0; i < 256 * 256; ++i) {
+    write_page(&dst.pixels[0][0][0], [&](int i) {
         uint16_t v = in[i];
-        uint8_t* px = out + 4 * i;
-        if (v & 0x8000) {
-            px[0] = static_cast<uint8_t>(((v >> 10) & 31) * 8);
-            px[1] = static_cast<uint8_t>(((v >> 5) & 31) * 8);
-            px[2] = static_cast<uint8_t>((v & 31) * 8);
-            px[3] = 255;
-        } else {
-            px[0] = px[1] = px[2] = px[3] = 0;
-        }
-    }
+        if (!(v & 0x8000)) return uint32_t{0};
+        return rgba_word(static_cast<uint8_t>(((v >> 10) & 31) * 8), static_cast<uint8_t>(((v >> 5) & 31) * 8),
+                         static_cast<uint8_t>((v & 31) * 8), 255);
+    });
 }
 
 void convert_textiles(tr_level& level) {

@@ -186,10 +186,7 @@ void read_tr5_room(SDL_RWops* src, tr_room& room) {
     expect(read_bitu32(src) == xela_tag, "read_tr5_room: 'XELA' not found");
     uint32_t size = read_bitu32(src);
     require_bytes(src, size, "read_tr5_room: room_data");
-    std::vector<uint8_t> data(size);
-    if (size > 0 && SDL_RWread(src, data.data(), 1, static_cast<int>(size)) != static_cast<int>(size))
-        fatal_error("read_tr5_room: room_data");
-    memory_stream block(std::move(data), "read_tr5_room");
+    block_stream block(src, size, "read_tr5_room", "read_tr5_room: room_data");
     SDL_RWops* s = block.stream();
 
     room.ambient_intensity1 = room.ambient_intensity2 = 0x7FFF;

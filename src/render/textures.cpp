@@ -1,10 +1,54 @@
 #include "render/textures.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "level/level.h"
 #include "render/renderer.h"
+
+namespace {
+
+constexpr int page_size = 256;
+
+// The next smaller mipmap level of a square RGBA image: each byte is the
+// rounded mean (a + b + c + d + 2) / 4 of its 2 x 2 block, as
+// gluBuild2DMipmaps computes it for an image whose sides are powers of two,
+// so that every level is the one GLU built, without its per-byte loops.
+void halve(const uint8_t* src, int size, uint8_t* dst) {
+    const int half = size / 2;
+    const size_t row = static_cast<size_t>(size) * 4;
+    for (int y = 0; y < half; ++y) {
+        const uint8_t* a = src + 2 * static_cast<size_t>(y) * row;
+        const uint8_t* b = a + row;
+        uint8_t* out = dst + static_cast<size_t>(y) * half * 4;
+        for (int x = 0; x < half; ++x)
+            for (int c = 0; c < 4; ++c)
+                out[4 * x + c] =
+                    static_cast<uint8_t>((a[8 * x + c] + a[8 * x + 4 + c] + b[8 * x + c] + b[8 * x + 4 + c] + 2) / 4);
+    }
+}
+
+// Uploads a page and its whole mipmap chain, 256 x 256 down to 1 x 1, into
+// the bound texture, with the internal format of 4 components.
+void upload_mipmapped_page(const uint8_t* page, std::vector<uint8_t>& chain) {
+    // Levels 1 and smaller, one after the other.
+    chain.resize(static_cast<size_t>(page_size) * page_size * 4 / 3 + 4);
+    const uint8_t* level = page;
+    uint8_t* next = chain.data();
+    int size = page_size;
+    for (int n = 0;; ++n) {
+        glTexImage2D(GL_TEXTURE_2D, n, 4, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+        if (size == 1) break;
+        halve(level, size, next);
+        level = next;
+        size /= 2;
+        next += static_cast<size_t>(size) * size * 4;
+    }
+}
+
+}  // namespace
 
 void textures_build(const tr_level& level) {
     textures_release();
@@ -15,11 +59,17 @@ void textures_build(const tr_level& level) {
     if (pages != 0) glGenTextures(static_cast<GLsizei>(pages), names.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelZoom(1.0f, 1.0f);
+    std::vector<uint8_t> chain;
     for (uint32_t j = 0; j < pages; ++j) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, names[j]);
+        // A mipmap filter while the levels go in makes the driver take
+        // storage for the whole chain with the first level, instead of
+        // storage per level that it gathers later; the pages are then
+        // drawn with GL_LINEAR as always.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        upload_mipmapped_page(&level.textiles32[j].pixels[0][0][0], chain);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, &level.textiles32[j]);
         glDisable(GL_TEXTURE_2D);
     }
 }

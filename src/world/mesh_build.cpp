@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "console/log.h"
@@ -25,6 +26,7 @@ render_mesh& render_mesh::operator=(render_mesh&& other) noexcept {
     box_max = other.box_max;
     radius = other.radius;
     vertex_links = std::move(other.vertex_links);
+    face_storage = std::move(other.face_storage);
     other.polygons = nullptr;
     other.polygon_count = 0;
     other.vertex_count = 0;
@@ -35,13 +37,37 @@ render_mesh::~render_mesh() { mesh_release(*this); }
 
 namespace {
 
+// Floats of one face vertex in the face storage: position, normal, colour,
+// lit colour, texture coordinates.
+constexpr size_t floats_per_face_vertex = 3 + 3 + 4 + 4 + 2;
+
 // What the face builder needs to know about the mesh it fills.
 struct face_target {
     render_mesh& mesh;
     const tr_level& level;
     uint32_t page_count;         // index of the "no texture" entry
     std::vector<float>& normal_sums;  // 3 per mesh vertex
+    size_t storage_used = 0;     // floats of mesh.face_storage given out
 };
+
+// Room for n vertices in the mesh's face storage, which was sized for all
+// its faces.
+void place_face(face_target& t, polygon& p, uint32_t n) {
+    float* at = t.mesh.face_storage.data() + t.storage_used;
+    t.storage_used += floats_per_face_vertex * n;
+    p.positions = at;
+    p.normals = at + 3 * n;
+    p.colors = at + 6 * n;
+    p.lit_colors = at + 10 * n;
+    p.tex_coords = at + 14 * n;
+    p.capacity = n;
+    p.vertex_count = n;
+}
+
+// The face storage of `faces` faces of which `quads` have four vertices.
+void size_face_storage(render_mesh& m, size_t faces, size_t quads) {
+    m.face_storage.resize(floats_per_face_vertex * (3 * faces + quads));
+}
 
 vector3 mesh_vertex(const render_mesh& m, uint32_t i) {
     return {m.positions[3 * i], m.positions[3 * i + 1], m.positions[3 * i + 2]};
@@ -56,7 +82,7 @@ void set_vertex_colours(polygon& p, const float rgba[4]) {
 // order, so the plane faces the side the level shows.
 void build_face(face_target& t, polygon& p, const uint16_t* vertices, uint32_t n, uint16_t texture,
                 bool textured) {
-    polygon_resize(p, n);
+    place_face(t, p, n);
     p.collides = 1;
     const tr_object_texture* object_texture = nullptr;
     if (textured) {
@@ -147,6 +173,7 @@ void mesh_build(uint32_t index, render_mesh& m, const tr_level& level) {
                      src.textured_rectangles.count() + src.coloured_rectangles.count();
     m.polygons = polygon_array_new(count);
     m.polygon_count = count;
+    size_face_storage(m, count, src.textured_rectangles.count() + src.coloured_rectangles.count());
 
     face_target t{m, level, page_count(level), sums};
     // Faces for which each polygon keeps the mesh vertex it came from.
@@ -198,6 +225,7 @@ void room_mesh_build(uint32_t room_index, room& r, const tr_level& level) {
     uint32_t count = src.rectangles.count() + src.triangles.count();
     m.polygons = polygon_array_new(count);
     m.polygon_count = count;
+    size_face_storage(m, count, src.rectangles.count());
     face_target t{m, level, page_count(level), sums};
     uint32_t next = 0;
     for (const tr_face3& f : src.triangles) build_face(t, m.polygons[next++], f.vertices, 3, f.texture, true);
@@ -252,7 +280,18 @@ void mesh_tint(render_mesh& m, const float rgba[4]) {
 }
 
 void mesh_release(render_mesh& m) {
-    polygon_array_free(m.polygons, m.polygon_count);
+    if (m.polygons) {
+        // Faces in the face storage have no arrays of their own to free.
+        const std::less<const float*> before;
+        const float* first = m.face_storage.data();
+        const float* end = first + m.face_storage.size();
+        for (uint32_t i = 0; i < m.polygon_count; ++i) {
+            polygon& p = m.polygons[i];
+            if (m.face_storage.empty() || before(p.positions, first) || !before(p.positions, end)) polygon_clear(p);
+        }
+        polygon_array_free(m.polygons, 0);
+    }
+    decltype(m.face_storage)().swap(m.face_storage);
     m.polygons = nullptr;
     m.polygon_count = 0;
     m.opaque_count = 0;

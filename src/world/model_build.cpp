@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "console/console.h"
 #include "console/log.h"
@@ -284,25 +285,95 @@ void build_model(uint32_t i, animated_model& model, world& w, const tr_level& le
     link_animations(model, level, m.animation_index, budget);
 }
 
-}  // namespace
+// The sines and cosines of key-frame angles. Angles read from frames are
+// whole multiples of 360/4096 degrees (the 360/1024 steps are multiples of
+// it too), so each value is computed once, by sin_cos_degrees itself, and
+// looked up after that: the same bits as computing it every time. An angle
+// that is no such multiple is computed as it comes.
+struct sin_cos {
+    float s = 0.0f;
+    float c = 1.0f;
+};
 
-void model_build(uint32_t moveable_index, animated_model& model, world& w, const tr_level& level) {
-    build_budget budget;
-    build_model(moveable_index, model, w, level, budget);
+class pose_trig {
+public:
+    sin_cos of(float degrees) {
+        sin_cos r;
+        if (degrees == 0.0f) {
+            // Zero and minus zero differ in the sign of their sine.
+            sin_cos& zero = std::signbit(degrees) ? minus_zero_ : plus_zero_;
+            if (!zero_known_[std::signbit(degrees)]) {
+                sin_cos_degrees(degrees, zero.s, zero.c);
+                zero_known_[std::signbit(degrees)] = true;
+            }
+            return zero;
+        }
+        // The nearest step, then checked to be exactly the angle.
+        const float steps = degrees * (1.0f / fine_angle_unit);
+        if (steps >= -max_step && steps <= max_step) {
+            const int step = static_cast<int>(steps + (steps < 0.0f ? -0.5f : 0.5f));
+            if (step != 0 && static_cast<float>(step) * fine_angle_unit == degrees) {
+                const size_t i = static_cast<size_t>(step + max_step);
+                if (!known_[i]) {
+                    sin_cos_degrees(degrees, values_[i].s, values_[i].c);
+                    known_[i] = 1;
+                }
+                return values_[i];
+            }
+        }
+        sin_cos_degrees(degrees, r.s, r.c);
+        return r;
+    }
+
+private:
+    static constexpr int max_step = 4095;
+    std::vector<sin_cos> values_ = std::vector<sin_cos>(2 * max_step + 1);
+    std::vector<uint8_t> known_ = std::vector<uint8_t>(2 * max_step + 1, 0);
+    sin_cos plus_zero_, minus_zero_;
+    bool zero_known_[2] = {false, false};
+};
+
+// matrix_translate and matrix_rotate_x/y/z of math/matrix.h with the same
+// arithmetic, the rotations taking their sine and cosine ready.
+void translate(matrix4& m, const vector3& v) {
+    for (int i = 0; i < 3; ++i) m.m[12 + i] += m.m[i] * v.x + m.m[4 + i] * v.y + m.m[8 + i] * v.z;
 }
 
-void model_compute_poses(animated_model& model) {
+// matrix_multiply(dst, dst, b) of math/matrix.h, the same sums in the same
+// order, without its copies and call.
+void multiply_into(matrix4& dst, const matrix4& b) {
+    const matrix4 ra = dst;
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            dst.m[col * 4 + row] =
+                ra.m[row] * b.m[col * 4] + ra.m[4 + row] * b.m[col * 4 + 1] + ra.m[8 + row] * b.m[col * 4 + 2];
+    for (int row = 0; row < 3; ++row)
+        dst.m[12 + row] = ra.m[row] * b.m[12] + ra.m[4 + row] * b.m[13] + ra.m[8 + row] * b.m[14] + ra.m[12 + row];
+    dst.m[3] = dst.m[7] = dst.m[11] = 0.0f;
+    dst.m[15] = 1.0f;
+}
+
+void rotate_columns(matrix4& m, int a, int b, sin_cos t) {
+    for (int i = 0; i < 3; ++i) {
+        float ca = m.m[a * 4 + i];
+        float cb = m.m[b * 4 + i];
+        m.m[a * 4 + i] = t.c * ca + t.s * cb;
+        m.m[b * 4 + i] = t.c * cb - t.s * ca;
+    }
+}
+
+void compute_poses(animated_model& model, pose_trig& trig) {
     std::vector<matrix4> stack;
     stack.reserve(model.mesh_count);
     for (key_frame& frame : model.frames) {
         for (uint16_t k = 0; k < frame.bone_count; ++k) {
             bone_pose& pose = frame.poses[k];
             matrix_identity(pose.local);
-            if (k == 0) matrix_translate(pose.local, frame.offset);
-            matrix_translate(pose.local, model.bones[k].offset);
-            matrix_rotate_z(pose.local, pose.angles.z);
-            matrix_rotate_x(pose.local, pose.angles.x);
-            matrix_rotate_y(pose.local, pose.angles.y);
+            if (k == 0) translate(pose.local, frame.offset);
+            translate(pose.local, model.bones[k].offset);
+            rotate_columns(pose.local, 0, 1, trig.of(pose.angles.z));
+            rotate_columns(pose.local, 1, 2, trig.of(pose.angles.x));
+            rotate_columns(pose.local, 2, 0, trig.of(pose.angles.y));
         }
         if (frame.bone_count == 0) continue;
         stack.clear();
@@ -315,10 +386,22 @@ void model_compute_poses(animated_model& model) {
                 stack.pop_back();
             }
             if (flags & 2) stack.push_back(current);
-            matrix_multiply(current, current, frame.poses[k].local);
+            multiply_into(current, frame.poses[k].local);
             frame.poses[k].full = current;
         }
     }
+}
+
+}  // namespace
+
+void model_build(uint32_t moveable_index, animated_model& model, world& w, const tr_level& level) {
+    build_budget budget;
+    build_model(moveable_index, model, w, level, budget);
+}
+
+void model_compute_poses(animated_model& model) {
+    pose_trig trig;
+    compute_poses(model, trig);
 }
 
 void model_table_build(world& w, tr_level& level) {
@@ -326,11 +409,12 @@ void model_table_build(world& w, tr_level& level) {
     w.models = std::vector<animated_model>(count);
     w.model_count = count;
     build_budget budget;
+    pose_trig trig;
     for (uint32_t i = 0; i < count; ++i) {
         animated_model& model = w.models[i];
         model.id = level.moveables[i].object_id;
         build_model(i, model, w, level, budget);
-        model_compute_poses(model);
+        compute_poses(model, trig);
     }
     release_frame_data(level);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "level/array.h"
 #include "math/polygon.h"
 #include "math/vector.h"
 
@@ -31,6 +32,11 @@ struct render_mesh {
     vector3 box_max = {0, 0, 0};
     float radius = 0.0f;              // the level mesh's collision size; 0 for rooms
     std::vector<uint8_t> vertex_links;  // one per face vertex; player joint meshes only
+    // The arrays of the faces mesh_build and room_mesh_build make, in one
+    // block instead of five allocations per face; such faces have exactly
+    // their vertex count of room and must not grow. Faces added otherwise
+    // keep arrays of their own.
+    std::vector<float, default_init_allocator<float>> face_storage;
 
     render_mesh() = default;
     render_mesh(const render_mesh&) = delete;

@@ -1,6 +1,7 @@
 #include "world/room_build.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "console/log.h"
@@ -81,26 +82,38 @@ void build_sprites(room& r, const world& w, const tr_room& src, const vector3& o
     }
 }
 
+// Which of a cell's face lists a face goes to.
+enum cell_list : uint8_t { cell_floor, cell_ceiling, cell_wall };
+
 // One face against one cell: counted when every vertex lies in the cell's
-// square in room coordinates (borders included).
-void add_face_to_cell(sector& cell, polygon& p) {
+// square in room coordinates (borders included). False when it is not.
+bool face_list_for_cell(const sector& cell, const polygon& p, cell_list& list) {
     float min[2] = {cell.index_x * cell_size, cell.index_y * cell_size};
     float max[2] = {min[0] + cell_size, min[1] + cell_size};
-    if (!polygon_in_rect(p, min, max)) return;
+    if (!polygon_in_rect(p, min, max)) return false;
     vector3 centre = {min[0] + cell_size / 2, min[1] + cell_size / 2, 0.0f};
     float nz = p.plane.normal.z;
     if (std::fabs(nz) <= 0.001f) {
-        if (plane_distance(p.plane, centre) >= 0.0f) add_to_cell_list(cell.wall_polygons, cell.wall_polygon_count, &p);
+        if (plane_distance(p.plane, centre) < 0.0f) return false;
+        list = cell_wall;
     } else if (nz > 0.001f) {
-        add_to_cell_list(cell.floor_polygons, cell.floor_polygon_count, &p);
+        list = cell_floor;
     } else {
-        add_to_cell_list(cell.ceiling_polygons, cell.ceiling_polygon_count, &p);
+        list = cell_ceiling;
     }
+    return true;
 }
+
+// A face found for a cell's list, in the order the faces were tested.
+struct cell_face {
+    size_t cell;
+    cell_list list;
+    polygon* face;
+};
 
 // Stored cell indices along one axis whose square may hold the extent
 // lo..hi: at most four, widened by one each way so that rounding never
-// loses a cell (add_face_to_cell makes the exact test). Indices are kept in
+// loses a cell (face_list_for_cell makes the exact test). Indices are kept in
 // 16 signed bits, so a negative index p belongs to grid position p + 65536.
 struct cell_span {
     int32_t first;
@@ -121,10 +134,12 @@ uint32_t grid_position(int32_t stored_index) {
 }
 
 // Every face goes to the few cells whose square may hold it, in face order,
-// so that the work grows with faces plus cells, not their product.
+// so that the work grows with faces plus cells, not their product. The
+// finds are gathered first, so that each list is sized once.
 void collect_cell_faces(room& r) {
     if (!r.mesh || r.sector_count == 0) return;
     render_mesh& m = *r.mesh;
+    std::vector<cell_face> found;
     for (uint32_t i = 0; i < m.polygon_count; ++i) {
         polygon& p = m.polygons[i];
         if (p.vertex_count == 0) continue;
@@ -147,11 +162,34 @@ void collect_cell_faces(room& r) {
             for (int32_t ky = ys.first; ky <= ys.last; ++ky) {
                 uint32_t iy = grid_position(ky);
                 if (iy >= r.sectors_y) continue;
-                sector& cell = r.sectors[iy + static_cast<size_t>(ix) * r.sectors_y];
+                const size_t c = iy + static_cast<size_t>(ix) * r.sectors_y;
+                const sector& cell = r.sectors[c];
                 if (cell.floor == sector_solid || cell.ceiling == sector_solid) continue;
-                add_face_to_cell(cell, p);
+                cell_list list;
+                if (face_list_for_cell(cell, p, list)) found.push_back({c, list, &p});
             }
         }
+    }
+    // Sized to what each list receives, at most the limit of its count.
+    std::vector<std::array<uint32_t, 3>> sizes(r.sector_count, std::array<uint32_t, 3>{0, 0, 0});
+    for (const cell_face& f : found) ++sizes[f.cell][f.list];
+    auto list_of = [&r](const cell_face& f) -> std::vector<polygon*>& {
+        sector& cell = r.sectors[f.cell];
+        return f.list == cell_floor ? cell.floor_polygons
+                                    : f.list == cell_ceiling ? cell.ceiling_polygons : cell.wall_polygons;
+    };
+    for (size_t c = 0; c < r.sector_count; ++c) {
+        sector& cell = r.sectors[c];
+        if (sizes[c][cell_floor]) cell.floor_polygons.reserve(std::min<size_t>(sizes[c][cell_floor], cell_list_limit));
+        if (sizes[c][cell_ceiling])
+            cell.ceiling_polygons.reserve(std::min<size_t>(sizes[c][cell_ceiling], cell_list_limit));
+        if (sizes[c][cell_wall]) cell.wall_polygons.reserve(std::min<size_t>(sizes[c][cell_wall], cell_list_limit));
+    }
+    for (const cell_face& f : found) {
+        sector& cell = r.sectors[f.cell];
+        int16_t& count = f.list == cell_floor ? cell.floor_polygon_count
+                         : f.list == cell_ceiling ? cell.ceiling_polygon_count : cell.wall_polygon_count;
+        add_to_cell_list(list_of(f), count, f.face);
     }
 }
 
