@@ -13,6 +13,7 @@
 #include "console/commands.h"
 #include "console/read_file.h"
 #include "support/hostile_files.h"
+#include "game/entities_build.h"
 #include "game/game_commands.h"
 #include "game/save_state.h"
 #include "console/console_fixture.h"
@@ -41,6 +42,7 @@ protected:
     }
     void TearDown() override {
         save_set_level_loader(nullptr);
+        entities_release(engine_world);
         world_release(engine_world);
         world_init(engine_world);
         console_test::TearDown();

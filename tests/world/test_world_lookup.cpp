@@ -18,7 +18,14 @@ struct code_world {
             w.rooms[i].frustums = frustum_new();
         }
     }
-    ~code_world() { world_release(w); }
+    ~code_world() {
+        // The frustum lists are the renderer's: gone before the world is.
+        for (room& r : w.rooms) {
+            frustum_free_list(r.frustums);
+            r.frustums = nullptr;
+        }
+        world_release(w);
+    }
     room& operator[](size_t i) { return w.rooms[i]; }
 
     void set_box(size_t i, const vector3& min, const vector3& max) {
