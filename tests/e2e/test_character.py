@@ -4,18 +4,14 @@ the first frame, W runs it through the level, Space jumps it, the camera
 follows without ending up inside a wall, noclip carries it, and "load" puts
 it back where the save says. Needs ENGINE_TEST_LEVELS."""
 
-import math
 import os
-import re
 import time
 import unittest
 
-from harness import Engine, Workdir, is_white, wait_until
+from harness import Engine, Workdir, is_white
+from player_e2e import quantized_colours, quick_save_pose
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-POS = re.compile(r"^\tpos \t(-?\d+\.\d+)\t(-?\d+\.\d+)\t(-?\d+\.\d+)$", re.M)
-ANIM = re.compile(r"^\tanim \t(-?\d+)\t(-?\d+)\t", re.M)
-ROOM = re.compile(r"^\troom \t(-?\d+)\t", re.M)
 
 
 def real_level():
@@ -34,28 +30,6 @@ def config(level):
             'cvars { game_level "%s" mlook 0 show_fps 0 free_look 0 noclip 0 }\n' % (FONT, level))
 
 
-class Pose:
-    def __init__(self, text):
-        self.text = text
-        pos, anim, room = POS.search(text), ANIM.search(text), ROOM.search(text)
-        if not (pos and anim and room):
-            raise AssertionError("not a player save:\n" + text)
-        self.x, self.y, self.z = (float(v) for v in pos.groups())
-        self.anim = int(anim.group(1))
-        self.room = int(room.group(1))
-
-    def horizontal_to(self, other):
-        return math.hypot(other.x - self.x, other.y - self.y)
-
-
-def quantized_colours(image):
-    counts = {}
-    for _, _, (r, g, b) in image.pixels():
-        key = (r >> 4, g >> 4, b >> 4)
-        counts[key] = counts.get(key, 0) + 1
-    return counts
-
-
 class CharacterTest(unittest.TestCase):
     def setUp(self):
         self.level = real_level()
@@ -64,20 +38,7 @@ class CharacterTest(unittest.TestCase):
         return Engine(wd)
 
     def pose(self, eng, wd, name="save/qsave.txt"):
-        """Saves with F6 and reads the pose back."""
-        old = wd.read(name) if wd.exists(name) else None
-        eng.key("F6")
-
-        def ready():
-            if not wd.exists(name):
-                return None
-            text = wd.read(name)
-            return text if text.endswith("}\n") and text != old else None
-        try:
-            return Pose(wait_until(ready, 10, name))
-        except AssertionError:
-            # The same pose as last time writes the same bytes.
-            return Pose(wd.read(name))
+        return quick_save_pose(eng, wd, name)
 
     def hold(self, eng, keys, seconds):
         for k in keys:

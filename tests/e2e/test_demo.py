@@ -8,12 +8,12 @@ player stands on a floor there."""
 
 import math
 import os
-import re
 import subprocess
 import time
 import unittest
 
-from harness import Engine, Workdir, build_dir, is_white, wait_until
+from harness import Engine, Workdir, build_dir, is_white
+from player_e2e import quantized_colours, quick_save_pose
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 LEVEL = "data/demo/DEMO.PHD"
@@ -21,22 +21,8 @@ CONFIG = ('screen { width 640 height 480 fov 75 }\n'
           'console { font_patch "%s" show 0 }\n'
           'cvars { game_level "%s" mlook 0 show_fps 0 free_look 0 noclip 0 cam_distance 700.0 }\n'
           % (FONT, LEVEL))
-POS = re.compile(r"^\tpos \t(-?\d+\.\d+)\t(-?\d+\.\d+)\t(-?\d+\.\d+)$", re.M)
-ANIM = re.compile(r"^\tanim \t(-?\d+)\t(-?\d+)\t", re.M)
-ROOM = re.compile(r"^\troom \t(-?\d+)\t", re.M)
 
 ENTRANCE_HALL, NORTH_CORRIDOR, CHASM_HALL, COURTYARD = 0, 1, 6, 8
-
-
-class Pose:
-    def __init__(self, text):
-        self.text = text
-        pos, anim, room = POS.search(text), ANIM.search(text), ROOM.search(text)
-        if not (pos and anim and room):
-            raise AssertionError("not a player save:\n" + text)
-        self.x, self.y, self.z = (float(v) for v in pos.groups())
-        self.anim = int(anim.group(1))
-        self.room = int(room.group(1))
 
 
 class Place:
@@ -72,14 +58,6 @@ def save_text(place):
             % (LEVEL, place.x, place.y, place.z, place.heading, place.room))
 
 
-def quantized_colours(image):
-    counts = {}
-    for _, _, (r, g, b) in image.pixels():
-        key = (r >> 4, g >> 4, b >> 4)
-        counts[key] = counts.get(key, 0) + 1
-    return counts
-
-
 def shirt(rgb):
     """The figure's teal top, a colour nothing in the entrance hall has."""
     r, g, b = rgb
@@ -94,20 +72,7 @@ class DemoTest(unittest.TestCase):
         eng.key("grave")
 
     def pose(self, eng, wd, name="save/qsave.txt"):
-        """Saves with F6 and reads the pose back."""
-        old = wd.read(name) if wd.exists(name) else None
-        eng.key("F6")
-
-        def ready():
-            if not wd.exists(name):
-                return None
-            text = wd.read(name)
-            return text if text.endswith("}\n") and text != old else None
-        try:
-            return Pose(wait_until(ready, 10, name))
-        except AssertionError:
-            # The same pose as last time writes the same bytes.
-            return Pose(wd.read(name))
+        return quick_save_pose(eng, wd, name)
 
     def place(self, eng, wd, place, name="place.txt"):
         wd.write("save/" + name, save_text(place))

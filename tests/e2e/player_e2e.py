@@ -1,0 +1,53 @@
+"""Shared pieces of the end-to-end tests that steer the player: its pose
+read back from a save file, the F6 quick save that writes one, and colour
+classes for judging a screenshot."""
+
+import math
+import re
+
+from harness import wait_until
+
+POS = re.compile(r"^\tpos \t(-?\d+\.\d+)\t(-?\d+\.\d+)\t(-?\d+\.\d+)$", re.M)
+ANIM = re.compile(r"^\tanim \t(-?\d+)\t(-?\d+)\t", re.M)
+ROOM = re.compile(r"^\troom \t(-?\d+)\t", re.M)
+
+
+class Pose:
+    """The player's position, animation and room of a save file's text."""
+    def __init__(self, text):
+        self.text = text
+        pos, anim, room = POS.search(text), ANIM.search(text), ROOM.search(text)
+        if not (pos and anim and room):
+            raise AssertionError("not a player save:\n" + text)
+        self.x, self.y, self.z = (float(v) for v in pos.groups())
+        self.anim = int(anim.group(1))
+        self.room = int(room.group(1))
+
+    def horizontal_to(self, other):
+        return math.hypot(other.x - self.x, other.y - self.y)
+
+
+def quick_save_pose(eng, wd, name="save/qsave.txt"):
+    """Saves with F6 and reads the pose back."""
+    old = wd.read(name) if wd.exists(name) else None
+    eng.key("F6")
+
+    def ready():
+        if not wd.exists(name):
+            return None
+        text = wd.read(name)
+        return text if text.endswith("}\n") and text != old else None
+    try:
+        return Pose(wait_until(ready, 10, name))
+    except AssertionError:
+        # The same pose as last time writes the same bytes.
+        return Pose(wd.read(name))
+
+
+def quantized_colours(image):
+    """Pixel counts by colour class, 4 bits per channel."""
+    counts = {}
+    for _, _, (r, g, b) in image.pixels():
+        key = (r >> 4, g >> 4, b >> 4)
+        counts[key] = counts.get(key, 0) + 1
+    return counts
