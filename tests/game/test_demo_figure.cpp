@@ -26,6 +26,7 @@
 #include "game/entities_build.h"
 #include "game/entity.h"
 #include "game/game_update.h"
+#include "played_level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
 #include "level_writer/demo_level.h"
@@ -53,13 +54,7 @@ protected:
             std::filesystem::copy(std::filesystem::path(source) / "runtime" / "scripts", "scripts");
             scripts_ = true;
         }
-        if (!cvar_find("free_look")) cvar_register_defaults();
-        cvar_set_value("free_look", 0.0f);
-        cvar_set_value("noclip", 0.0f);
-        control_state = control_state_t{};
-        physics_init();
-        camera_init(engine_camera);
-        world_init(engine_world);
+        played_level_open();
         std::vector<uint8_t> bytes = lw::write_level(lw::demo_level());
         ASSERT_EQ(fatal_message_of([&] {
                       read_level(level_, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), lw::tr1);
@@ -67,20 +62,11 @@ protected:
                       world_build(engine_world, level_);
                   }),
                   "");
-        physics_build_world(engine_world);
-        entities_build(engine_world);
+        played_level_populate();
         ASSERT_NE(engine_world.player, nullptr);
         ASSERT_NE(engine_world.player->model, nullptr);
     }
-    void TearDown() override {
-        entities_release(engine_world);
-        physics_release_world();
-        world_release(engine_world);
-        world_init(engine_world);
-        release_level(level_);
-        physics_shutdown();
-        control_state = control_state_t{};
-    }
+    void TearDown() override { played_level_close(level_); }
 
     static entity& player() { return *engine_world.player; }
     static const animated_model& model() { return *engine_world.player->model; }

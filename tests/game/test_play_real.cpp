@@ -14,6 +14,7 @@
 #include "game/entities_build.h"
 #include "game/entity.h"
 #include "game/game_update.h"
+#include "played_level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
 #include "physics/physics.h"
@@ -33,33 +34,18 @@ protected:
         for (const std::string& f : files)
             if (f.size() >= 10 && f.compare(f.size() - 10, 10, "LEVEL1.PHD") == 0) path_ = f;
         if (path_.empty()) GTEST_SKIP() << "LEVEL1.PHD is not among the test levels";
-        if (!cvar_find("free_look")) cvar_register_defaults();
-        cvar_set_value("free_look", 0.0f);
-        cvar_set_value("noclip", 0.0f);
-        control_state = control_state_t{};
-        physics_init();
-        camera_init(engine_camera);
-        world_init(engine_world);
+        played_level_open();
         ASSERT_EQ(fatal_message_of([&] {
                       open_level(level_, path_.c_str(), detect_level_version(path_.c_str()));
                       convert_textiles(level_);
                       world_build(engine_world, level_);
                   }),
                   "");
-        physics_build_world(engine_world);
-        entities_build(engine_world);
+        played_level_populate();
         ASSERT_NE(engine_world.player, nullptr);
         ASSERT_NE(engine_world.player->body, nullptr);
     }
-    void TearDown() override {
-        entities_release(engine_world);
-        physics_release_world();
-        world_release(engine_world);
-        world_init(engine_world);
-        release_level(level_);
-        physics_shutdown();
-        control_state = control_state_t{};
-    }
+    void TearDown() override { played_level_close(level_); }
 
     static void play(float seconds, float dt = frame) {
         for (float t = 0; t < seconds; t += dt) game_update(dt);

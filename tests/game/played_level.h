@@ -1,0 +1,38 @@
+#pragma once
+// A level played as the engine plays it, without a window: the engine's
+// world, the physics world and the camera, character mode. A test reads a
+// level record into the world between played_level_open and
+// played_level_populate, which gives it its bodies and entities;
+// played_level_close releases all of it and the record.
+#include "console/cvar.h"
+#include "game/camera.h"
+#include "game/control.h"
+#include "game/entities_build.h"
+#include "level/level.h"
+#include "physics/physics.h"
+#include "world/world.h"
+
+inline void played_level_open() {
+    if (!cvar_find("free_look")) cvar_register_defaults();
+    cvar_set_value("free_look", 0.0f);
+    cvar_set_value("noclip", 0.0f);
+    control_state = control_state_t{};
+    physics_init();
+    camera_init(engine_camera);
+    world_init(engine_world);
+}
+
+inline void played_level_populate() {
+    physics_build_world(engine_world);
+    entities_build(engine_world);
+}
+
+inline void played_level_close(tr_level& level) {
+    entities_release(engine_world);
+    physics_release_world();
+    world_release(engine_world);
+    world_init(engine_world);
+    release_level(level);
+    physics_shutdown();
+    control_state = control_state_t{};
+}
