@@ -50,9 +50,8 @@ void body_remove(physics_body* body) {
 
 void body_destroy(physics_body* body) {
     delete body->motion;
-    delete body->shape.shape;
-    delete body->shape.mesh;
     delete body->body;
+    shape_parts_delete(body->shape);
     delete body;
 }
 

@@ -17,9 +17,19 @@ struct world;
 struct physics_shape {
     btCollisionShape* shape = nullptr;
     btTriangleMesh* mesh = nullptr;  // owned with the shape; none for primitive shapes
+    btOptimizedBvh* bvh = nullptr;   // the mesh's tree, likewise
     int triangles = 0;
     int vertices = 0;
 };
+
+// Deletes the Bullet objects of a shape record: the shape before the tree
+// and the mesh it reads.
+inline void shape_parts_delete(physics_shape& shape) {
+    delete shape.shape;
+    delete shape.bvh;
+    delete shape.mesh;
+    shape = physics_shape();
+}
 
 // Who deletes a body: its maker, physics_release_world (rooms, static
 // meshes) or physics_release_world with its own ref (free bodies).
