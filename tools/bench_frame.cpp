@@ -299,6 +299,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* path = argv[1];
+    level_memory_keep();
     cvar_register_defaults();
     if (SDL_Init(SDL_INIT_VIDEO) != 0 ||
         !SDL_SetVideoMode(window_width, window_height, 32, SDL_OPENGL | SDL_DOUBLEBUF)) {

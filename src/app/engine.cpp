@@ -141,6 +141,7 @@ int engine_main() {
     const char* log_times = std::getenv("ENGINE_LOG_START_TIMES");
     start_times_wanted = log_times && log_times[0] == '1';
     mark_start(mark_main);
+    level_memory_keep();
     set_fatal_handler(leave_on_fatal_error);
     // A write beyond a file-size limit fails like one to a full disk (the
     // save keeps its previous file) instead of ending the process.

@@ -1,5 +1,7 @@
 #include "app/level_load.h"
 
+#include <malloc.h>
+
 #include <string>
 
 #include "console/console.h"
@@ -67,4 +69,13 @@ void level_release_world() {
     entities_release(engine_world);
     physics_release_world();
     world_release(engine_world);
+}
+
+void level_memory_keep() {
+#if defined(__GLIBC__)
+    // Blocks up to 32 MiB come from the heap, and up to 64 MiB of freed heap
+    // stays with the process.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }

@@ -17,3 +17,9 @@ bool load_level(const char* path);
 // renderer's reference, the entities with their bodies, the physics bodies
 // of rooms, static meshes and balls, then the world itself.
 void level_release_world();
+
+// Keeps the memory a level frees for the next one: levels follow one
+// another at much the same size, and memory given back to the system comes
+// back one page fault at a time while the next level loads. Called once at
+// start-up, before anything is allocated.
+void level_memory_keep();
