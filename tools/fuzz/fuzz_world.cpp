@@ -1,6 +1,7 @@
 // libFuzzer target: one level file per input, read with the generation
-// reader of FUZZ_GAME_VERSION, its texture pages converted, then the world
-// and its entities built from the record and released. Building uses no GL
+// reader of FUZZ_GAME_VERSION, its texture pages converted, then the world,
+// its physics bodies and its entities built from the record and released,
+// as the engine's loader does. Building uses no GL
 // (the texture upload belongs to the renderer), so nothing here needs a
 // window.
 //
@@ -16,6 +17,7 @@
 #include "game/entities_build.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
+#include "physics/physics.h"
 #include "world/world.h"
 #include "world/world_build.h"
 
@@ -25,6 +27,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_install_fatal_handler();
+    physics_init();
     return 0;
 }
 
@@ -38,10 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         read_level(level, src, FUZZ_GAME_VERSION);
         convert_textiles(level);
         world_build(w, level);
+        physics_build_world(w);
         entities_build(w);
     } catch (const fuzz_fatal&) {
     }
     entities_release(w);
+    physics_release_world();
     world_release(w);
     release_level(level);
     return 0;
