@@ -339,16 +339,15 @@ void translate(matrix4& m, const vector3& v) {
     for (int i = 0; i < 3; ++i) m.m[12 + i] += m.m[i] * v.x + m.m[4 + i] * v.y + m.m[8 + i] * v.z;
 }
 
-// matrix_multiply(dst, dst, b) of math/matrix.h, the same sums in the same
-// order, without its copies and call.
-void multiply_into(matrix4& dst, const matrix4& b) {
-    const matrix4 ra = dst;
+// matrix_multiply(dst, a, b) of math/matrix.h, the same sums in the same
+// order, for a dst that is neither input, so without its copies.
+void multiply_apart(matrix4& dst, const matrix4& a, const matrix4& b) {
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row)
             dst.m[col * 4 + row] =
-                ra.m[row] * b.m[col * 4] + ra.m[4 + row] * b.m[col * 4 + 1] + ra.m[8 + row] * b.m[col * 4 + 2];
+                a.m[row] * b.m[col * 4] + a.m[4 + row] * b.m[col * 4 + 1] + a.m[8 + row] * b.m[col * 4 + 2];
     for (int row = 0; row < 3; ++row)
-        dst.m[12 + row] = ra.m[row] * b.m[12] + ra.m[4 + row] * b.m[13] + ra.m[8 + row] * b.m[14] + ra.m[12 + row];
+        dst.m[12 + row] = a.m[row] * b.m[12] + a.m[4 + row] * b.m[13] + a.m[8 + row] * b.m[14] + a.m[12 + row];
     dst.m[3] = dst.m[7] = dst.m[11] = 0.0f;
     dst.m[15] = 1.0f;
 }
@@ -362,10 +361,16 @@ void rotate_columns(matrix4& m, int a, int b, sin_cos t) {
     }
 }
 
+// Each bone's local matrix, then its full one from the current matrix, in
+// one walk down the bones. The current matrix is always the full matrix of
+// an earlier bone of the frame, so it and the saved ones are pointers to
+// those instead of copies.
 void compute_poses(animated_model& model, pose_trig& trig) {
-    std::vector<matrix4> stack;
+    std::vector<const matrix4*> stack;
     stack.reserve(model.mesh_count);
     for (key_frame& frame : model.frames) {
+        stack.clear();
+        const matrix4* current = nullptr;
         for (uint16_t k = 0; k < frame.bone_count; ++k) {
             bone_pose& pose = frame.poses[k];
             matrix_identity(pose.local);
@@ -374,20 +379,19 @@ void compute_poses(animated_model& model, pose_trig& trig) {
             rotate_columns(pose.local, 0, 1, trig.of(pose.angles.z));
             rotate_columns(pose.local, 1, 2, trig.of(pose.angles.x));
             rotate_columns(pose.local, 2, 0, trig.of(pose.angles.y));
-        }
-        if (frame.bone_count == 0) continue;
-        stack.clear();
-        matrix4 current = frame.poses[0].local;
-        frame.poses[0].full = current;
-        for (uint16_t k = 1; k < frame.bone_count; ++k) {
+            if (k == 0) {
+                pose.full = pose.local;
+                current = &pose.full;
+                continue;
+            }
             uint16_t flags = model.bones[k].flags;
             if ((flags & 1) && !stack.empty()) {
                 current = stack.back();
                 stack.pop_back();
             }
             if (flags & 2) stack.push_back(current);
-            multiply_into(current, frame.poses[k].local);
-            frame.poses[k].full = current;
+            multiply_apart(pose.full, *current, pose.local);
+            current = &pose.full;
         }
     }
 }
