@@ -6,10 +6,11 @@
 // of each loading phase (the loader's steps called one by one, the physics
 // bodies of the world and its entities as physics_build_ms), then
 //   platform_allocs_per_frame=P (GL driver, X and SDL)
-//   frames=N load_ms=L visibility_ms_per_frame=V draw_ms_per_frame=D
-//   rooms_per_frame=R faces_per_frame=F allocs_per_frame=K
+//   frames=N load_ms=L load_page_faults=G visibility_ms_per_frame=V
+//   draw_ms_per_frame=D rooms_per_frame=R faces_per_frame=F allocs_per_frame=K
 //   frame_allocs_per_frame=W (whole frame: scene, status text, console, fps)
-// load_ms is one whole load_level call, after which the steps run once more
+// load_ms is one whole load_level call and G the page faults the process
+// took during it (memory handed out afresh), after which the steps run once more
 // one at a time, printed as
 //   phases_again detect_ms=... (the same fields as phases)
 // The path is flown four times: the
@@ -31,6 +32,7 @@
 #include <elf.h>
 #include <execinfo.h>
 #include <link.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -143,6 +145,12 @@ void count_allocation() {
 namespace {
 
 using clock_type = std::chrono::steady_clock;
+
+long page_faults() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
 
 double ms_since(clock_type::time_point start) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
@@ -326,12 +334,14 @@ int main(int argc, char** argv) {
 
     load_in_phases(path);
     // The whole loader once more, as the engine calls it.
+    const long faults_before = page_faults();
     auto start = clock_type::now();
     if (!load_level(path)) {
         std::fprintf(stderr, "bench_frame: %s is not a level file\n", path);
         return 1;
     }
     double load_ms = ms_since(start);
+    const long load_faults = page_faults() - faults_before;
     // The steps once more, now that the process has loaded the level twice.
     load_in_phases(path, "phases_again");
 
@@ -382,9 +392,9 @@ int main(int argc, char** argv) {
     std::printf("platform_allocs_per_frame=%.1f (GL driver, X and SDL)\n",
                 static_cast<double>(world_platform_allocations) / m);
     std::printf(
-        "frames=%d load_ms=%.1f visibility_ms_per_frame=%.4f draw_ms_per_frame=%.3f rooms_per_frame=%.1f "
-        "faces_per_frame=%.0f allocs_per_frame=%s\n",
-        t.frames, load_ms, t.visibility_ms / n, t.draw_ms / n, static_cast<double>(t.rooms) / n,
+        "frames=%d load_ms=%.1f load_page_faults=%ld visibility_ms_per_frame=%.4f draw_ms_per_frame=%.3f "
+        "rooms_per_frame=%.1f faces_per_frame=%.0f allocs_per_frame=%s\n",
+        t.frames, load_ms, load_faults, t.visibility_ms / n, t.draw_ms / n, static_cast<double>(t.rooms) / n,
         static_cast<double>(t.faces) / n, allocs);
     std::printf("frame_allocs_per_frame=%s (scene, status text, console, fps)\n", frame_allocs);
 
