@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "level/level.h"
 #include "render/renderer.h"
@@ -16,6 +19,8 @@ constexpr int page_size = 256;
 // rounded mean (a + b + c + d + 2) / 4 of its 2 x 2 block, as
 // gluBuild2DMipmaps computes it for an image whose sides are powers of two,
 // so that every level is the one GLU built, without its per-byte loops.
+// On x86 two output pixels are made at a time from 16-bit sums, which hold
+// the largest sum, 4 * 255 + 2.
 void halve(const uint8_t* src, int size, uint8_t* dst) {
     const int half = size / 2;
     const size_t row = static_cast<size_t>(size) * 4;
@@ -23,7 +28,23 @@ void halve(const uint8_t* src, int size, uint8_t* dst) {
         const uint8_t* a = src + 2 * static_cast<size_t>(y) * row;
         const uint8_t* b = a + row;
         uint8_t* out = dst + static_cast<size_t>(y) * half * 4;
-        for (int x = 0; x < half; ++x)
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i two = _mm_set1_epi16(2);
+        for (; x + 2 <= half; x += 2) {
+            const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * x));
+            const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * x));
+            // Columns 2x, 2x + 1 and 2x + 2, 2x + 3, each pair summed over both rows.
+            const __m128i left = _mm_add_epi16(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero));
+            const __m128i right = _mm_add_epi16(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero));
+            const __m128i sums = _mm_unpacklo_epi64(_mm_add_epi16(left, _mm_srli_si128(left, 8)),
+                                                    _mm_add_epi16(right, _mm_srli_si128(right, 8)));
+            const __m128i means = _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(means, zero));
+        }
+#endif
+        for (; x < half; ++x)
             for (int c = 0; c < 4; ++c)
                 out[4 * x + c] =
                     static_cast<uint8_t>((a[8 * x + c] + a[8 * x + 4 + c] + b[8 * x + c] + b[8 * x + 4 + c] + 2) / 4);
