@@ -6,13 +6,17 @@
 // of each loading phase (the loader's steps called one by one, the physics
 // bodies of the world and its entities as physics_build_ms), then
 //   platform_allocs_per_frame=P (GL driver, X and SDL)
-//   frames=N load_ms=L load_page_faults=G visibility_ms_per_frame=V
-//   draw_ms_per_frame=D rooms_per_frame=R faces_per_frame=F allocs_per_frame=K
+//   frames=N load_ms=L load_page_faults=G load_again_ms=A load_again_page_faults=H
+//   visibility_ms_per_frame=V draw_ms_per_frame=D rooms_per_frame=R
+//   faces_per_frame=F allocs_per_frame=K
 //   frame_allocs_per_frame=W (whole frame: scene, status text, console, fps)
 // load_ms is one whole load_level call and G the page faults the process
 // took during it (memory handed out afresh), after which the steps run once more
 // one at a time, printed as
 //   phases_again detect_ms=... (the same fields as phases)
+// and then load_level once more: A and H, the load of a process that has
+// loaded the level three times (the GL driver lets go of a deleted
+// texture's storage only after the next textures are made).
 // The path is flown four times: the
 // first pass grows the rooms' frustum lists, the second is timed (V, D, R
 // and F), the third counts the heap allocations made on this thread during
@@ -344,6 +348,11 @@ int main(int argc, char** argv) {
     const long load_faults = page_faults() - faults_before;
     // The steps once more, now that the process has loaded the level twice.
     load_in_phases(path, "phases_again");
+    const long faults_again_before = page_faults();
+    start = clock_type::now();
+    load_level(path);
+    const double load_again_ms = ms_since(start);
+    const long load_again_faults = page_faults() - faults_again_before;
 
     frame_totals warm_up;
     fly_path(warm_up, false);  // grows the frustum lists to what the path needs
@@ -392,9 +401,10 @@ int main(int argc, char** argv) {
     std::printf("platform_allocs_per_frame=%.1f (GL driver, X and SDL)\n",
                 static_cast<double>(world_platform_allocations) / m);
     std::printf(
-        "frames=%d load_ms=%.1f load_page_faults=%ld visibility_ms_per_frame=%.4f draw_ms_per_frame=%.3f "
-        "rooms_per_frame=%.1f faces_per_frame=%.0f allocs_per_frame=%s\n",
-        t.frames, load_ms, load_faults, t.visibility_ms / n, t.draw_ms / n, static_cast<double>(t.rooms) / n,
+        "frames=%d load_ms=%.1f load_page_faults=%ld load_again_ms=%.1f load_again_page_faults=%ld "
+        "visibility_ms_per_frame=%.4f draw_ms_per_frame=%.3f rooms_per_frame=%.1f faces_per_frame=%.0f "
+        "allocs_per_frame=%s\n",
+        t.frames, load_ms, load_faults, load_again_ms, load_again_faults, t.visibility_ms / n, t.draw_ms / n, static_cast<double>(t.rooms) / n,
         static_cast<double>(t.faces) / n, allocs);
     std::printf("frame_allocs_per_frame=%s (scene, status text, console, fps)\n", frame_allocs);
 
