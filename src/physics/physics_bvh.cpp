@@ -76,7 +76,6 @@ public:
         }
         m_subtreeHeaderCount = m_SubtreeHeaders.size();
         m_quantizedLeafNodes.clear();
-        m_leafNodes.clear();
         centres_.clear();
         boxes_.clear();
     }

@@ -24,7 +24,6 @@ public:
         size_t size = 16;
         while (size < 2 * most) size *= 2;
         slots_.assign(size, -1);
-        keys_.reserve(most);
         vertices_.reserve(most);
     }
 
@@ -32,17 +31,16 @@ public:
     const std::vector<vector3>& vertices() const { return vertices_; }
 
     int index_of(const vector3& v) {
-        const key k = {bits(v.x), bits(v.y), bits(v.z)};
+        const key k = key_of(v);
         const size_t mask = slots_.size() - 1;
         for (size_t slot = hash(k) & mask;; slot = (slot + 1) & mask) {
             int32_t& index = slots_[slot];
             if (index < 0) {
                 index = count();
-                keys_.push_back(k);
                 vertices_.push_back(v);
                 return index;
             }
-            if (keys_[index] == k) return index;
+            if (key_of(vertices_[index]) == k) return index;
         }
     }
 
@@ -60,6 +58,8 @@ private:
         return static_cast<size_t>(h ^ (h >> 32));
     }
 
+    static key key_of(const vector3& v) { return {bits(v.x), bits(v.y), bits(v.z)}; }
+
     // -0 and +0 are the same position.
     static uint32_t bits(float f) {
         if (f == 0.0f) f = 0.0f;
@@ -69,7 +69,6 @@ private:
     }
 
     std::vector<int32_t> slots_;
-    std::vector<key> keys_;
     std::vector<vector3> vertices_;
 };
 
