@@ -7,7 +7,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "level_writer/demo_level.h"
 #include "level_writer/write_level.h"
 #include "support/fatal_catcher.h"
+#include "support/build_dir.h"
 #include "support/temp_workdir.h"
 
 namespace {
@@ -221,16 +221,6 @@ TEST_F(demo_level_test, rooms_hold_their_scenery_and_light) {
 }
 
 // --- the file make_samples writes, read by level_info -----------------------
-
-std::string build_dir() {
-    if (const char* dir = std::getenv("ENGINE_BUILD_DIR"))
-        if (*dir) return dir;
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return ".";
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/'));
-}
 
 int run(const std::string& command) {
     int raw = std::system(command.c_str());

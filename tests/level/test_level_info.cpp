@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -15,19 +14,10 @@
 
 #include "level_writer/sample_levels.h"
 #include "level_writer/write_level.h"
+#include "support/build_dir.h"
 #include "support/test_levels.h"
 
 namespace {
-
-std::string build_dir() {
-    if (const char* dir = std::getenv("ENGINE_BUILD_DIR"))
-        if (*dir) return dir;
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return ".";
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/'));
-}
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path);
