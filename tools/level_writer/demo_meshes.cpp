@@ -19,6 +19,21 @@ vec3 unit(vec3 v) {
 
 }  // namespace
 
+void push_face(const std::vector<uint16_t>& vertices, uint16_t texture, std::vector<face4>& rectangles,
+               std::vector<face3>& triangles) {
+    if (vertices.size() == 4) {
+        face4 f;
+        for (int k = 0; k < 4; ++k) f.vertices[k] = vertices[k];
+        f.texture = texture;
+        rectangles.push_back(f);
+    } else {
+        face3 f;
+        for (int k = 0; k < 3; ++k) f.vertices[k] = vertices[k];
+        f.texture = texture;
+        triangles.push_back(f);
+    }
+}
+
 uint16_t mesh_maker::vertex(vec3 p) {
     for (size_t i = 0; i < positions_.size(); ++i) {
         vec3 d = positions_[i] - p;
@@ -47,18 +62,8 @@ void mesh_maker::face(const std::vector<vec3>& c, tile t, const std::vector<std:
         tex[2 * k + 1] = uv[n - 1 - k][1];
         normal_sums_[v[k]] = normal_sums_[v[k]] + normal;
     }
-    uint16_t texture = textures_.face_texture(level_, t, tex, static_cast<int>(n));
-    if (n == 4) {
-        face4 f;
-        for (int k = 0; k < 4; ++k) f.vertices[k] = v[k];
-        f.texture = texture;
-        mesh_.textured_rectangles.push_back(f);
-    } else {
-        face3 f;
-        for (int k = 0; k < 3; ++k) f.vertices[k] = v[k];
-        f.texture = texture;
-        mesh_.textured_triangles.push_back(f);
-    }
+    push_face(v, textures_.face_texture(level_, t, tex, static_cast<int>(n)), mesh_.textured_rectangles,
+              mesh_.textured_triangles);
 }
 
 void mesh_maker::quad(vec3 a, vec3 b, vec3 c, vec3 d, tile t) {

@@ -78,6 +78,11 @@ private:
 
 // --- meshes --------------------------------------------------------------
 
+// Appends a face of three or four vertices, in file order, to the rectangles
+// or the triangles with the object texture `texture`.
+void push_face(const std::vector<uint16_t>& vertices, uint16_t texture, std::vector<face4>& rectangles,
+               std::vector<face3>& triangles);
+
 // A mesh made in world axes around its own origin.
 class mesh_maker {
 public:

@@ -164,18 +164,7 @@ public:
             tex[2 * k] = uv[n - 1 - k][0];
             tex[2 * k + 1] = uv[n - 1 - k][1];
         }
-        uint16_t texture = t_.face_texture(l_, t, tex, static_cast<int>(n));
-        if (n == 4) {
-            face4 f;
-            for (int k = 0; k < 4; ++k) f.vertices[k] = v[k];
-            f.texture = texture;
-            out_.rectangles.push_back(f);
-        } else {
-            face3 f;
-            for (int k = 0; k < 3; ++k) f.vertices[k] = v[k];
-            f.texture = texture;
-            out_.triangles.push_back(f);
-        }
+        push_face(v, t_.face_texture(l_, t, tex, static_cast<int>(n)), out_.rectangles, out_.triangles);
     }
 
 private:
