@@ -136,6 +136,20 @@ uint16_t write_animations(level& l, const std::vector<animation_plan>& plans, ve
     return first;
 }
 
+// Appends a model of `meshes` meshes from `first_mesh`, hanging from mesh
+// tree `first_tree` on, with the animations of `plans` in the box lo..hi.
+void add_model(level& l, uint32_t id, uint16_t meshes, uint16_t first_mesh, size_t first_tree,
+               const std::vector<animation_plan>& plans, vec3 lo, vec3 hi) {
+    moveable m;
+    m.object_id = id;
+    m.num_meshes = meshes;
+    m.starting_mesh = first_mesh;
+    m.mesh_tree_offset = static_cast<uint32_t>(4 * first_tree);
+    m.animation_index = write_animations(l, plans, lo, hi);
+    m.frame_offset = l.animations[m.animation_index].frame_offset;
+    l.moveables.push_back(m);
+}
+
 // --- the figure --------------------------------------------------------------
 
 enum bone : int {
@@ -614,14 +628,7 @@ void build_door(level& l, texture_set& t) {
         p.angles = {vec3{0, 0, -90 * open}};
         return p;
     };
-    moveable d;
-    d.object_id = demo::door_id;
-    d.num_meshes = 1;
-    d.starting_mesh = leaf;
-    d.mesh_tree_offset = static_cast<uint32_t>(4 * l.mesh_trees.size());
-    d.animation_index = write_animations(l, {swing}, {-1024, 0, 0}, {0, 1024, 2048});
-    d.frame_offset = l.animations[d.animation_index].frame_offset;
-    l.moveables.push_back(d);
+    add_model(l, demo::door_id, 1, leaf, l.mesh_trees.size(), {swing}, {-1024, 0, 0}, {0, 1024, 2048});
 }
 
 void build_ornament(level& l, texture_set& t) {
@@ -649,14 +656,7 @@ void build_ornament(level& l, texture_set& t) {
         p.angles = {vec3{0, 0, 6 * k}, vec3{12 * k, 0, 0}};
         return p;
     };
-    moveable o;
-    o.object_id = demo::ornament_id;
-    o.num_meshes = 2;
-    o.starting_mesh = star;
-    o.mesh_tree_offset = static_cast<uint32_t>(4 * (l.mesh_trees.size() - 1));
-    o.animation_index = write_animations(l, {turn}, {-320, -320, 0}, {320, 320, 640});
-    o.frame_offset = l.animations[o.animation_index].frame_offset;
-    l.moveables.push_back(o);
+    add_model(l, demo::ornament_id, 2, star, l.mesh_trees.size() - 1, {turn}, {-320, -320, 0}, {320, 320, 640});
 }
 
 // Last in the level: its one animation is the level's last, which always
@@ -674,14 +674,7 @@ void build_lantern(level& l, texture_set& t) {
         p.angles = {vec3{}};
         return p;
     };
-    moveable o;
-    o.object_id = demo::lantern_id;
-    o.num_meshes = 1;
-    o.starting_mesh = mesh;
-    o.mesh_tree_offset = static_cast<uint32_t>(4 * l.mesh_trees.size());
-    o.animation_index = write_animations(l, {still}, {-80, -80, -545}, {80, 80, 0});
-    o.frame_offset = l.animations[o.animation_index].frame_offset;
-    l.moveables.push_back(o);
+    add_model(l, demo::lantern_id, 1, mesh, l.mesh_trees.size(), {still}, {-80, -80, -545}, {80, 80, 0});
 }
 
 uint16_t angle_of(double heading) {
@@ -718,18 +711,12 @@ void build_static_meshes(level& l, texture_set& t) {
 void build_models(level& l, texture_set& t) {
     uint16_t first_mesh = static_cast<uint16_t>(l.meshes.size());
     build_figure_meshes(l, t);
-    uint32_t tree_at = static_cast<uint32_t>(l.mesh_trees.size());
+    size_t tree_at = l.mesh_trees.size();
     build_figure_tree(l);
-    moveable p;
-    p.object_id = demo::player_id;
-    p.num_meshes = bone_count;
-    p.starting_mesh = first_mesh;
-    p.mesh_tree_offset = 4 * tree_at;
     // A box as tall as the capsule, so that a loaded save puts the body
     // where the engine keeps it: its centre 360 above the feet.
-    p.animation_index = write_animations(l, figure_animations(), {-256, -256, 0}, {256, 256, 720});
-    p.frame_offset = l.animations[p.animation_index].frame_offset;
-    l.moveables.push_back(p);
+    add_model(l, demo::player_id, bone_count, first_mesh, tree_at, figure_animations(), {-256, -256, 0},
+              {256, 256, 720});
     build_door(l, t);
     build_ornament(l, t);
     build_lantern(l, t);
