@@ -11,6 +11,7 @@
 #include "math/matrix.h"
 #include "math/polygon.h"
 #include "physics/physics.h"
+#include "support/code_rooms.h"
 #include "world/render_mesh.h"
 #include "world/world.h"
 
@@ -79,14 +80,8 @@ struct test_world {
     world w;
 
     explicit test_world(size_t n) {
-        w.rooms = std::vector<room>(n);
-        w.room_count = static_cast<uint32_t>(n);
-        for (size_t i = 0; i < n; ++i) {
-            room& r = w.rooms[i];
-            r.index = static_cast<uint32_t>(i);
-            matrix_identity(r.transform);
-            r.self_ref = object_ref{object_room, nullptr, &r, nullptr};
-        }
+        code_rooms(w, n);
+        for (room& r : w.rooms) r.self_ref = object_ref{object_room, nullptr, &r, nullptr};
     }
     ~test_world() {
         physics_release_world();

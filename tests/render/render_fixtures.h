@@ -12,6 +12,7 @@
 #include "render/frustum.h"
 #include "render/renderer.h"
 #include "render/view.h"
+#include "support/code_rooms.h"
 #include "world/world.h"
 
 namespace render_test {
@@ -53,14 +54,8 @@ struct test_world {
     world w;
 
     explicit test_world(size_t n) {
-        w.rooms.resize(n);
-        w.room_count = static_cast<uint32_t>(n);
-        for (size_t i = 0; i < n; ++i) {
-            room& r = w.rooms[i];
-            r.index = static_cast<uint32_t>(i);
-            matrix_identity(r.transform);
-            r.frustums = frustum_new();
-        }
+        code_rooms(w, n);
+        for (room& r : w.rooms) r.frustums = frustum_new();
     }
     ~test_world() {
         if (renderer.world == &w) renderer_detach_world();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "render/frustum.h"
+#include "support/code_rooms.h"
 #include "world/world.h"
 
 namespace {
@@ -10,13 +11,8 @@ namespace {
 struct code_world {
     world w;
     explicit code_world(size_t n) {
-        w.rooms = std::vector<room>(n);
-        w.room_count = static_cast<uint32_t>(n);
-        for (size_t i = 0; i < n; ++i) {
-            w.rooms[i].index = static_cast<uint32_t>(i);
-            matrix_identity(w.rooms[i].transform);
-            w.rooms[i].frustums = frustum_new();
-        }
+        code_rooms(w, n);
+        for (room& r : w.rooms) r.frustums = frustum_new();
     }
     ~code_world() {
         // The frustum lists are the renderer's: gone before the world is.

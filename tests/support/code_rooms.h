@@ -1,0 +1,18 @@
+#pragma once
+// Rooms made in code for tests, as the world builder starts them: n rooms,
+// each with its index and an identity transform, and nothing in them yet.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "math/matrix.h"
+#include "world/world.h"
+
+inline void code_rooms(world& w, size_t n) {
+    w.rooms = std::vector<room>(n);
+    w.room_count = static_cast<uint32_t>(n);
+    for (size_t i = 0; i < n; ++i) {
+        w.rooms[i].index = static_cast<uint32_t>(i);
+        matrix_identity(w.rooms[i].transform);
+    }
+}
