@@ -128,13 +128,7 @@ struct test_world {
     }
 
 private:
-    void add_portal(size_t from, size_t to) {
-        portal p;
-        p.owner = &w.rooms[from];
-        p.destination = &w.rooms[to];
-        w.rooms[from].portals.push_back(p);
-        w.rooms[from].portal_count = static_cast<uint16_t>(w.rooms[from].portals.size());
-    }
+    void add_portal(size_t from, size_t to) { code_portal(w, from, to); }
 };
 
 }  // namespace physics_test

@@ -1,6 +1,7 @@
 #pragma once
 // Rooms made in code for tests, as the world builder starts them: n rooms,
-// each with its index and an identity transform, and nothing in them yet.
+// each with its index and an identity transform, and nothing in them yet;
+// and portals between them without vertices, for tests of the links only.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,4 +16,12 @@ inline void code_rooms(world& w, size_t n) {
         w.rooms[i].index = static_cast<uint32_t>(i);
         matrix_identity(w.rooms[i].transform);
     }
+}
+
+inline void code_portal(world& w, size_t from, size_t to) {
+    portal p;
+    p.owner = &w.rooms[from];
+    p.destination = &w.rooms[to];
+    w.rooms[from].portals.push_back(p);
+    w.rooms[from].portal_count = static_cast<uint16_t>(w.rooms[from].portals.size());
 }

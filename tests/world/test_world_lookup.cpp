@@ -28,13 +28,7 @@ struct code_world {
         w.rooms[i].box_min = min;
         w.rooms[i].box_max = max;
     }
-    void add_portal(size_t from, size_t to) {
-        portal p;
-        p.owner = &w.rooms[from];
-        p.destination = &w.rooms[to];
-        w.rooms[from].portals.push_back(p);
-        w.rooms[from].portal_count = static_cast<uint16_t>(w.rooms[from].portals.size());
-    }
+    void add_portal(size_t from, size_t to) { code_portal(w, from, to); }
 };
 
 TEST(world_find_room, box_is_closed_below_and_open_above) {
