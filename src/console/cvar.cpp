@@ -231,6 +231,8 @@ const default_cvar default_cvars[] = {
     {"fly_move_speed_mult", "0.01"},
     {"skeletal_test", "0"},
     {"portal_eps", "0.05"},
+    {"r_debug", "1"},
+    {"r_fps_band", "0"},
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

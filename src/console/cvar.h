@@ -64,6 +64,6 @@ int cvar_set_string(const char* name, const char* text); // value = atof(text)
 // Frees every node, clearing each record's name and text.
 void cvar_clear();
 
-// Registers the engine's fourteen built-in cvars with their defaults;
+// Registers the engine's built-in cvars with their defaults;
 // game_level is a path cvar that takes any path the system can open.
 void cvar_register_defaults();

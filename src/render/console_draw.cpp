@@ -10,6 +10,7 @@
 #include "console/engine_state.h"
 #include "console/log.h"
 #include "console/read_file.h"
+#include "render/renderer.h"
 
 void console_font_deleter::operator()(FTFont* font) const { delete font; }
 
@@ -75,6 +76,30 @@ void draw_text(FTFont* font, int x, int y, const char* text) {
     if (!font) return;
     glRasterPos2i(x, y);
     font->Render(text);
+}
+
+// A band behind a line of text that stands out from the text colour: dark
+// under light text, the console panel's light colour under dark text, so the
+// line reads on any scene.
+void draw_text_band(int x, int y, const char* text) {
+    const uint8_t* c = console_state.text_color;
+    const float luma = (0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]) / 255.0f;
+    if (luma >= 0.5f)
+        glColor3f(0.0f, 0.0f, 0.0f);
+    else
+        glColor3f(1.0f, 0.9f, 0.7f);
+    const float h = line_height() > 0.0f ? line_height() : static_cast<float>(console_state.line_height);
+    const float margin = 3.0f;
+    const float x0 = static_cast<float>(x) - margin;
+    const float x1 = static_cast<float>(x) + advance(text, -1) + margin;
+    const float y0 = static_cast<float>(y) - 0.3f * h;
+    const float y1 = static_cast<float>(y) + h;
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
 }
 
 }  // namespace
@@ -158,6 +183,10 @@ void fps_draw() {
 
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_TEXTURE_2D);
+    if (renderer_fps_band()) {
+        glDisable(GL_LIGHTING);  // the band and the text in their own colours
+        draw_text_band(x, y, text);
+    }
     set_text_color(1.0f);
     if (console_state.pixmap) {
         glPushAttrib(GL_COLOR_BUFFER_BIT);

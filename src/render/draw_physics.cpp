@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "physics/physics.h"
+#include "render/renderer.h"
 #include "render/visibility.h"
 #include "world/world.h"
 
@@ -15,25 +16,32 @@ constexpr int stacks = 12;
 
 GLUquadric* quadrics[2] = {nullptr, nullptr};  // spheres, cylinders
 
-GLUquadric* wire(int which) {
+GLUquadric* quadric(int which, GLenum style) {
     GLUquadric*& q = quadrics[which];
     if (!q) {
         q = gluNewQuadric();
         gluQuadricTexture(q, GL_TRUE);
     }
-    if (q) gluQuadricDrawStyle(q, GLU_LINE);
+    if (q) gluQuadricDrawStyle(q, style);
     return q;
 }
 
-void draw_ball(const matrix4& t, const object_ref* ref, void*) {
-    if (ref && (ref->kind != object_free_body || (ref->room && !in_visible_list(ref->room)))) return;
-    GLUquadric* sphere = wire(0);
+GLUquadric* wire(int which) { return quadric(which, GLU_LINE); }
+
+// One ball at t: a wire sphere among the debug shapes, else a lit solid one.
+void draw_ball_shape(const matrix4& t) {
+    GLUquadric* sphere = quadric(0, renderer_debug_shown() ? GLU_LINE : GLU_FILL);
     if (!sphere) return;
     glPushMatrix();
     glMultMatrixf(t.m);
     glColor3f(1.0f, 1.0f, 1.0f);
     gluSphere(sphere, ball_radius, slices, stacks);
     glPopMatrix();
+}
+
+void draw_ball(const matrix4& t, const object_ref* ref, void*) {
+    if (ref && (ref->kind != object_free_body || (ref->room && !in_visible_list(ref->room)))) return;
+    draw_ball_shape(t);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The physics world's debug shapes, drawn every frame with the scene: the
-// balls (a wire sphere each, when in no room or in a room seen this frame,
-// and any moving body without a reference) and the player's capsule.
+// balls (a sphere each, when in no room or in a room seen this frame, and
+// any moving body without a reference: wire with r_debug, else solid and
+// lit) and the player's capsule.
 // Both leave the matrix stack as they found it and the colour white.
 struct matrix4;
 

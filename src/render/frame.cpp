@@ -9,6 +9,7 @@
 #include "render/draw.h"
 #include "render/draw_entity.h"
 #include "render/draw_physics.h"
+#include "render/renderer.h"
 #include "render/screenshot.h"
 #include "render/view.h"
 #include "render/visibility.h"
@@ -57,7 +58,7 @@ void draw_scene() {
     draw_world();
     draw_world_axes();
     draw_physics_bodies();
-    draw_player_status();
+    if (renderer_debug_shown()) draw_player_status();
 }
 
 void draw_overlay() {
@@ -66,7 +67,7 @@ void draw_overlay() {
     glColor3f(0.0f, 0.0f, 0.0f);
     console_draw();
     fps_draw();
-    draw_crosshair();
+    if (renderer_debug_shown()) draw_crosshair();
     glEnable(GL_DEPTH_TEST);
     overlay_mode(false);
 }

@@ -16,6 +16,7 @@
 struct world;
 struct room;
 struct camera;
+struct cvar;
 
 // Debug view bits of render_flags.
 enum : uint32_t {
@@ -50,6 +51,9 @@ struct renderer_t {
     uint32_t polygon_mode = 0;           // GL_POLYGON, or GL_LINE_LOOP for wireframe
     std::vector<vector3> scratch;        // output of frustum_clip, renderer_scratch_size entries
     std::vector<uint32_t> textures;      // GL names in page order, then 0 for "no texture"
+    // The picture's switches, looked up at first use and kept.
+    const cvar* debug_cvar = nullptr;         // r_debug
+    const cvar* fps_band_cvar = nullptr;      // r_fps_band
 };
 
 extern renderer_t renderer;
@@ -63,6 +67,10 @@ void renderer_release();
 // every room, the main camera taken over (its current room forgotten),
 // every room out of the visible list.
 void renderer_attach_world(::world& w);
+// The picture's switches; while a cvar is not registered each keeps the
+// plain picture (debug shapes shown, no band).
+bool renderer_debug_shown();   // r_debug: wire shapes, status lines, crosshair
+bool renderer_fps_band();      // r_fps_band: the frame rate over a contrasting band
 // Before the attached world goes: no world, and its rooms' frustum lists
 // freed.
 void renderer_detach_world();

@@ -16,7 +16,10 @@ const char* const default_names[] = {
     "game_level", "engine_version", "mouse_sensetivity", "mlook", "show_fps",
     "free_look", "free_look_speed", "cam_distance", "noclip", "gravity",
     "fly_rotate_speed_mult", "fly_move_speed_mult", "skeletal_test", "portal_eps",
+    // the picture's switches beyond the plain one
+    "r_debug", "r_fps_band",
 };
+constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 
 class cvar_store_test : public ::testing::Test {
 protected:
@@ -46,7 +49,7 @@ int depth(const cvar_node* node) { return node ? 1 + std::max(depth(node->left),
 TEST_F(cvar_store_test, DefaultsFormAValidRedBlackTree) {
     ASSERT_NE(cvar_store.root, nullptr);
     EXPECT_EQ(cvar_store.root->color, cvar_black);
-    EXPECT_EQ(cvar_store.count, 14);
+    EXPECT_EQ(cvar_store.count, default_count);
 
     std::vector<std::string> walked;
     check_subtree(cvar_store.root, nullptr, walked);
@@ -63,10 +66,10 @@ TEST_F(cvar_store_test, ManyInsertsStayBalanced) {
     }
     std::vector<std::string> walked;
     check_subtree(cvar_store.root, nullptr, walked);
-    EXPECT_EQ(cvar_store.count, 214);
-    EXPECT_EQ(walked.size(), 214u);
+    EXPECT_EQ(cvar_store.count, 200 + default_count);
+    EXPECT_EQ(walked.size(), 200u + default_count);
     EXPECT_TRUE(std::is_sorted(walked.begin(), walked.end()));
-    EXPECT_LE(depth(cvar_store.root), 2 * std::log2(214 + 1));
+    EXPECT_LE(depth(cvar_store.root), 2 * std::log2(200 + default_count + 1));
     reset_engine_state();  // the records go out of use before the store forgets them
 }
 
@@ -82,7 +85,7 @@ TEST_F(cvar_store_test, DefaultsHaveTheirTextsAndValues) {
 TEST_F(cvar_store_test, SecondRegistrationOfANameIsRefused) {
     static cvar again;
     EXPECT_EQ(cvar_register(&again, "mlook", "7"), nullptr);
-    EXPECT_EQ(cvar_store.count, 14);
+    EXPECT_EQ(cvar_store.count, default_count);
     EXPECT_STREQ(again.name, "mlook");
     EXPECT_STREQ(again.text, "7");
     EXPECT_FLOAT_EQ(again.value, 7.0f);
@@ -93,7 +96,7 @@ TEST_F(cvar_store_test, SecondRegistrationOfANameIsRefused) {
 TEST_F(cvar_store_test, MissingNameOrDefault) {
     static cvar record;
     EXPECT_EQ(cvar_register(&record, nullptr, "1"), nullptr);
-    EXPECT_EQ(cvar_store.count, 14);
+    EXPECT_EQ(cvar_store.count, default_count);
     ASSERT_NE(cvar_register(&record, "no_default", nullptr), nullptr);
     EXPECT_STREQ(record.text, "");
     EXPECT_EQ(record.value, 0.0f);

@@ -1,10 +1,12 @@
 // The console's panel and the frame-rate text in a real GL context: what a
 // hidden or uninitialised console draws (nothing), what a shown one draws,
-// and the frame-rate text that follows its cvar.
+// the frame-rate text that follows its cvar and reads over its band.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,49 @@ TEST_F(console_draw_test, frame_rate_text_follows_its_cvar) {
     EXPECT_FALSE(draws_anything(fps_draw)) << "show_fps is 0";
     cvar_set_value("show_fps", 1.0f);
     EXPECT_TRUE(draws_anything(fps_draw));
+}
+
+// Lightness of a pixel, 0 black .. 1 white.
+float luma(const GLubyte* p) { return (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) / 255.0f; }
+
+// On a black scene the frame rate reads over its band whatever the text
+// colour: the text's own pixels are there and stand far from the band's.
+TEST_F(console_draw_test, frame_rate_text_stands_out_from_a_black_scene_over_its_band) {
+    if (!cvar_find("r_fps_band")) cvar_register_defaults();
+    const struct {
+        uint8_t text;  // grey level of the console's text colour
+        float band;
+        float contrast_at_least, contrast_below;
+    } cases[] = {
+        {24, 0.0f, 0.0f, 0.2f},  // dark text, no band: lost in the black
+        {24, 1.0f, 0.6f, 1.1f},
+        {255, 1.0f, 0.6f, 1.1f},
+    };
+    init_console();
+    screen_settings.fps = 59.5f;
+    cvar_set_value("show_fps", 1.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text " << int(c.text) << " band " << c.band);
+        console_state.text_color[0] = console_state.text_color[1] = console_state.text_color[2] = c.text;
+        cvar_set_value("r_fps_band", c.band);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        overlay_mode(true);
+        fps_draw();
+        overlay_mode(false);
+        const std::vector<GLubyte> p = pixels();
+        float lo = 1.0f, hi = 0.0f;
+        int text_pixels = 0;
+        for (size_t i = 0; i < p.size(); i += 4) {
+            lo = std::min(lo, luma(&p[i]));
+            hi = std::max(hi, luma(&p[i]));
+            if (std::abs(int(p[i]) - c.text) < 8 && std::abs(int(p[i + 1]) - c.text) < 8) ++text_pixels;
+        }
+        EXPECT_GT(text_pixels, 10) << "the text is drawn in the console's colour";
+        EXPECT_GE(hi - lo, c.contrast_at_least);
+        EXPECT_LT(hi - lo, c.contrast_below);
+    }
+    cvar_set_value("r_fps_band", 0.0f);
 }
 
 TEST_F(console_draw_test, without_a_font_the_panel_is_drawn_without_text) {
