@@ -23,12 +23,7 @@ namespace {
 
 constexpr double mouse_step = 0.01;  // mouse delta per pixel of motion
 
-cvar* mlook_cvar = nullptr;  // read on every motion: the record is kept
-
-float mlook() {
-    if (!mlook_cvar) mlook_cvar = cvar_find("mlook");
-    return mlook_cvar ? mlook_cvar->value : 0.0f;
-}
+cvar_cached mlook_cvar{"mlook"};  // read on every motion
 
 // Classic SDL 1.2 reports the left Windows key as the left Super key, SDL 1.2
 // over SDL2 as the left Meta key; both serve as Command.
@@ -60,7 +55,7 @@ void mouse_motion(const SDL_MouseMotionEvent& motion) {
     const int cx = screen_settings.width / 2;
     const int cy = screen_settings.height / 2;
     // The motion to the exact centre is the echo of our own re-centring.
-    if (mlook() == 0.0f || (motion.x == cx && motion.y == cy)) {
+    if (mlook_cvar.value() == 0.0f || (motion.x == cx && motion.y == cy)) {
         mouse_seen = true;
         return;
     }
@@ -102,7 +97,10 @@ void key_event(int key, bool released) {
     switch (key) {
     case SDLK_ESCAPE:
         // Leaving the console this way also ends its key repeat.
-        if (console_is_shown()) set_console_shown(false);
+        if (console_is_shown()) {
+            set_console_shown(false);
+            if (cvar_get_value("con_escape_clear") != 0.0f) console_clear_input();
+        }
         break;
     case SDLK_SPACE:
         set_flag(c.key_up, released);

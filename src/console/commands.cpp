@@ -1,6 +1,7 @@
 #include "console/commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -133,14 +134,38 @@ void commands_clear() {
     registry().shrink_to_fit();
 }
 
+namespace {
+
+bool is_name_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Whether the name stands in the text as a word of its own.
+bool names_word(const char* text, const std::string& name) {
+    for (const char* at = strstr(text, name.c_str()); at; at = strstr(at + 1, name.c_str())) {
+        const bool starts = at == text || !is_name_char(at[-1]);
+        if (starts && !is_name_char(at[name.size()])) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<const char*> command_help_lines() {
+    const bool all = cvar_get_value("con_help_all") != 0.0f;
     std::vector<const command_entry*> listed;
     for (const command_entry& e : registry())
-        if (e.help) listed.push_back(&e);
+        if (e.help && (all || e.help_order < help_order_later)) listed.push_back(&e);
     std::stable_sort(listed.begin(), listed.end(),
                      [](const command_entry* a, const command_entry* b) { return a->help_order < b->help_order; });
     std::vector<const char*> lines;
     for (const command_entry* e : listed) lines.push_back(e->help);
+    if (!all) return lines;
+    const size_t described = lines.size();
+    for (const command_entry& e : registry()) {
+        if (!e.run || e.help) continue;
+        bool named = false;
+        for (size_t i = 0; i < described && !named; i++) named = names_word(lines[i], e.name);
+        if (!named) lines.push_back(e.name.c_str());
+    }
     return lines;
 }
 
@@ -150,7 +175,14 @@ bool command_is_registered(const char* name) {
     return false;
 }
 
-// Order numbers of the whole listing, the other subsystems' between these:
+std::vector<const char*> command_names() {
+    std::vector<const char*> names;
+    for (const command_entry& e : registry())
+        if (e.run) names.push_back(e.name.c_str());
+    return names;
+}
+
+// Order numbers of the classic listing, the other subsystems' between these:
 // help 10, map 20, save 30, exit 40, cls 50, show_fps 60, font_size 70,
 // spacing 80, showing_lines 90, cvars 100, camera 110-120, render views 130-140.
 void console_register_commands() {
@@ -161,7 +193,7 @@ void console_register_commands() {
     command_register("showing_lines", command_showing_lines, "showing_lines - read and write number of showing lines",
                      90);
     command_register_help("<cvar name> - read and vrite cvar values", 100);
-    command_register("xxx", command_xxx);
+    command_register("xxx", command_xxx, "xxx - show ascII.txt", help_order_later);
 }
 
 void console_command(const char* line) {

@@ -8,7 +8,10 @@
 // init, as the one way for the console to reach code above it. "help" lists
 // the help lines of every entry by their order number (then by
 // registration); an entry may carry a help line only, for cvars worth
-// naming there.
+// naming there. The classic listing has order numbers below
+// help_order_later; with the cvar con_help_all set, help also lists the
+// lines from help_order_later on and then, by name, every command that no
+// listed line names.
 #include <vector>
 
 // The rest of a command line after the command word.
@@ -19,6 +22,8 @@ struct command_args {
     // Reads the next token; "" at the end of the line.
     const char* next();
 };
+
+constexpr int help_order_later = 1000;
 
 using command_handler = void (*)(command_args& args);
 
@@ -34,10 +39,12 @@ void commands_clear();
 // the help line of the cvar form.
 void console_register_commands();
 
-// The help lines in listing order.
+// The help lines in listing order, as help prints them.
 std::vector<const char*> command_help_lines();
 // Whether a command of that name is registered.
 bool command_is_registered(const char* name);
+// The names of every registered command, in registration order.
+std::vector<const char*> command_names();
 
 // Runs one submitted line (console_key calls it on Return).
 void console_command(const char* line);

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "console/commands.h"
+#include "console/completion.h"
+#include "console/cvar.h"
 #include "console/engine_state.h"
 
 console_state_t& console_state = *new console_state_t;
@@ -43,6 +45,13 @@ void place_cursor() {
 
 void copy_cut(std::vector<char>& buffer, const char* text) {
     snprintf(buffer.data(), buffer.size(), "%s", text);
+}
+
+void complete_at_cursor() {
+    const completion done = complete_word(input_line(), con.cursor_pos);
+    copy_cut(con.lines[0], done.line.c_str());
+    con.cursor_pos = std::min(done.cursor, input_length());
+    if (done.matches.size() > 1) print_matches(done.matches);
 }
 
 }  // namespace
@@ -192,6 +201,9 @@ void console_key(int code) {
                 con.history_index = (con.history_index + con.log_size - 1) % con.log_size;
             con.cursor_pos = input_length();
             break;
+        case 9:  // Tab
+            if (cvar_get_value("con_complete") != 0.0f) complete_at_cursor();
+            break;
         case 8:  // Backspace
             if (con.cursor_pos > 0) {
                 memmove(line + con.cursor_pos - 1, line + con.cursor_pos, length - con.cursor_pos + 1);
@@ -223,6 +235,7 @@ int key_to_char(int key, bool shift) {
         case '/': return shift ? '?' : key;
         case '=': return shift ? '+' : key;
         case '\\': return shift ? '|' : key;
+        case 9: return cvar_get_value("con_complete") != 0.0f ? key : 0;  // Tab
         case 8:
         case 13:
         case 32:
@@ -235,6 +248,14 @@ int key_to_char(int key, bool shift) {
         default:
             return 0;
     }
+}
+
+void console_clear_input() {
+    if (!con.inited) return;
+    input_line()[0] = 0;
+    con.cursor_pos = 0;
+    con.cursor_x = cursor_left;
+    con.history_index = 0;
 }
 
 bool console_is_shown() { return con.shown != 0; }

@@ -72,12 +72,15 @@ void console_print_text(const char* text);  // one line per line feed / carriage
 void console_clear();                       // empties every line, the input line too
 void console_add_history(const char* text);
 
-// Edits the input line with a code from key_to_char; Return runs the line.
+// Edits the input line with a code from key_to_char; Return runs the line,
+// Tab (with con_complete set) completes the name at the cursor.
 void console_key(int code);
+// Empties the input line; the next Up shows the newest history entry again.
+void console_clear_input();
 
 // Maps an SDL key code and the Shift state to the character the console
 // takes: printable characters, 8, 13, 32, 127 and the four arrows (273-276)
-// pass; every other key gives 0.
+// pass, Tab (9) too with con_complete set; every other key gives 0.
 int key_to_char(int key, bool shift);
 
 bool console_is_shown();

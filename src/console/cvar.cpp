@@ -204,6 +204,26 @@ int cvar_set_string(const char* name, const char* text) {
     return 0;
 }
 
+namespace {
+void collect_names(const cvar_node* node, std::vector<const char*>& names) {
+    if (!node) return;
+    collect_names(node->left, names);
+    names.push_back(node->data->name);
+    collect_names(node->right, names);
+}
+}  // namespace
+
+std::vector<const char*> cvar_names() {
+    std::vector<const char*> names;
+    collect_names(cvar_store.root, names);
+    return names;
+}
+
+float cvar_cached::value() {
+    if (!record || !record->name[0]) record = cvar_find(name);
+    return record ? record->value : 0.0f;
+}
+
 void cvar_clear() {
     free_subtree(cvar_store.root);
     cvar_store.root = nullptr;
@@ -233,6 +253,10 @@ const default_cvar default_cvars[] = {
     {"portal_eps", "0.05"},
     {"r_debug", "1"},
     {"r_fps_band", "0"},
+    {"con_complete", "0"},      // Tab completes command and cvar names
+    {"con_escape_clear", "0"},  // Escape also empties the input line
+    {"con_help_all", "0"},      // help also lists the commands added since the classic lines
+    {"r_print_state", "0"},     // each r_ toggle prints the view's new state
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

@@ -8,6 +8,7 @@
 // engine runs, and emptied once at shutdown (cvar_clear). Per-frame readers
 // look a record up once and keep the pointer.
 #include <cstdint>
+#include <vector>
 
 // A record's text is its own 64 bytes (at most 63 characters); a cvar that
 // holds a path keeps its text in a longer buffer of its owner instead, so
@@ -57,6 +58,17 @@ cvar* cvar_find(const char* name);
 float cvar_get_value(const char* name);        // 0.0 when missing
 const char* cvar_get_string(const char* name); // nullptr when missing
 
+// A cvar read on every frame: its record is looked up once and kept, and
+// looked up again after cvar_clear has emptied it.
+struct cvar_cached {
+    const char* name;
+    cvar* record = nullptr;
+    float value();  // 0.0 while there is no such cvar
+};
+
+// Every indexed name, in name order.
+std::vector<const char*> cvar_names();
+
 // 0 on success, -1 when there is no such cvar (or no text).
 int cvar_set_value(const char* name, float x);           // text = "%f" of x
 int cvar_set_string(const char* name, const char* text); // value = atof(text)
@@ -64,6 +76,7 @@ int cvar_set_string(const char* name, const char* text); // value = atof(text)
 // Frees every node, clearing each record's name and text.
 void cvar_clear();
 
-// Registers the engine's built-in cvars with their defaults;
-// game_level is a path cvar that takes any path the system can open.
+// Registers the engine's built-in cvars with their defaults: the fourteen
+// classic ones, then those that turn on later behaviour (0 keeps the classic
+// one); game_level is a path cvar that takes any path the system can open.
 void cvar_register_defaults();

@@ -20,12 +20,9 @@ constexpr float camera_rise = 200.0f;
 constexpr float camera_sphere = 8.0f;
 constexpr float carry_drop = 512.0f;
 
-cvar* distance_cvar = nullptr;  // read every frame: the record is kept
+cvar_cached distance_cvar{"cam_distance"};
 
-float cam_distance() {
-    if (!distance_cvar) distance_cvar = cvar_find("cam_distance");
-    return distance_cvar ? distance_cvar->value : 0.0f;
-}
+float cam_distance() { return distance_cvar.value(); }
 
 void build_record(control_record& c, const entity& player, float dt) {
     const control_state_t& k = control_state;

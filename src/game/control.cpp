@@ -14,22 +14,16 @@ namespace {
 constexpr double look_speed = 2.2;  // radians per second for the arrow keys
 constexpr double mouse_look_rate = 0.015;
 
-// Cvars read on every frame keep their record once registered.
-float cvar_value(cvar*& record, const char* name) {
-    if (!record) record = cvar_find(name);
-    return record ? record->value : 0.0f;
-}
-
-cvar* mlook_cvar = nullptr;
-cvar* sensitivity_cvar = nullptr;
-cvar* speed_cvar = nullptr;
-cvar* free_look_cvar = nullptr;
-cvar* noclip_cvar = nullptr;
+cvar_cached mlook_cvar{"mlook"};
+cvar_cached sensitivity_cvar{"mouse_sensetivity"};
+cvar_cached speed_cvar{"free_look_speed"};
+cvar_cached free_look_cvar{"free_look"};
+cvar_cached noclip_cvar{"noclip"};
 
 float turn(float angle, int keys, float dt) { return static_cast<float>(angle + keys * look_speed * dt); }
 
 void fly(float dt, bool track_room) {
-    const double v = cvar_value(speed_cvar, "free_look_speed");
+    const double v = speed_cvar.value();
     const control_state_t& c = control_state;
     camera_set_angles(engine_camera, camera_angles);
     camera_move_forward(engine_camera, static_cast<float>((c.key_forward - c.key_back) * v * dt));
@@ -45,8 +39,8 @@ void look_and_fly(float dt) {
     control_state_t& c = control_state;
     camera_angles.x = turn(camera_angles.x, c.look_left - c.look_right, dt);
     camera_angles.y = turn(camera_angles.y, c.look_up - c.look_down, dt);
-    if (cvar_value(mlook_cvar, "mlook") != 0.0f) {
-        const double s = cvar_value(sensitivity_cvar, "mouse_sensetivity");
+    if (mlook_cvar.value() != 0.0f) {
+        const double s = sensitivity_cvar.value();
         camera_angles.x = static_cast<float>(camera_angles.x - c.mouse_dx * s * mouse_look_rate);
         camera_angles.y = static_cast<float>(camera_angles.y + c.mouse_dy * s * mouse_look_rate);
     }
@@ -58,9 +52,9 @@ void look_and_fly(float dt) {
     world& w = engine_world;
     if (!w.loaded) {
         fly(dt, false);
-    } else if (cvar_value(free_look_cvar, "free_look") == 1.0f || !w.player) {
+    } else if (free_look_cvar.value() == 1.0f || !w.player) {
         fly(dt, true);
-    } else if (cvar_value(noclip_cvar, "noclip") == 1.0f) {
+    } else if (noclip_cvar.value() == 1.0f) {
         fly(dt, true);
         carry_player(*w.player, engine_camera);
     } else {

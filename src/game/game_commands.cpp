@@ -12,7 +12,13 @@
 
 namespace {
 
+// Without numbers it would fly the camera to the origin, outside most levels.
 void command_goto(command_args& args) {
+    command_args probe = args;
+    if (!probe.next()[0]) {
+        console_print("Usage: goto X Y Z");
+        return;
+    }
     cvar_set_value("free_look", 1.0f);
     vector3& pos = engine_camera.pos;
     pos.x = token_float(&args.pos);
@@ -50,10 +56,10 @@ void command_room_info(command_args&) {
 }  // namespace
 
 void game_register_commands() {
-    command_register("goto", command_goto);
+    command_register("goto", command_goto, "goto X Y Z - put the camera there, in free look", help_order_later);
     command_register("save", command_save, "save, load - save and load game state in \"file_name\"", 30);
     command_register("load", command_load);
-    command_register("room_info", command_room_info);
+    command_register("room_info", command_room_info, "room_info - the camera's room and sector", help_order_later);
     command_register_help("free_look - switch camera mode", 110);
     command_register_help("cam_distance - camera distance to actor", 120);
 }

@@ -173,9 +173,8 @@ void console_draw() {
 }
 
 void fps_draw() {
-    static cvar* show_fps = nullptr;  // read every frame: keep the record
-    if (!show_fps) show_fps = cvar_find("show_fps");
-    if (!console_state.inited || !show_fps || show_fps->value == 0.0f) return;
+    static cvar_cached show_fps{"show_fps"};
+    if (!console_state.inited || show_fps.value() == 0.0f) return;
     char text[32];
     snprintf(text, sizeof(text), "fps: %.1f", screen_settings.fps);
     const int x = screen_settings.width - 108;

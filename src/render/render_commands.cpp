@@ -5,23 +5,30 @@
 #include <cstdint>
 
 #include "console/commands.h"
+#include "console/console.h"
+#include "console/cvar.h"
 #include "render/renderer.h"
 
 namespace {
 
-void toggle_render_flag(uint32_t flag) { renderer.render_flags ^= flag; }
+// With r_print_state set the new state is confirmed on the console.
+void toggle_render_flag(uint32_t flag, const char* name) {
+    renderer.render_flags ^= flag;
+    if (cvar_get_value("r_print_state") != 0.0f)
+        console_printf("%s %s", name, (renderer.render_flags & flag) ? "on" : "off");
+}
 
 void command_r_wireframe(command_args&) {
-    toggle_render_flag(render_wireframe);
-    renderer.polygon_mode = (renderer.render_flags & render_wireframe) ? GL_LINE_LOOP : GL_POLYGON;
+    renderer.polygon_mode = (renderer.render_flags & render_wireframe) ? GL_POLYGON : GL_LINE_LOOP;
+    toggle_render_flag(render_wireframe, "r_wireframe");
 }
-void command_r_room_boxes(command_args&) { toggle_render_flag(render_room_boxes); }
-void command_r_boxes(command_args&) { toggle_render_flag(render_volumes); }
-void command_r_portals(command_args&) { toggle_render_flag(render_portals); }
-void command_r_frustums(command_args&) { toggle_render_flag(render_frustums); }
-void command_r_normals(command_args&) { toggle_render_flag(render_normals); }
-void command_r_axis(command_args&) { toggle_render_flag(render_axes); }
-void command_r_skip_room(command_args&) { toggle_render_flag(render_skip_room); }
+void command_r_room_boxes(command_args&) { toggle_render_flag(render_room_boxes, "r_room_boxes"); }
+void command_r_boxes(command_args&) { toggle_render_flag(render_volumes, "r_boxes"); }
+void command_r_portals(command_args&) { toggle_render_flag(render_portals, "r_portals"); }
+void command_r_frustums(command_args&) { toggle_render_flag(render_frustums, "r_frustums"); }
+void command_r_normals(command_args&) { toggle_render_flag(render_normals, "r_normals"); }
+void command_r_axis(command_args&) { toggle_render_flag(render_axes, "r_axis"); }
+void command_r_skip_room(command_args&) { toggle_render_flag(render_skip_room, "r_skip_room"); }
 
 }  // namespace
 
@@ -33,6 +40,6 @@ void render_register_commands() {
     command_register("r_portals", command_r_portals);
     command_register("r_frustums", command_r_frustums);
     command_register("r_normals", command_r_normals);
-    command_register("r_axis", command_r_axis);
+    command_register("r_axis", command_r_axis, "r_axis - render mode: the axes", help_order_later);
     command_register("r_skip_room", command_r_skip_room);
 }

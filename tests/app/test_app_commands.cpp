@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -67,6 +68,31 @@ TEST_F(app_commands_test, help_lists_the_fourteen_lines_of_what_is_registered) {
                              "r_wireframe", "r_room_boxes", "r_boxes", "r_portals", "r_frustums", "r_normals",
                              "r_axis", "r_skip_room", "room_info", "xxx", "exit"})
         EXPECT_TRUE(command_is_registered(name)) << name;
+}
+
+TEST_F(app_commands_test, help_with_con_help_all_names_every_registered_command_after_the_fourteen) {
+    const std::vector<std::string> classic = replies("help");
+    cvar_set_string("con_help_all", "1");
+    const std::vector<std::string> printed = replies("help");
+    cvar_set_string("con_help_all", "0");
+    ASSERT_GT(printed.size(), classic.size());
+    EXPECT_EQ(std::vector<std::string>(printed.begin(), printed.begin() + 14), classic);
+    for (const char* name : command_names()) {
+        bool named = false;
+        for (const std::string& text : printed)
+            for (const std::string& documented : documented_names(text))
+                named = named || documented.substr(0, documented.find(' ')) == name;
+        EXPECT_TRUE(named) << name;
+    }
+    // One line per later command, none twice.
+    for (size_t i = 14; i < printed.size(); i++)
+        for (size_t j = i + 1; j < printed.size(); j++) EXPECT_NE(printed[i], printed[j]);
+    const std::vector<std::string> tail(printed.begin() + 14, printed.end());
+    EXPECT_NE(std::find(tail.begin(), tail.end(), "goto X Y Z - put the camera there, in free look"), tail.end());
+    command_register("zz_bare", [](command_args&) {});
+    cvar_set_string("con_help_all", "1");
+    EXPECT_EQ(replies("help").back(), "zz_bare");
+    cvar_set_string("con_help_all", "0");
 }
 
 // Each failure says what failed, on the console and in d_log.txt.

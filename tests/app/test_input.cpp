@@ -10,6 +10,7 @@
 #include "game/control.h"
 #include "console/console.h"
 #include "console/cvar.h"
+#include "console/console_fixture.h"
 
 namespace {
 
@@ -235,3 +236,52 @@ TEST_F(input, mouse_motion_gives_deltas_after_the_first_and_ignores_the_centre) 
     EXPECT_FLOAT_EQ(control_state.mouse_dx, 0.10f);
 }
 
+
+namespace {
+
+class input_console : public console_test {
+protected:
+    void SetUp() override {
+        console_test::SetUp();
+        init_console(64, 16);
+        control_state = control_state_t{};
+        console_set_shown(true);
+    }
+    void TearDown() override {
+        console_set_shown(false);
+        console_test::TearDown();
+    }
+    static void up_then_escape() {
+        submit("mlook");
+        press(SDLK_UP);
+        release(SDLK_UP);
+        ASSERT_EQ(input(), "mlook");
+        press(SDLK_ESCAPE);
+        EXPECT_TRUE(console_is_shown());  // the press goes to the console
+        release(SDLK_ESCAPE);
+        EXPECT_FALSE(console_is_shown());
+    }
+};
+
+}  // namespace
+
+TEST_F(input_console, escape_after_up_keeps_the_recalled_line_by_default) {
+    up_then_escape();
+    EXPECT_EQ(input(), "mlook");
+}
+
+TEST_F(input_console, escape_after_up_clears_the_line_and_keeps_the_history_with_con_escape_clear) {
+    cvar_set_string("con_escape_clear", "1");
+    up_then_escape();
+    EXPECT_EQ(input(), "");
+    EXPECT_EQ(console_state.cursor_pos, 0);
+    EXPECT_EQ(console_state.cursor_x, 9);
+    console_set_shown(true);
+    type("cls");  // typing starts a fresh line
+    EXPECT_EQ(input(), "cls");
+    console_key(8);
+    console_key(8);
+    console_key(8);
+    press(SDLK_UP);
+    EXPECT_EQ(input(), "mlook");  // the newest entry again
+}

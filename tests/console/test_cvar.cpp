@@ -18,6 +18,8 @@ const char* const default_names[] = {
     "fly_rotate_speed_mult", "fly_move_speed_mult", "skeletal_test", "portal_eps",
     // the picture's switches beyond the plain one
     "r_debug", "r_fps_band",
+    // the console's later behaviour
+    "con_complete", "con_escape_clear", "con_help_all", "r_print_state",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 
@@ -223,3 +225,27 @@ TEST_F(cvar_store_test, ClearFreesEveryNodeAndClearsRecords) {
 }
 
 }  // namespace
+
+TEST_F(cvar_store_test, CachedRecordsFollowTheStore) {
+    cvar_cached cached{"mlook"};
+    EXPECT_EQ(cached.value(), 1.0f);
+    cvar_set_string("mlook", "0");
+    EXPECT_EQ(cached.value(), 0.0f);
+    cvar_clear();  // the kept record is emptied: looked up again, missing
+    EXPECT_EQ(cached.value(), 0.0f);
+    static cvar other;
+    cvar_register(&other, "mlook", "5");
+    EXPECT_EQ(cached.value(), 5.0f);
+    EXPECT_EQ(cached.record, &other);
+    cvar_cached missing{"no_such_cvar"};
+    EXPECT_EQ(missing.value(), 0.0f);
+    reset_engine_state();
+}
+
+TEST_F(cvar_store_test, NamesComeInNameOrder) {
+    const std::vector<const char*> listed = cvar_names();
+    std::vector<std::string> names(listed.begin(), listed.end());
+    std::vector<std::string> sorted(std::begin(default_names), std::end(default_names));
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted);
+}

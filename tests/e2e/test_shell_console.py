@@ -16,6 +16,9 @@ console {
 cvars { game_level "data/no_such_level.phd" show_fps 0 }
 """
 
+# The console as shipped: Tab completes, Escape empties the input line.
+CONFIG_SHIPPED = CONFIG.replace("show_fps 0 }", "show_fps 0 con_complete 1 con_escape_clear 1 }")
+
 
 def top_right_ink(image):
     """Dark pixels where the frame-rate text stands (right top corner)."""
@@ -100,6 +103,40 @@ class ConsoleTest(unittest.TestCase):
             time.sleep(0.2)
             self.assertTrue(first.same_rgb(eng.screenshot()), "the camera stood still")
             eng.key_up("w")
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
+
+    def test_tab_completes_a_cvar_name_typed_in_part(self):
+        with Workdir(files={"config.cfg": CONFIG_SHIPPED}) as wd, Engine(wd) as eng:
+            eng.key("grave")
+            eng.wait_grab(panel_shown, what="the console panel")
+            eng.type_text("show_f")
+            eng.key("Tab")
+            eng.type_text(" 1")
+            eng.key("Return")
+            eng.key("grave")
+            eng.wait_grab(lambda im: not panel_shown(im) and top_right_ink(im) > 20,
+                          what="the frame rate turned on by the completed show_fps 1")
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
+
+    def test_escape_empties_the_input_line(self):
+        with Workdir(files={"config.cfg": CONFIG_SHIPPED}) as wd, Engine(wd) as eng:
+            eng.key("grave")
+            opened = eng.wait_grab(panel_shown, what="the console panel")
+            eng.type_text("exi")
+            eng.wait_grab(lambda im: panel_ink(im) > panel_ink(opened) + 20, what="typed text")
+            eng.key("Escape")
+            eng.wait_grab(lambda im: not panel_shown(im), what="the panel to close")
+            eng.key("grave")
+            eng.wait_grab(panel_shown, what="the console panel again")
+            eng.type_text("t")  # "t", not "exit": the engine keeps running
+            eng.key("Return")
+            eng.type_text("show_fps 1")
+            eng.key("Return")
+            eng.key("grave")
+            eng.wait_grab(lambda im: not panel_shown(im) and top_right_ink(im) > 20,
+                          what="the frame rate turned on after the line t")
             eng.close_window()
             self.assertEqual(eng.wait_exit(), 0)
 

@@ -51,7 +51,6 @@ TEST_F(game_commands_test, goto_moves_the_camera_and_switches_to_free_look) {
         {"goto 100 -200.5 300", {100, -200.5f, 300}},
         {"goto 0 0", {0, 0, 0}},
         {"goto 7", {7, 0, 0}},
-        {"goto", {0, 0, 0}},
     };
     test_rooms t(1);
     for (const row& c : rows) {
@@ -65,6 +64,23 @@ TEST_F(game_commands_test, goto_moves_the_camera_and_switches_to_free_look) {
         EXPECT_EQ(engine_camera.pos.z, c.pos.z);
         EXPECT_EQ(cvar_get_value("free_look"), 1.0f);
         EXPECT_EQ(engine_camera.current_room, &t[0]);  // tracked by the next flight step
+    }
+}
+
+// Alone it used to fly the camera to the origin, outside the level.
+TEST_F(game_commands_test, goto_alone_prints_its_usage_and_changes_nothing) {
+    test_rooms t(1);
+    for (const char* line : {"goto", "goto   ", "goto // a comment"}) {
+        SCOPED_TRACE(line);
+        cvar_set_string("free_look", "0");
+        engine_camera.pos = {1, 2, 3};
+        engine_camera.current_room = &t[0];
+        EXPECT_EQ(replies(line), std::vector<std::string>{"Usage: goto X Y Z"});
+        EXPECT_EQ(engine_camera.pos.x, 1.0f);
+        EXPECT_EQ(engine_camera.pos.y, 2.0f);
+        EXPECT_EQ(engine_camera.pos.z, 3.0f);
+        EXPECT_EQ(cvar_get_value("free_look"), 0.0f);
+        EXPECT_EQ(engine_camera.current_room, &t[0]);
     }
 }
 

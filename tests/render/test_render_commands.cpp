@@ -43,6 +43,20 @@ TEST_F(render_commands_test, debug_views_toggle_their_flag_silently) {
     }
 }
 
+TEST_F(render_commands_test, debug_views_print_their_new_state_with_r_print_state) {
+    cvar_set_string("r_print_state", "1");
+    for (const char* command : {"r_wireframe", "r_room_boxes", "r_boxes", "r_portals", "r_frustums", "r_normals",
+                                "r_axis", "r_skip_room"}) {
+        SCOPED_TRACE(command);
+        renderer.render_flags = 0;
+        EXPECT_EQ(replies(command), std::vector<std::string>{std::string(command) + " on"});
+        EXPECT_EQ(replies(command), std::vector<std::string>{std::string(command) + " off"});
+        EXPECT_EQ(renderer.render_flags, 0u);
+    }
+    EXPECT_EQ(renderer.polygon_mode, static_cast<uint32_t>(GL_POLYGON));
+    cvar_set_string("r_print_state", "0");
+}
+
 TEST_F(render_commands_test, wireframe_switches_the_polygon_mode) {
     console_command("r_wireframe");
     EXPECT_EQ(renderer.polygon_mode, static_cast<uint32_t>(GL_LINE_LOOP));
