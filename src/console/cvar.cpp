@@ -219,9 +219,9 @@ std::vector<const char*> cvar_names() {
     return names;
 }
 
-float cvar_cached::value() {
+float cvar_cached::value(float missing) {
     if (!record || !record->name[0]) record = cvar_find(name);
-    return record ? record->value : 0.0f;
+    return record ? record->value : missing;
 }
 
 void cvar_clear() {

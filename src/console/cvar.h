@@ -63,7 +63,7 @@ const char* cvar_get_string(const char* name); // nullptr when missing
 struct cvar_cached {
     const char* name;
     cvar* record = nullptr;
-    float value();  // 0.0 while there is no such cvar
+    float value(float missing = 0.0f);  // missing while there is no such cvar
 };
 
 // Every indexed name, in name order.

@@ -12,15 +12,8 @@
 
 renderer_t renderer;
 
-namespace {
-float switch_value(const char* name, const cvar*& cache, float unset) {
-    if (!cache) cache = cvar_find(name);
-    return cache ? cache->value : unset;
-}
-}  // namespace
-
-bool renderer_debug_shown() { return switch_value("r_debug", renderer.debug_cvar, 1.0f) != 0.0f; }
-bool renderer_fps_band() { return switch_value("r_fps_band", renderer.fps_band_cvar, 0.0f) != 0.0f; }
+bool renderer_debug_shown() { return renderer.debug_cvar.value(1.0f) != 0.0f; }
+bool renderer_fps_band() { return renderer.fps_band_cvar.value() != 0.0f; }
 
 void renderer_init() {
     renderer.inited = 1;

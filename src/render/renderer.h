@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/cvar.h"
 #include "math/vector.h"
 
 struct world;
 struct room;
 struct camera;
-struct cvar;
 
 // Debug view bits of render_flags.
 enum : uint32_t {
@@ -52,8 +52,8 @@ struct renderer_t {
     std::vector<vector3> scratch;        // output of frustum_clip, renderer_scratch_size entries
     std::vector<uint32_t> textures;      // GL names in page order, then 0 for "no texture"
     // The picture's switches, looked up at first use and kept.
-    const cvar* debug_cvar = nullptr;         // r_debug
-    const cvar* fps_band_cvar = nullptr;      // r_fps_band
+    cvar_cached debug_cvar{"r_debug"};
+    cvar_cached fps_band_cvar{"r_fps_band"};
 };
 
 extern renderer_t renderer;
