@@ -37,6 +37,7 @@ void place_item(world& w, entity_ptr e, const world_item& item) {
     volume_make_box(*e->volume, nullptr, nullptr);
     entity_update_volume(*e);
     if (e->ref->room) room_add_entity(*e->ref->room, *e);
+    if (item.index < w.level_items.size()) w.level_items[item.index].entity = e.get();
     world_add_entity(w, *e.release());
 }
 
@@ -69,6 +70,7 @@ void entities_release(world& w) {
     }
     w.entities = nullptr;
     w.entity_count = 0;
+    for (level_item& item : w.level_items) item.entity = nullptr;
     entity_delete(w.player);
     w.player = nullptr;
 }

@@ -69,6 +69,7 @@ void items_build(world& w, const tr_level& level, const level_scripts& scripts) 
     const uint32_t count = level.entities.count();
     const sprite_lookup sprites(w);
     bool player_skinned = false;
+    w.level_items.assign(count, level_item{});
     for (uint32_t i = 0; i < count; ++i) {
         const tr_entity& source = level.entities[i];
         world_item item;
@@ -80,6 +81,12 @@ void items_build(world& w, const tr_level& level, const level_scripts& scripts) 
                      static_cast<size_t>(source.room) < w.rooms.size())
                         ? &w.rooms[source.room]
                         : nullptr;
+        level_item& kept = w.level_items[i];
+        kept.object_id = item.object_id;
+        kept.room = item.room;
+        kept.position = item.position;
+        kept.angle = item.angle;
+        level_item_set_flags(kept, source.flags);
         item.model = item_model(w, source, version, scripts);
         if (!item.model) {
             place_sprite_item(sprites, item);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "console/console.h"
 #include "console/log.h"
 #include "level/array.h"
 #include "level/level.h"
@@ -244,6 +245,39 @@ void build_portals(room& r, world& w, const tr_room& src, const vector3& origin)
     }
 }
 
+// The cell's entries that the world keeps: its wall portal, its triggers
+// and whether it ends the level. A chain that does not decode keeps what
+// decoded whole before the fault; the first such cell is reported.
+void link_floor_data(world& w, sector& cell, floor_cell_data& data) {
+    const floor_data_status status = floor_data_decode(w.floor_data.data(), w.floor_data_size, cell.fd_index, data);
+    if (status != floor_data_status::ok) {
+        if (w.floor_data_errors == 0)
+            console_printf("Floor data of room %u cell (%d, %d): %s", cell.room ? cell.room->index : 0,
+                           cell.index_x, cell.index_y, floor_data_status_text(status));
+        w.floor_data_errors++;
+    }
+    cell.end_level_trigger = floor_data_ends_level(data);
+    cell.portal_room = -1;
+    cell.first_trigger = static_cast<uint32_t>(w.triggers.size());
+    cell.trigger_count = 0;
+    for (uint16_t i = 0; i < data.entry_count; ++i) {
+        const floor_entry& e = data.entries[i];
+        if (e.function == floor_portal && e.data < w.room_count) cell.portal_room = e.data;
+        if (e.function != floor_trigger) continue;
+        world_trigger t;
+        t.type = e.sub_function;
+        t.timer = e.timer;
+        t.once = e.once;
+        t.mask = e.mask;
+        t.first_action = static_cast<uint32_t>(w.trigger_actions.size());
+        t.action_count = e.action_count;
+        w.trigger_actions.insert(w.trigger_actions.end(), data.actions + e.first_action,
+                                 data.actions + e.first_action + e.action_count);
+        w.triggers.push_back(t);
+        cell.trigger_count++;
+    }
+}
+
 }  // namespace
 
 void portal_find_plane(portal& p) {
@@ -309,6 +343,7 @@ void room_build(uint32_t index, room& r, world& w, const tr_level& level, const 
 }
 
 void room_link_sectors(world& w, const tr_level& level, uint32_t index) {
+    floor_cell_data cell_data;
     room& r = w.rooms[index];
     const tr_room& src = level.rooms[index];
     for (uint32_t i = 0; i < r.sector_count; ++i) {
@@ -321,6 +356,6 @@ void room_link_sectors(world& w, const tr_level& level, uint32_t index) {
         cell.above = nullptr;
         if (s.room_above != 255 && s.room_above < w.room_count)
             cell.above = room_find_sector(w.rooms[s.room_above], centre);
-        cell.end_level_trigger = floor_data_scan(w.floor_data.data(), w.floor_data_size, cell.fd_index);
+        link_floor_data(w, cell, cell_data);
     }
 }

@@ -32,6 +32,10 @@ void world_init(world& w) {
     w.entities = nullptr;
     w.floor_data.clear();
     w.floor_data_size = 0;
+    w.triggers.clear();
+    w.trigger_actions.clear();
+    w.level_items.clear();
+    w.floor_data_errors = 0;
 }
 
 void room_release(room& r) {
@@ -79,6 +83,25 @@ void world_release(world& w) {
     w.mesh_count = 0;
     free_list(w.floor_data);
     w.floor_data_size = 0;
+    free_list(w.triggers);
+    free_list(w.trigger_actions);
+    free_list(w.level_items);
+    w.floor_data_errors = 0;
+}
+
+void level_item_set_flags(level_item& item, uint16_t flags) {
+    item.flags = flags;
+    item.mask = static_cast<uint8_t>((flags >> 9) & item_mask_full);
+    item.invisible = (flags & item_flag_invisible) ? 1 : 0;
+    item.once = 0;
+    item.timer = 0.0f;
+    item.reversed = 0;
+    item.active = 0;
+    if (item.mask == item_mask_full) {
+        item.mask = 0;
+        item.reversed = 1;
+        item.active = 1;
+    }
 }
 
 bool room_contains_point(const room& r, const vector3& p) {

@@ -11,8 +11,9 @@
 // every frame by the game and the renderer, and thrown away whole by
 // world_release before the next level (and at exit), after the game has
 // released its entities and the renderer has let go of it. After the build
-// nothing changes apart from the per-frame flags and the rooms' object
-// lists, so pointers into the world stay valid until the release.
+// nothing changes apart from the per-frame flags, the rooms' object lists
+// and the items' activation state, so pointers into the world stay valid
+// until the release.
 //
 // Frame: right-handed, Z up, level units (a floor cell is 1024 wide). The
 // lookups never allocate and report a missing item as none (nullptr).
@@ -25,6 +26,7 @@
 #include "math/plane.h"
 #include "math/polygon.h"
 #include "math/vector.h"
+#include "world/floor_data.h"
 #include "world/model.h"
 #include "world/render_mesh.h"
 
@@ -55,6 +57,9 @@ struct sector {
     int32_t ceiling = 0;
     uint16_t fd_index = 0;          // first word in world.floor_data, 0 = none
     int16_t end_level_trigger = 0;  // 1: the cell's floor data ends the level
+    int32_t portal_room = -1;       // a wall portal's room: the cell belongs there
+    uint32_t first_trigger = 0;     // into world.triggers
+    uint16_t trigger_count = 0;
     int16_t floor_polygon_count = 0;
     std::vector<polygon*> floor_polygons;    // faces over the cell pointing up
     int16_t ceiling_polygon_count = 0;
@@ -159,6 +164,41 @@ struct world_item {
     int16_t collide = 0;  // answer of the collide script; 0 for the player
 };
 
+// A trigger of a cell's floor data as the game fires it; its actions are
+// world.trigger_actions[first_action .. first_action + action_count).
+struct world_trigger {
+    uint8_t type = 0;   // trigger_type (world/floor_data.h)
+    uint8_t timer = 0;  // seconds
+    uint8_t once = 0;
+    uint8_t mask = 0;   // five bits
+    uint32_t first_action = 0;
+    uint16_t action_count = 0;
+};
+
+// Every item of the level, at its index in the level's list (triggers name
+// items so), with its activation state. Items with a model also have a
+// world_item and, once the game has built it, an entity.
+struct level_item {
+    uint32_t object_id = 0;
+    struct room* room = nullptr;  // none for a room index the level does not have
+    vector3 position = {0, 0, 0};
+    float angle = 0.0f;
+    uint16_t flags = 0;     // as in the file
+    uint8_t mask = 0;       // activation mask: bits 9-13 of the flags
+    uint8_t once = 0;       // a once trigger activated it: it stays as it is
+    uint8_t invisible = 0;  // bit 8 of the flags: not drawn until activated
+    uint8_t reversed = 0;   // started active: a completed mask deactivates it
+    uint8_t active = 0;
+    float timer = 0.0f;     // seconds left before it deactivates; 0 none
+    struct entity* entity = nullptr;  // the game's; none without a model
+};
+
+// The file flags' parts, and the start state they give: a full mask starts
+// the item active, cleared and reversed.
+constexpr uint16_t item_flag_invisible = 0x0100;
+constexpr uint8_t item_mask_full = 0x1F;
+void level_item_set_flags(level_item& item, uint16_t flags);
+
 struct world {
     bool loaded = false;  // a level was built into it
     uint32_t room_count = 0;
@@ -176,6 +216,10 @@ struct world {
     entity* entities = nullptr;  // the game's, newest first, through entity::next
     std::vector<uint16_t> floor_data;
     uint32_t floor_data_size = 0;
+    std::vector<world_trigger> triggers;
+    std::vector<floor_action> trigger_actions;
+    std::vector<level_item> level_items;  // every item of the level, in level order
+    uint32_t floor_data_errors = 0;  // cells whose floor data did not decode
 };
 
 extern world engine_world;

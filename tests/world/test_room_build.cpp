@@ -399,6 +399,16 @@ TEST(room_link_sectors, end_level_trigger_from_floor_data) {
     ASSERT_EQ(b.w.floor_data_size, desc.floor_data.size());
     EXPECT_EQ(b.w.floor_data[at], 0x8004);
     EXPECT_EQ(b.w.rooms[2].sectors[1 * 4 + 2].end_level_trigger, 1);
+    // The decoded triggers stay with their cells.
+    const sector& ending = b.w.rooms[2].sectors[1 * 4 + 2];
+    ASSERT_EQ(ending.trigger_count, 1);
+    const world_trigger& t = b.w.triggers[ending.first_trigger];
+    EXPECT_EQ(t.type, trigger_plain);
+    ASSERT_EQ(t.action_count, 2);
+    EXPECT_EQ(b.w.trigger_actions[t.first_action].action, action_item);
+    EXPECT_EQ(b.w.trigger_actions[t.first_action].parameter, 2);
+    EXPECT_EQ(b.w.trigger_actions[t.first_action + 1].action, action_end_level);
+    EXPECT_EQ(b.w.floor_data_errors, 0u);
     // The sample's own trigger has an object action only.
     EXPECT_EQ(b.w.rooms[1].sectors[2 * 4 + 1].fd_index, 3);
     EXPECT_EQ(b.w.rooms[1].sectors[2 * 4 + 1].end_level_trigger, 0);

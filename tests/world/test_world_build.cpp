@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "support/test_levels.h"
 #include "world_fixtures.h"
@@ -82,6 +83,50 @@ TEST(sprites_build, level_without_sprite_textures_drops_sprite_items) {
     EXPECT_EQ(b.w.rooms[2].sprite_count, 0u);
 }
 
+// Every item keeps its flags, whether it has a model, a sprite or nothing:
+// bits 9-13 are the mask, bit 8 invisibility, and a full mask starts the
+// item active with its mask cleared and reversed.
+TEST(items_build, every_item_keeps_its_flags) {
+    lw::level desc = lw::sample_level(lw::tr1);
+    const struct {
+        uint16_t flags;
+        uint8_t mask, invisible, active, reversed;
+    } cases[] = {
+        {0x0000, 0, 0, 0, 0}, {0x0600, 3, 0, 0, 0}, {0x0100, 0, 1, 0, 0},
+        {0x3E00, 0, 0, 1, 1}, {0x3F00, 0, 1, 1, 1}, {0xC000 | 0x2000, 16, 0, 0, 0},
+    };
+    lw::entity model_item;
+    for (const lw::entity& e : desc.entities)
+        if (e.object_id == lw::sample::creature_id) model_item = e;
+    desc.entities.clear();
+    for (const auto& c : cases) {
+        lw::entity e = model_item;
+        e.flags = c.flags;
+        desc.entities.push_back(e);
+    }
+    lw::entity nothing = model_item;
+    nothing.object_id = 12345;  // no model, no sprite
+    nothing.flags = 0x0100;
+    desc.entities.push_back(nothing);
+    built_world b(desc);
+    ASSERT_EQ(b.w.level_items.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const level_item& item = b.w.level_items[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(item.flags, cases[i].flags);
+        EXPECT_EQ(item.mask, cases[i].mask);
+        EXPECT_EQ(item.invisible, cases[i].invisible);
+        EXPECT_EQ(item.active, cases[i].active);
+        EXPECT_EQ(item.reversed, cases[i].reversed);
+        EXPECT_EQ(item.once, 0);
+        EXPECT_EQ(item.object_id, static_cast<uint32_t>(model_item.object_id));
+        EXPECT_EQ(item.entity, nullptr);  // the game's
+    }
+    EXPECT_EQ(b.w.level_items.back().object_id, 12345u);
+    EXPECT_EQ(b.w.level_items.back().invisible, 1);
+    EXPECT_EQ(b.w.items.size(), std::size(cases));
+}
+
 TEST(world_choose_sky, model_by_generation) {
     world w;
     world_init(w);
@@ -151,6 +196,24 @@ TEST(world_build, real_first_level) {
     EXPECT_GT(lara->animation_count, 100);
     EXPECT_EQ(lara->poses.size(), static_cast<size_t>(lara->frame_count) * lara->mesh_count);
     EXPECT_TRUE(b.level.frame_data.empty());
+
+    // Its floor data decodes whole; two cells end the level, as the earlier
+    // scan found; the triggers name items of the level.
+    EXPECT_EQ(w.floor_data_errors, 0u);
+    uint32_t ends = 0, triggers = 0;
+    for (const room& r : w.rooms)
+        for (const sector& s : r.sectors) {
+            ends += s.end_level_trigger;
+            triggers += s.trigger_count;
+        }
+    EXPECT_EQ(ends, 2u);
+    EXPECT_EQ(triggers, 110u);
+    EXPECT_EQ(w.triggers.size(), 110u);
+    ASSERT_EQ(w.level_items.size(), b.level.entities.count());
+    for (const floor_action& a : w.trigger_actions) {
+        if (a.action != action_item) continue;
+        EXPECT_LT(a.parameter, w.level_items.size());
+    }
 }
 
 }  // namespace

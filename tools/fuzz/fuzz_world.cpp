@@ -1,9 +1,9 @@
 // libFuzzer target: one level file per input, read with the generation
 // reader of FUZZ_GAME_VERSION, its texture pages converted, then the world,
 // its physics bodies and its entities built from the record and released,
-// as the engine's loader does. Building uses no GL
-// (the texture upload belongs to the renderer), so nothing here needs a
-// window.
+// as the engine's loader does; the floor-data decoder also runs from each
+// of the first words. Building uses no GL (the texture upload belongs to
+// the renderer), so nothing here needs a window.
 //
 // tools/fuzz.sh runs it in a folder whose scripts/ is the shipped
 // runtime/scripts, so the builder asks the same collision and model
@@ -18,12 +18,26 @@
 #include "level/level_file.h"
 #include "level/textiles.h"
 #include "physics/physics.h"
+#include "world/floor_data.h"
 #include "world/world.h"
 #include "world/world_build.h"
 
 #ifndef FUZZ_GAME_VERSION
 #error "FUZZ_GAME_VERSION names the generation code to fuzz"
 #endif
+
+namespace {
+
+// The cells name few start words; decoding from the first words of all
+// lets the decoder meet the fuzzed data itself.
+void decode_floor_data(const world& w) {
+    constexpr uint32_t starts = 4096;
+    floor_cell_data cell;
+    for (uint32_t i = 0; i < w.floor_data_size && i < starts; ++i)
+        floor_data_decode(w.floor_data.data(), w.floor_data_size, i, cell);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_install_fatal_handler();
@@ -41,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         read_level(level, src, FUZZ_GAME_VERSION);
         convert_textiles(level);
         world_build(w, level);
+        decode_floor_data(w);
         physics_build_world(w);
         entities_build(w);
     } catch (const fuzz_fatal&) {

@@ -40,8 +40,8 @@ void add_rooms(level& l) {
     join_rooms_along_x(l, 0, 1);
     join_rooms_along_x(l, 1, 2);
 
-    // A floor slope entry and a trigger with one object action.
-    l.floor_data = {0, 0x8002, 0x0000, 0x8004, 0x0000, 0x0001};
+    // A floor slope entry and a trigger with one object action, the last.
+    l.floor_data = {0, 0x8002, 0x0000, 0x8004, 0x0000, 0x8001};
     l.rooms[0].sectors[1 * 4 + 1].fd_index = 1;
     l.rooms[1].sectors[2 * 4 + 1].fd_index = 3;
 
