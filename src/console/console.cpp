@@ -23,6 +23,17 @@ constexpr int max_line_size = 256;
 
 console_font_hooks font_hooks;
 
+cvar_cached echo_cvar{"con_echo"};
+
+// With con_echo on, a line also goes to standard output at once, so that
+// scripts reading the engine's output see it while it runs.
+void echo(const char* line) {
+    if (echo_cvar.value() == 0.0f) return;
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 float font_line_height() {
     const float height = font_hooks.line_height ? font_hooks.line_height() : 0.0f;
     if (height > 0.0f) return height;
@@ -124,6 +135,7 @@ void console_print(const char* text) {
     // The oldest buffer is reused for the new line: nothing is allocated.
     std::rotate(con.lines.begin() + 1, con.lines.end() - 1, con.lines.end());
     copy_cut(con.lines[1], text);
+    echo(con.lines[1].data());
 }
 
 void console_printf(const char* format, ...) {

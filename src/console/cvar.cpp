@@ -257,6 +257,7 @@ const default_cvar default_cvars[] = {
     {"con_escape_clear", "0"},  // Escape also empties the input line
     {"con_help_all", "0"},      // help also lists the commands added since the classic lines
     {"r_print_state", "0"},     // each r_ toggle prints the view's new state
+    {"con_echo", "0"},          // every console line also to standard output
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

@@ -66,7 +66,7 @@ TEST_F(app_commands_test, help_lists_the_fourteen_lines_of_what_is_registered) {
     // Every command the engine knows answers, none as "not found".
     for (const char* name : {"help", "map", "goto", "save", "load", "cls", "font_size", "spacing", "showing_lines",
                              "r_wireframe", "r_room_boxes", "r_boxes", "r_portals", "r_frustums", "r_normals",
-                             "r_axis", "r_skip_room", "room_info", "xxx", "exit"})
+                             "r_axis", "r_skip_room", "room_info", "pos", "xxx", "exit"})
         EXPECT_TRUE(command_is_registered(name)) << name;
 }
 

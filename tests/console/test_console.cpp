@@ -8,6 +8,8 @@
 
 #include "console/config.h"
 #include "console/console.h"
+#include "console/commands.h"
+#include "console/cvar.h"
 #include "console_fixture.h"
 
 namespace {
@@ -165,6 +167,24 @@ TEST_F(console_test, PrintedTextsAreCutToTheLine) {
     EXPECT_EQ(line(1), "a\nb");
     console_print(nullptr);
     EXPECT_EQ(line(1), "a\nb");
+}
+
+// Scripts read the console from standard output: every line, as cut, one
+// per line, and nothing while con_echo is 0.
+TEST_F(console_test, EchoWritesEveryLineToStandardOutput) {
+    init_console(32);
+    ::testing::internal::CaptureStdout();
+    console_print("unseen");
+    cvar_set_value("con_echo", 1.0f);
+    console_print("first");
+    console_printf("%s", std::string(40, 'y').c_str());
+    console_print_text("a\nb");
+    console_command("no_such_command");
+    const std::string reply = line(1);
+    cvar_set_value("con_echo", 0.0f);
+    console_print("unseen too");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "first\n" + std::string(31, 'y') + "\na\nb\n" + reply + "\n");
 }
 
 struct print_text_case {

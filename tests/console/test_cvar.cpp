@@ -20,6 +20,8 @@ const char* const default_names[] = {
     "r_debug", "r_fps_band",
     // the console's later behaviour
     "con_complete", "con_escape_clear", "con_help_all", "r_print_state",
+    // the player's exploration of a level
+    "con_echo",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

@@ -1,13 +1,16 @@
 // The game's console commands: goto moves the camera, room_info describes
-// the camera's room and cell.
+// the camera's room and cell, pos prints where the player and the camera are.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "console/commands.h"
 #include "console/console_fixture.h"
 #include "game/camera.h"
+#include "game/control.h"
+#include "game/entity.h"
 #include "game/game_commands.h"
 #include "world/world.h"
 
@@ -127,3 +130,34 @@ TEST_F(game_commands_test, room_info_describes_the_camera_room_and_cell) {
     EXPECT_EQ(replies("room_info"), (std::vector<std::string>{"ID = 1, x_sect = 3, y_sect = 2"}));
 }
 
+
+TEST_F(game_commands_test, pos_prints_room_position_heading_and_the_camera_as_directions_faced) {
+    engine_world.player = nullptr;
+    engine_camera.pos = {10, 20, 30};
+    camera_angles = {static_cast<float>(-M_PI), 0, 0};  // behind a player facing north
+    EXPECT_EQ(replies("pos"), (std::vector<std::string>{"camera 10 20 30 yaw 0.0"}));
+
+    test_rooms t(91);
+    entity* player = entity_new();
+    player->ref->room = &t[90];
+    entity_set_position(*player, {78336, 12800, 1024});
+    engine_world.player = player;
+    struct row {
+        float heading, yaw;  // the player's rot.x in degrees, the camera's yaw in radians
+        const char* line;
+    } rows[] = {
+        {0.0f, static_cast<float>(-M_PI), "room 90 pos 78336 12800 1024 heading 0.0 camera 10 20 30 yaw 0.0"},
+        {-90.0f, static_cast<float>(M_PI / 2), "room 90 pos 78336 12800 1024 heading 270.0 camera 10 20 30 yaw 270.0"},
+        {450.0f, 0.0f, "room 90 pos 78336 12800 1024 heading 90.0 camera 10 20 30 yaw 180.0"},
+    };
+    for (const row& r : rows) {
+        player->rot.x = r.heading;
+        camera_angles.x = r.yaw;
+        EXPECT_EQ(replies("pos"), (std::vector<std::string>{r.line}));
+    }
+    player->ref->room = nullptr;
+    EXPECT_EQ(replies("pos")[0].substr(0, 8), "room -1 ");
+    engine_world.player = nullptr;
+    entity_delete(player);
+    camera_angles = {0, 0, 0};
+}
