@@ -30,19 +30,34 @@
 //   physics_library_allocs_per_frame=B (Bullet)
 // S the physics step alone, G the engine's allocations in whole game steps
 // (which must be 0), B those made inside the physics library, M how far the
-// player got.
+// player got. Then the balls, with max_balls 0: for 0, 300 and 1000 balls
+// dropped still into the rooms and left to settle (at most 30 s of steps),
+// a pass over every room centre, two frames at each, of whole scenes and
+// one physics step each:
+//   balls=N sleeping=Z settle_s=T physics_ms_per_frame=S draw_ms_per_frame=D
+//   frame_ms=F frame_ratio=R resident_mib_added=M heap_mib_added=H
+//   physics_us_per_ball=P draw_us_per_ball=Q
+// Z how many have gone to sleep, R the frame against the one of no balls,
+// M and H the resident memory and heap in use that the balls added, P and Q
+// the physics and drawing time per frame each ball adds. Last
+//   peak_resident_mib=P heap_peak_mib=H (before the balls)
+// the process's peak resident memory and the most heap in use at the ends
+// of the load and of the passes.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <elf.h>
 #include <execinfo.h>
 #include <link.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "alloc_count.h"
 #include "app/engine.h"
@@ -261,6 +276,150 @@ void play_script(game_totals& t, int frames, bool count_allocations) {
     }
 }
 
+double resident_mib() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+double heap_mib() {
+    struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+double peak_resident_mib() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+double heap_peak = 0;
+void note_heap() {
+    double h = heap_mib();
+    if (h > heap_peak) heap_peak = h;
+}
+
+// Balls dropped still at spread places of the rooms, in room order, the
+// k-th drop of them at other places.
+void drop_balls(std::vector<physics_body*>& balls, int count, int k) {
+    if (engine_world.rooms.empty()) return;
+    const int n = static_cast<int>(engine_world.rooms.size());
+    for (int j = 0; j < count; ++j) {
+        const int i = j + k * 997;
+        room& r = engine_world.rooms[(i * 7) % n];
+        const float margin = 256.0f;
+        auto spread = [&](float lo, float hi, int k) {
+            if (hi - lo <= 2 * margin) return (lo + hi) * 0.5f;
+            return lo + margin + (hi - lo - 2 * margin) * static_cast<float>((i * k) % 101) / 100.0f;
+        };
+        vector3 pos{spread(r.box_min.x, r.box_max.x, 37), spread(r.box_min.y, r.box_max.y, 59),
+                    r.box_max.z - margin};
+        physics_body* b = spawn_ball(pos, {0, 0, -1}, &r);
+        if (!b) continue;
+        physics_body_set_velocity(b, {0, 0, 0});
+        balls.push_back(b);
+    }
+}
+
+int sleeping_count(const std::vector<physics_body*>& balls) {
+    int n = 0;
+    for (const physics_body* b : balls) n += physics_body_sleeping(b) ? 1 : 0;
+    return n;
+}
+
+// Steps until every ball sleeps, at most 30 s; the seconds it took.
+double settle(const std::vector<physics_body*>& balls) {
+    const float dt = 1.0f / 60.0f;
+    int steps = 0;
+    for (; steps < 30 * 60 && sleeping_count(balls) < static_cast<int>(balls.size()); ++steps) physics_step(dt);
+    return steps * dt;
+}
+
+// count balls that stay in the level: some places are in no room or inside
+// geometry, so the balls that fell out of every room after a few seconds
+// are dropped again elsewhere. Then they settle; the seconds that took.
+double drop_and_settle(std::vector<physics_body*>& balls, int count) {
+    const float dt = 1.0f / 60.0f;
+    for (int k = 0; k < 8 && static_cast<int>(balls.size()) < count; ++k) {
+        drop_balls(balls, count - static_cast<int>(balls.size()), k);
+        for (int step = 0; step < 3 * 60; ++step) physics_step(dt);
+        for (size_t i = balls.size(); i-- > 0;) {
+            const object_ref* ref = physics_body_ref(balls[i]);
+            if (ref && ref->room) continue;
+            physics_body_delete(balls[i]);
+            balls.erase(balls.begin() + static_cast<long>(i));
+        }
+    }
+    return settle(balls);
+}
+
+struct ball_totals {
+    int frames = 0;
+    double physics_ms = 0;
+    double draw_ms = 0;
+};
+
+void ball_pass(ball_totals& t) {
+    const float dt = 1.0f / 60.0f;
+    for (const room& r : engine_world.rooms) {
+        vector3 centre = (r.box_min + r.box_max) * 0.5f;
+        for (int k = 0; k < 2; ++k) {
+            engine_camera.pos = centre;
+            camera_set_angles(engine_camera, {static_cast<float>(M_PI) * k, 0.0f, 0.0f});
+            auto start = clock_type::now();
+            physics_step(dt);
+            t.physics_ms += ms_since(start);
+            start = clock_type::now();
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glColor4f(0, 0, 0, 1);
+            draw_scene();
+            glFinish();
+            t.draw_ms += ms_since(start);
+            SDL_GL_SwapBuffers();
+            t.frames += 1;
+        }
+    }
+}
+
+void bench_balls() {
+    cvar_set_value("max_balls", 0.0f);
+    cvar_set_value("ball_sleep", 1.0f);  // as shipped
+    ball_totals none;
+    ball_pass(none);  // warm-up
+    none = ball_totals{};
+    ball_pass(none);
+    const int frames = none.frames > 0 ? none.frames : 1;
+    const double none_physics = none.physics_ms / frames;
+    const double none_draw = none.draw_ms / frames;
+    std::printf("balls=0 physics_ms_per_frame=%.4f draw_ms_per_frame=%.3f frame_ms=%.3f\n", none_physics,
+                none_draw, none_physics + none_draw);
+    for (int count : {300, 1000}) {
+        const double resident_before = resident_mib();
+        const double heap_before = heap_mib();
+        std::vector<physics_body*> balls;
+        const double settle_s = drop_and_settle(balls, count);
+        ball_pass(none);  // warm-up: the balls' rooms drawn once
+        ball_totals t;
+        ball_pass(t);
+        const double physics_ms = t.physics_ms / frames;
+        const double draw_ms = t.draw_ms / frames;
+        const double frame_ms = physics_ms + draw_ms;
+        const int n = balls.empty() ? 1 : static_cast<int>(balls.size());
+        std::printf(
+            "balls=%d sleeping=%d settle_s=%.1f physics_ms_per_frame=%.4f draw_ms_per_frame=%.3f frame_ms=%.3f "
+            "frame_ratio=%.2f resident_mib_added=%.1f heap_mib_added=%.1f physics_us_per_ball=%.3f "
+            "draw_us_per_ball=%.3f\n",
+            static_cast<int>(balls.size()), sleeping_count(balls), settle_s, physics_ms, draw_ms, frame_ms,
+            frame_ms / (none_physics + none_draw), resident_mib() - resident_before, heap_mib() - heap_before,
+            (physics_ms - none_physics) * 1000.0 / n, (draw_ms - none_draw) * 1000.0 / n);
+        for (physics_body* b : balls) physics_body_delete(b);
+    }
+}
+
 // The loader's own steps, one at a time, as load_level runs them; the line
 // starts with `label`.
 void load_in_phases(const char* path, const char* label = "phases") {
@@ -345,6 +504,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     double load_ms = ms_since(start);
+    note_heap();
     const long load_faults = page_faults() - faults_before;
     // The steps once more, now that the process has loaded the level twice.
     load_in_phases(path, "phases_again");
@@ -358,6 +518,7 @@ int main(int argc, char** argv) {
     fly_path(warm_up, false);  // grows the frustum lists to what the path needs
     frame_totals t;
     fly_path(t, false);
+    note_heap();
     // A third pass only counts: walking the stack of every allocation would
     // distort the times of the second.
     dl_iterate_phdr(collect_platform_ranges, nullptr);
@@ -423,6 +584,11 @@ int main(int argc, char** argv) {
                 game_allocs, vector_length(script_end - script_start));
     std::printf("physics_library_allocs_per_frame=%.1f (Bullet)\n",
                 static_cast<double>(physics_allocations) / game.frames);
+    note_heap();
+    const double peak_before_balls = peak_resident_mib();
+
+    bench_balls();
+    std::printf("peak_resident_mib=%.1f heap_peak_mib=%.1f (before the balls)\n", peak_before_balls, heap_peak);
 
     level_release_world();
     renderer_release();

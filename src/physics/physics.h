@@ -80,7 +80,10 @@ physics_body* player_body_new(const matrix4& transform, object_ref* ref);
 // A ball of radius 128 and mass 12 from pos along dir (unit) at 6000
 // units/s, with its own object_ref of kind free body whose room is in_room;
 // kept in the physics world's list of free bodies, which owns it. After every
-// substep its ref's room follows it (none once it is in no room).
+// substep its ref's room follows it (none once it is in no room) while it is
+// awake. With the cvar max_balls at N >= 1 the oldest free bodies are deleted
+// first so that at most N remain; with ball_sleep 1 the ball's spin fades
+// (angular damping) and it sleeps below speeds fitting the world's units.
 physics_body* spawn_ball(const vector3& pos, const vector3& dir, room* in_room);
 // User reference cleared, removed from the world, motion state, shape (with
 // its triangle mesh) and body deleted. Nothing for none. A free body may be
@@ -102,6 +105,8 @@ void physics_body_make_kinematic(physics_body* body);
 // The world transform from its motion state, in the engine's layout.
 matrix4 physics_body_transform(const physics_body* body);
 const object_ref* physics_body_ref(const physics_body* body);
+// Whether the library has put the body to sleep (false for none).
+bool physics_body_sleeping(const physics_body* body);
 
 // Steps the world by dt seconds in fixed substeps of 1/60 s, at most 8 of
 // them, so a long frame loses time instead of letting bodies tunnel. A

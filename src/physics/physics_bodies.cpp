@@ -146,3 +146,7 @@ matrix4 physics_body_transform(const physics_body* body) {
 const object_ref* physics_body_ref(const physics_body* body) {
     return body ? static_cast<const object_ref*>(body->body->getUserPointer()) : nullptr;
 }
+
+bool physics_body_sleeping(const physics_body* body) {
+    return body && body->body->getActivationState() == ISLAND_SLEEPING;
+}

@@ -44,13 +44,14 @@ class room_dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        return objects_may_collide(a, b) && btCollisionDispatcher::needsCollision(a, b);
+        return btCollisionDispatcher::needsCollision(a, b) && objects_may_collide(a, b);
     }
 };
 
 void room_pair_filter(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!a->isActive() && !b->isActive()) return;  // asleep, or asleep against the level: keeps its contacts
     if (objects_may_collide(a, b)) {
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
@@ -69,7 +70,7 @@ void track_free_bodies(btDynamicsWorld* dynamics, btScalar) {
     btCollisionObjectArray& objects = dynamics->getCollisionObjectArray();
     for (int i = objects.size() - 1; i >= 0; --i) {
         btRigidBody* body = btRigidBody::upcast(objects[i]);
-        if (!body || body->isStaticObject() || !body->getMotionState()) continue;
+        if (!body || !body->isActive() || body->isStaticObject() || !body->getMotionState()) continue;
         auto* ref = static_cast<object_ref*>(body->getUserPointer());
         if (!ref || ref->kind != object_free_body) continue;
         btTransform t;
@@ -91,6 +92,9 @@ void physics_init() {
         new btDiscreteDynamicsWorld(physics.dispatcher, physics.broadphase, physics.solver, physics.configuration);
     physics.world->setGravity(btVector3(0, 0, -4096));
     physics.world->setInternalTickCallback(track_free_bodies, nullptr, false);
+    // Only moving bodies get new bounds each step; whatever moves a static
+    // or sleeping body updates its bounds itself.
+    physics.world->setForceUpdateAllAabbs(false);
 }
 
 void physics_shutdown() {

@@ -22,6 +22,8 @@ const char* const default_names[] = {
     "con_complete", "con_escape_clear", "con_help_all", "r_print_state",
     // the player's exploration of a level
     "con_echo",
+    // the balls
+    "max_balls", "ball_sleep",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "console/cvar.h"
 #include "physics_fixtures.h"
 
 namespace {
@@ -205,6 +206,36 @@ TEST_F(physics_world_test, ball_deleted_early_takes_its_ref_and_is_not_released_
     EXPECT_EQ(physics_object_count(), 1);
     physics_release_world();
     EXPECT_EQ(physics_object_count(), 0);
+}
+
+// max_balls keeps the newest balls: past it the oldest goes, ref and all;
+// 0 (the default) and values below 1 keep every ball.
+TEST_F(physics_world_test, max_balls_removes_the_oldest_ball_past_the_limit) {
+    cvar_register_defaults();
+    struct {
+        const char* limit;
+        int kept;
+    } cases[] = {{"3", 3}, {"1", 1}, {"0", 5}, {"-2", 5}, {"0.5", 5}, {"3.9", 3}};
+    for (const auto& c : cases) {
+        cvar_set_string("max_balls", c.limit);
+        test_world tw(1);
+        tw.set_box(0, {-1000, -1000, -1000}, {1000, 6000, 1000});
+        physics_build_world(tw.w);
+        for (int i = 0; i < 5; ++i) spawn_ball({0, 1000.0f * i, 0}, {1, 0, 0}, &tw[0]);
+        EXPECT_EQ(physics_object_count(), c.kept) << "max_balls " << c.limit;
+        std::vector<float> ys;
+        physics_visit_moving_bodies(
+            [](const matrix4& m, const object_ref* ref, void* out) {
+                EXPECT_EQ(ref->kind, object_free_body);
+                static_cast<std::vector<float>*>(out)->push_back(m.m[13]);
+            },
+            &ys);
+        ASSERT_EQ(static_cast<int>(ys.size()), c.kept);
+        for (int k = 0; k < c.kept; ++k) EXPECT_EQ(ys[k], 1000.0f * (4 - k)) << "max_balls " << c.limit << ": newest first";
+        physics_release_world();
+        EXPECT_EQ(physics_object_count(), 0);
+    }
+    cvar_clear();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cvar.h"
 #include "physics_fixtures.h"
 
 namespace {
@@ -182,6 +183,54 @@ TEST_F(physics_collision_test, ball_resting_on_another_room_falls_when_the_porta
     }
     step_for(1.0f);
     EXPECT_LT(physics_body_origin(ball).z, -1000.0f);
+}
+
+// ball_sleep 1: a ball rolling on a floor slows down and falls asleep; with
+// the library's defaults (ball_sleep 0) it rolls on.
+TEST_F(physics_collision_test, rolling_ball_comes_to_rest_and_sleeps_only_with_ball_sleep) {
+    cvar_register_defaults();
+    for (const char* sleep : {"1", "0"}) {
+        cvar_set_string("ball_sleep", sleep);
+        physics_body* floor = floor_body(0, nullptr, 1.0e6f);
+        physics_body* ball = spawn_ball({0, 0, 129}, {1, 0, 0}, nullptr);
+        physics_body_set_velocity(ball, {600, 0, 0});
+        step_for(12.0f);
+        const float speed = vector_length(physics_body_velocity(ball));
+        if (sleep[0] == '1') {
+            EXPECT_TRUE(physics_body_sleeping(ball));
+            EXPECT_LT(speed, 32.0f);
+        } else {
+            EXPECT_FALSE(physics_body_sleeping(ball));
+            EXPECT_GT(speed, 200.0f) << "the library's defaults let it roll on";
+        }
+        EXPECT_NEAR(physics_body_origin(ball).z, 128.0f, 3.0f) << "ball_sleep " << sleep;
+        physics_body_delete(ball);
+        physics_body_delete(floor);
+    }
+    cvar_clear();
+}
+
+// A sleeping ball is still there for the others: one landing on it wakes it
+// and pushes it aside, and it keeps its room.
+TEST_F(physics_collision_test, sleeping_ball_wakes_when_another_lands_on_it) {
+    cvar_register_defaults();
+    cvar_set_string("ball_sleep", "1");
+    test_world tw(1);
+    tw.set_box(0, {-8192, -8192, -1024}, {8192, 8192, 8192});
+    tw.set_mesh(0, {floor_face(-8192, -8192, 8192, 8192, 0)});
+    physics_build_world(tw.w);
+    physics_body* resting = spawn_ball({0, 0, 200}, {0, 0, -1}, &tw[0]);
+    physics_body_set_velocity(resting, {0, 0, 0});
+    step_for(5.0f);
+    ASSERT_TRUE(physics_body_sleeping(resting));
+    const vector3 rest = physics_body_origin(resting);
+    physics_body* falling = spawn_ball({100, 0, 1000}, {0, 0, -1}, &tw[0]);
+    physics_body_set_velocity(falling, {0, 0, -1000});
+    step_for(0.5f);
+    EXPECT_FALSE(physics_body_sleeping(resting));
+    EXPECT_GT(vector_length(physics_body_origin(resting) - rest), 20.0f);
+    EXPECT_EQ(physics_body_ref(resting)->room, &tw[0]);
+    cvar_clear();
 }
 
 TEST_F(physics_collision_test, ball_without_a_room_touches_only_what_has_none) {
