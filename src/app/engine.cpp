@@ -146,6 +146,7 @@ int engine_main() {
     // A write beyond a file-size limit fails like one to a full disk (the
     // save keeps its previous file) instead of ending the process.
     signal(SIGXFSZ, SIG_IGN);
+    save_remove_stale_temporaries();
     try {
         cvar_register_defaults();
         config_read();
@@ -203,7 +204,9 @@ void engine_exit(int code) {
     // A fatal error raised while leaving must not start the exit path again.
     if (exiting) std::exit(code);
     exiting = true;
-    save_state("exit");
+    // Only a session with a player is worth keeping: a start that failed
+    // leaves the last session's save as it was.
+    if (engine_world.player) save_state("exit");
     level_release_world();
     engine_shutdown();
     std::exit(code);

@@ -1,6 +1,14 @@
 #include "game/save_state.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +33,55 @@ bool is(const char* token, const char* word) { return strcmp(token, word) == 0; 
 std::string save_path(const char* name) {
     if (strchr(name, '/') || strchr(name, '\\')) return name;
     return std::string("save/") + name;
+}
+
+// The folder the save lands in, whose entry the rename changes.
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "NAME.tmp.PID": every writer has its own, so two engines saving one name
+// never share one, and a temporary whose writer is gone can be told apart.
+constexpr char temporary_mark[] = ".tmp.";
+
+std::string temporary_path(const std::string& path) {
+    return path + temporary_mark + std::to_string(static_cast<long>(getpid()));
+}
+
+// The writer's pid of a temporary's file name, 0 for any other name.
+long temporary_writer(const char* file_name) {
+    const char* mark = strstr(file_name, temporary_mark);
+    if (!mark) return 0;
+    for (const char* next; (next = strstr(mark + 1, temporary_mark));) mark = next;
+    const char* digits = mark + sizeof(temporary_mark) - 1;
+    if (!*digits || strspn(digits, "0123456789") != strlen(digits) || strlen(digits) > 9) return 0;
+    return strtol(digits, nullptr, 10);
+}
+
+const char* file_name_of(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// Created here and now, never an existing file or a link's target. One
+// left under this pid by a writer that is gone (pids are reused) or planted
+// there is removed first: no live writer but this one has this pid.
+int create_temporary(const std::string& temporary) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temporary.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) fd = ::open(temporary.c_str(), flags, 0644);
+    return fd;
+}
+
+// The new entry on disk too; a file system that cannot sync a folder still
+// has the save renamed in place.
+void sync_folder(const std::string& path) {
+    const int fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // A saved animation or frame the model does not have would index past its
@@ -108,22 +165,48 @@ void write_entity_block(FILE* file, const entity* e) {
 void save_set_level_loader(level_loader loader) { installed_level_loader = loader; }
 
 int save_state(const char* name) {
-    const std::string path = save_path(name);
-    // The old save is replaced only by a completely written new one.
-    const std::string temporary = path + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (!file) {
+    // A name of a temporary's form would be taken for a stale one at start.
+    if (temporary_writer(file_name_of(name)) != 0) {
         warning("Can not create file \"%s\"", name);
         return 0;
     }
-    bool written = write_all(file, engine_world.player);
+    const std::string path = save_path(name);
+    // The old save is replaced only by a completely written new one, on disk
+    // before the rename.
+    const std::string temporary = temporary_path(path);
+    const int fd = create_temporary(temporary);
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (!file) {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+        }
+        warning("Can not create file \"%s\"", name);
+        return 0;
+    }
+    bool written = write_all(file, engine_world.player) && ::fsync(fileno(file)) == 0;
     written = fclose(file) == 0 && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        remove(temporary.c_str());
+        ::unlink(temporary.c_str());
         warning("Can not create file \"%s\"", name);
         return 0;
     }
+    sync_folder(path);
     return 1;
+}
+
+void save_remove_stale_temporaries() {
+    DIR* folder = opendir("save");
+    if (!folder) return;
+    const long own = static_cast<long>(getpid());
+    while (const dirent* entry = readdir(folder)) {
+        const long writer = temporary_writer(entry->d_name);
+        if (writer <= 0) continue;
+        // A live process of that pid may be an engine saving right now.
+        if (writer != own && !(::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH)) continue;
+        ::unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+    closedir(folder);
 }
 
 int load_state(const char* name) {

@@ -15,9 +15,11 @@
 //   }
 //
 // A name containing "/" or "\" is used as the path, any other lands in the
-// folder "save" (which is not created). A save is written under a temporary
-// name and renamed over the old file, so a failed save leaves the previous
-// one whole. Loading a save of another level loads that level first; then
+// folder "save" (which is not created). A save is written to a temporary
+// file of its writer's own, "NAME.tmp.PID" (created new, never through a
+// link), synced to disk and renamed over the old file, so a failed save
+// leaves the previous one whole and of two engines saving one name the last
+// rename wins. Loading a save of another level loads that level first; then
 // only the player character changes. A save whose level cannot be loaded
 // changes nothing.
 #include <cstdio>
@@ -31,8 +33,12 @@ struct world;
 using level_loader = bool (*)(const char* path);
 void save_set_level_loader(level_loader loader);
 
-// 1 on success, 0 (with a warning) when the file cannot be written.
+// 1 on success, 0 (with a warning) when the file cannot be written or the
+// name has a temporary's form.
 int save_state(const char* name);
+// Removes the temporaries in "save" whose writer is gone (a save cut short
+// by a kill); those of a live process stay. Called once at start.
+void save_remove_stale_temporaries();
 // A file that cannot be read whole (missing, not a regular file, larger
 // than text_file_max_bytes) or whose level cannot be loaded is a warning;
 // parse problems go to d_log.txt. Returns 0.

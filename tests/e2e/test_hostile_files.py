@@ -49,12 +49,12 @@ class HostileFilesTest(unittest.TestCase):
                            "the warning")
                 self.assertTrue(eng.running(), "a failed write does not end the engine")
                 self.assertEqual(wd.read_bytes("save/qsave.txt"), b"previous save\n")
-                self.assertFalse(wd.exists("save/qsave.txt.tmp"))
+                self.assertEqual([n for n in os.listdir(wd.file("save")) if ".tmp" in n], [])
                 eng.close_window()
                 self.assertEqual(eng.wait_exit(), 0)
-                self.assertIn('Warning: Can not create file "exit"\n', eng.stderr())
+            # Without a player there is no session to keep at exit.
             self.assertFalse(wd.exists("save/exit"))
-            self.assertFalse(wd.exists("save/exit.tmp"))
+            self.assertEqual(os.listdir(wd.file("save")), ["qsave.txt"])
 
     def test_a_level_deeper_than_a_console_line_loads_and_is_saved_whole(self):
         folder = "levels/" + "/".join(c * 100 for c in "abc")
@@ -92,8 +92,8 @@ class HostileFilesTest(unittest.TestCase):
             self.assertIn('Level file "data/no_level.PHD" can not be opened (No such file or directory)', lines)
             self.assertIn('Level file "missing.PHD" can not be opened (No such file or directory)', lines)
             self.assertIn('Level file "folder.PHD" is a directory', lines)
-            # The exit save still names the level game_level held.
-            self.assertEqual(wd.read("save/exit").split("\n")[1], '"data/no_level.PHD"')
+            # No level with a player was loaded: no exit save.
+            self.assertFalse(wd.exists("save/exit"))
 
 
 if __name__ == "__main__":

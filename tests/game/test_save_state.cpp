@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <limits>
@@ -76,6 +78,28 @@ protected:
     std::unique_ptr<animated_model> model_;
 };
 
+// The temporaries left in the save folder ("NAME.tmp.PID").
+std::vector<std::string> temporaries() {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("save")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp.") != std::string::npos) found.push_back(name);
+    }
+    return found;
+}
+
+std::string own_temporary(const char* name) {
+    return std::string("save/") + name + ".tmp." + std::to_string(getpid());
+}
+
+// A pid no process has: a child that has been waited for.
+pid_t gone_pid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
 const char* const known_player_file =
     "3\n"
     "\"data/x.PHD\"\n"
@@ -92,7 +116,7 @@ const char* const known_player_file =
 TEST_F(save_state_test, WritesTheExactLayoutForAKnownPlayer) {
     add_player();
     EXPECT_EQ(saved("qsave.txt"), known_player_file);
-    EXPECT_FALSE(file_exists("save/qsave.txt.tmp"));
+    EXPECT_TRUE(temporaries().empty());
 }
 
 TEST_F(save_state_test, PlayerWithoutRoomSavesMinusOne) {
@@ -326,7 +350,48 @@ TEST_F(save_state_test, SaveCutShortKeepsThePreviousFile) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(line(1), "Warning: Can not create file \"qsave.txt\"");
     EXPECT_EQ(read_file("save/qsave.txt"), "previous save");
-    EXPECT_FALSE(file_exists("save/qsave.txt.tmp"));
+    EXPECT_TRUE(temporaries().empty());
+}
+
+TEST_F(save_state_test, LinksAtTemporaryNamesAreNeverFollowed) {
+    add_player();
+    write_file("target", "not a save");
+    // At the engine's own temporary name and at the old shared one.
+    for (const std::string& link : {own_temporary("qsave.txt"), std::string("save/qsave.txt.tmp")})
+        std::filesystem::create_symlink("../target", link);
+    EXPECT_EQ(saved("qsave.txt"), known_player_file);
+    EXPECT_EQ(read_file("target"), "not a save");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("save/qsave.txt")));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
+TEST_F(save_state_test, AStaleTemporaryOfThisPidIsReplaced) {
+    add_player();
+    write_file(own_temporary("qsave.txt").c_str(), "left by a writer that is gone, and much longer than a save");
+    EXPECT_EQ(saved("qsave.txt"), known_player_file);
+    EXPECT_TRUE(temporaries().empty());
+}
+
+TEST_F(save_state_test, OnlyTemporariesOfWritersThatAreGoneAreRemoved) {
+    const std::string gone = "qsave.txt.tmp." + std::to_string(gone_pid());
+    const std::string live = "qsave.txt.tmp." + std::to_string(getppid());
+    const std::string own = "exit.tmp." + std::to_string(getpid());
+    const std::vector<std::string> kept = {"qsave.txt", "qsave.txt.tmp", "a.tmp.", "a.tmp.12x", live};
+    for (const std::string& name : kept) write_file(("save/" + name).c_str(), "x");
+    write_file(("save/" + gone).c_str(), "partial");
+    write_file(("save/" + own).c_str(), "partial");
+    save_remove_stale_temporaries();
+    for (const std::string& name : kept) EXPECT_TRUE(file_exists(("save/" + name).c_str())) << name;
+    EXPECT_FALSE(file_exists(("save/" + gone).c_str()));
+    EXPECT_FALSE(file_exists(("save/" + own).c_str()));
+}
+
+TEST_F(save_state_test, NamesOfATemporarysFormAreRefused) {
+    init_console(128);
+    add_player();
+    EXPECT_EQ(save_state("q.tmp.123"), 0);
+    EXPECT_EQ(line(1), "Warning: Can not create file \"q.tmp.123\"");
+    EXPECT_TRUE(std::filesystem::is_empty("save"));
 }
 
 TEST_F(save_state_test, SameLevelIsNotReloaded) {
