@@ -24,7 +24,9 @@ bool load_level(const char* path_text) {
     std::string path = path_text ? path_text : "";
     tr_level level;
     std::string cannot_open;
-    int32_t code = detect_level_version(path.c_str(), &cannot_open);
+    // Opened once: what is read is the file that was detected.
+    level_file file;
+    int32_t code = detect_level_file(path.c_str(), file, &cannot_open);
     if (code == level_version_unknown) {
         if (!cannot_open.empty()) {
             console_printf("Level file \"%s\" %s", path.c_str(), cannot_open.c_str());
@@ -37,7 +39,7 @@ bool load_level(const char* path_text) {
     }
 
     renderer_detach_world();
-    open_level(level, path.c_str(), code);
+    open_level(level, file, code);
     convert_textiles(level);
 
     cvar_set_string("game_level", path.c_str());

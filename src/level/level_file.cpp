@@ -46,7 +46,9 @@ int32_t version_for(const char ending[5], const uint8_t b[4]) {
 
 struct fd_closer {
     int fd;
-    ~fd_closer() { ::close(fd); }
+    ~fd_closer() {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
 const char* const too_large_message = "Level file larger than 256 MiB";
@@ -179,7 +181,8 @@ bool level_version_fits(int32_t code, uint32_t word) {
     }
 }
 
-int32_t detect_level_version(const char* path, std::string* cannot_open) {
+int32_t detect_level_file(const char* path, level_file& file, std::string* cannot_open) {
+    level_file_close(file);
     if (cannot_open) cannot_open->clear();
     size_t length = path ? std::strlen(path) : 0;
     if (length < 5) return level_version_unknown;
@@ -200,6 +203,8 @@ int32_t detect_level_version(const char* path, std::string* cannot_open) {
     if (S_ISDIR(st.st_mode)) return refuse(read_status::is_directory, 0);
     if (!S_ISREG(st.st_mode)) return refuse(read_status::not_regular, 0);
     if (static_cast<uint64_t>(st.st_size) > level_file_max_bytes) return refuse(read_status::too_large, 0);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(read_status::read_failed, errno);
 
     char ending[5];
     std::memcpy(ending, path + length - 4, 4);
@@ -208,7 +213,44 @@ int32_t detect_level_version(const char* path, std::string* cannot_open) {
 
     uint8_t bytes[4];
     if (read_up_to(fd, bytes, 4) != 4) return level_version_unknown;
-    return version_for(ending, bytes);
+    const int32_t code = version_for(ending, bytes);
+    if (code != level_version_unknown) {
+        file.fd = fd;
+        file.size = static_cast<uint64_t>(st.st_size);
+        closer.fd = -1;
+    }
+    return code;
+}
+
+int32_t detect_level_version(const char* path, std::string* cannot_open) {
+    level_file file;
+    const int32_t code = detect_level_file(path, file, cannot_open);
+    level_file_close(file);
+    return code;
+}
+
+void level_file_close(level_file& file) {
+    if (file.fd >= 0) ::close(file.fd);
+    file = level_file{};
+}
+
+void open_level(tr_level& level, level_file& file, int32_t code) {
+    const int fd = file.fd;
+    const uint64_t size = file.size;
+    file = level_file{};
+    if (fd < 0) {
+        read_level(level, nullptr, code);
+        return;
+    }
+    level_bytes bytes;
+    {
+        fd_closer closer{fd};
+        check_code(level, code);
+        // Detection read the version word: from the start again.
+        if (::lseek(fd, 0, SEEK_SET) != 0) fatal_error("read_level: can not read the level file from its start");
+        read_whole(bytes, code, size, fd_source{fd, true});
+    }
+    parse_level(level, bytes, code);
 }
 
 void open_level(tr_level& level, const char* path, int32_t code) {

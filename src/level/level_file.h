@@ -52,11 +52,27 @@ bool level_version_fits(int32_t code, uint32_t word);
 // read without end.
 int32_t detect_level_version(const char* path, std::string* cannot_open = nullptr);
 
+// A level file held open from its detection to its reading, so that the
+// file read is the one detected: a path swapped for a FIFO or another file
+// in between changes nothing.
+struct level_file {
+    int fd = -1;        // blocking once detected; -1 when none is held
+    uint64_t size = 0;  // as detection saw it
+};
+
+// detect_level_version, keeping the file open in `file` when it is a level
+// (and leaving `file` closed otherwise).
+int32_t detect_level_file(const char* path, level_file& file, std::string* cannot_open = nullptr);
+void level_file_close(level_file& file);
+
 // A file that cannot be opened is fatal "Invalid SDL_RWops"; a code of 9 or
 // more "Invalid game version"; a first word that does not fit the code
 // "Wrong level version"; more than level_file_max_bytes "Level file larger
 // than 256 MiB".
 void open_level(tr_level& level, const char* path, int32_t code);
+// The same for a file held from its detection, read from its start; the
+// file is closed (and `file` left closed) whatever the outcome.
+void open_level(tr_level& level, level_file& file, int32_t code);
 
 // Fatal "Invalid SDL_RWops" for a null stream, "Invalid game version" for a
 // code of 9 or more. A stream that is not a view (level/memory_stream.h) is

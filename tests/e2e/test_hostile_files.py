@@ -95,6 +95,22 @@ class HostileFilesTest(unittest.TestCase):
             # No level with a player was loaded: no exit save.
             self.assertFalse(wd.exists("save/exit"))
 
+    def test_a_level_that_is_a_fifo_is_refused(self):
+        with Workdir(files={"config.cfg": config("data/fifo.PHD")}) as wd:
+            os.mkdir(wd.file("data"))
+            os.mkfifo(wd.file("data/fifo.PHD"))
+            with Engine(wd) as eng:
+                eng.key("grave")
+                eng.type_text("map data/fifo.PHD")
+                eng.key("Return")
+                wait_until(lambda: wd.log().count("is not a regular file") == 2, 10, "the refusal of the map")
+                self.assertTrue(eng.running())
+                eng.close_window()
+                self.assertEqual(eng.wait_exit(), 0)
+            lines = wd.log().splitlines()
+            self.assertEqual(lines.count('Level file "data/fifo.PHD" is not a regular file'), 2, lines)
+            self.assertNotIn("System error", wd.log())
+
 
 if __name__ == "__main__":
     unittest.main()

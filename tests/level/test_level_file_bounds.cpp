@@ -213,3 +213,37 @@ TEST(LevelFileBounds, VersionWordsOfEveryCode) {
         }
     }
 }
+
+TEST(LevelFileBounds, ALevelSwappedForAFifoAfterDetectionIsReadAsDetected) {
+    temp_workdir dir("level_bounds");
+    ASSERT_TRUE(lw::write_level_file(lw::minimal_level(lw::tr1), "L.PHD"));
+    level_file file;
+    std::string cannot_open;
+    ASSERT_EQ(detect_level_file("L.PHD", file, &cannot_open), 0);
+    EXPECT_EQ(cannot_open, "");
+    EXPECT_EQ(fcntl(file.fd, F_GETFL) & O_NONBLOCK, 0) << "read blocking once detected";
+    // The path now names a FIFO nobody writes: the held file is read.
+    ASSERT_EQ(rename("L.PHD", "OLD.PHD"), 0);
+    ASSERT_EQ(mkfifo("L.PHD", 0644), 0);
+    tr_level level;
+    EXPECT_EQ(fatal_message_of([&] { open_level(level, file, 0); }), "");
+    EXPECT_EQ(file.fd, -1);
+    EXPECT_GT(level.rooms.count(), 0u);
+
+    // Detected afresh, the FIFO is refused as detection refuses one.
+    EXPECT_EQ(detect_level_file("L.PHD", file, &cannot_open), level_version_unknown);
+    EXPECT_EQ(cannot_open, "is not a regular file");
+    EXPECT_EQ(file.fd, -1);
+}
+
+TEST(LevelFileBounds, AHeldFileIsClosedWhenItsReadFails) {
+    temp_workdir dir("level_bounds");
+    bytes_file(std::string(tr1_word.begin(), tr1_word.end()) + "x")("CUT.PHD");
+    level_file file;
+    ASSERT_EQ(detect_level_file("CUT.PHD", file), 0);
+    const int fd = file.fd;
+    tr_level level;
+    EXPECT_NE(fatal_message_of([&] { open_level(level, file, 0); }), "");
+    EXPECT_EQ(file.fd, -1);
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+}
