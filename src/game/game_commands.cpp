@@ -11,6 +11,7 @@
 #include "game/control.h"
 #include "game/entity.h"
 #include "game/save_state.h"
+#include "game/teleport.h"
 #include "world/world.h"
 
 namespace {
@@ -86,6 +87,7 @@ void game_register_commands() {
     command_register("load", command_load);
     command_register("room_info", command_room_info, "room_info - the camera's room and sector", help_order_later);
     command_register("pos", command_pos, "pos - the player's room, position and heading, the camera's", help_order_later);
+    teleport_register_command();
     command_register_help("free_look - switch camera mode", 110);
     command_register_help("cam_distance - camera distance to actor", 120);
 }

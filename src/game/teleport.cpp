@@ -1,0 +1,170 @@
+#include "game/teleport.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "console/commands.h"
+#include "console/console.h"
+#include "console/cvar.h"
+#include "game/camera.h"
+#include "game/entity.h"
+#include "physics/physics.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float head_room = 2.0f * player_capsule_half_height;
+constexpr float eye_height = 512.0f;  // the camera above a floor spot
+constexpr float item_front = 1024.0f;  // one cell in front of an item
+
+bool cell_takes_the_player(const room& r, const sector& s) {
+    if (r.flags & 1) return false;  // water
+    if (s.floor == sector_solid || s.ceiling == sector_solid || s.below) return false;
+    return static_cast<float>(s.ceiling - s.floor) >= head_room;
+}
+
+// Faces over the cell, all level: the capsule stands still on them.
+bool cell_is_flat(const sector& s) {
+    if (s.floor_polygons.empty()) return false;
+    for (const polygon* face : s.floor_polygons)
+        if (face->plane.normal.z < 0.999f) return false;
+    return true;
+}
+
+// The floor under the cell's centre: the level's geometry where the physics
+// world has it (slopes), else the cell's floor height.
+float floor_height(float x, float y, const sector& s) {
+    if (!physics_ready()) return static_cast<float>(s.floor);
+    const vector3 from = {x, y, static_cast<float>(s.floor) + 256.0f};
+    const vector3 to = {x, y, static_cast<float>(s.floor) - 256.0f};
+    const float f = sweep_sphere(1.0f, from, to);
+    return f < 1.0f ? from.z + (to.z - from.z) * f - 1.0f : static_cast<float>(s.floor);
+}
+
+bool parse_int(const char* text, long& out) {
+    if (!text[0]) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = strtol(text, &end, 10);
+    return *end == 0 && errno == 0;
+}
+
+bool parse_float(const char* text, float& out) {
+    if (!text[0]) return false;
+    char* end = nullptr;
+    out = strtof(text, &end);
+    return *end == 0 && std::isfinite(out);
+}
+
+// Free look and noclip fly the camera; a world without a player too.
+bool moves_camera(const world& w) {
+    return !w.player || cvar_get_value("free_look") == 1.0f || cvar_get_value("noclip") == 1.0f;
+}
+
+void move_to(world& w, const floor_spot& spot, float eye, const float* heading) {
+    if (moves_camera(w)) {
+        engine_camera.pos = spot.position + vector3{0.0f, 0.0f, eye};
+        engine_camera.current_room = world_find_room_near(w, engine_camera.pos, spot.in_room);
+        return;
+    }
+    entity& player = *w.player;
+    entity_set_position(player, spot.position);
+    if (heading) {
+        player.rot.x = *heading;
+        entity_update_transform(player);
+    }
+    if (player.ref) player.ref->room = spot.in_room;
+    entity_place_body(w, player);
+    if (player.body) physics_body_set_velocity(player.body, {0.0f, 0.0f, 0.0f});
+}
+
+void report(const char* what, const floor_spot& spot) {
+    const vector3& p = spot.position;
+    console_printf("%s: room %u, %.0f %.0f %.0f", what, spot.in_room->index, p.x, p.y, p.z);
+}
+
+void tp_room(world& w, long index) {
+    room* r = index >= 0 && index < static_cast<long>(w.room_count) ? world_find_room_by_index(w, static_cast<int32_t>(index)) : nullptr;
+    if (!r) {
+        console_printf("No room %ld: the level has rooms 0 to %d", index, static_cast<int>(w.room_count) - 1);
+        return;
+    }
+    const floor_spot spot = room_floor_spot(w, *r);
+    if (!spot.in_room) {
+        console_printf("Room %ld has no floor for the player (solid, water or too low everywhere)", index);
+        return;
+    }
+    move_to(w, spot, eye_height, nullptr);
+    report(moves_camera(w) ? "Camera" : "Player", spot);
+}
+
+void tp_point(world& w, const vector3& p) {
+    floor_spot spot;
+    spot.position = p;
+    spot.in_room = world_find_room_near(w, p, engine_camera.current_room);
+    if (!spot.in_room) {
+        console_printf("No room at %g %g %g", p.x, p.y, p.z);
+        return;
+    }
+    move_to(w, spot, 0.0f, nullptr);
+    report(moves_camera(w) ? "Camera" : "Player", spot);
+}
+
+void command_tp(command_args& args) {
+    world& w = engine_world;
+    const std::string first = args.next();
+    if (!w.loaded) {
+        console_print("No level loaded");
+        return;
+    }
+    const std::string second = args.next();
+    const std::string third = args.next();
+    const std::string fourth = args.next();
+    long index = 0;
+    vector3 p;
+    if (!first.empty() && second.empty() && parse_int(first.c_str(), index)) {
+        tp_room(w, index);
+    } else if (fourth.empty() && parse_float(first.c_str(), p.x) && parse_float(second.c_str(), p.y) &&
+               parse_float(third.c_str(), p.z)) {
+        tp_point(w, p);
+    } else {
+        console_print("Usage: tp ROOM | tp X Y Z | tp item N");
+    }
+}
+
+}  // namespace
+
+floor_spot room_floor_spot(world& w, room& r) {
+    const float cx = (r.box_min.x + r.box_max.x) / 2;
+    const float cy = (r.box_min.y + r.box_max.y) / 2;
+    // A level cell is taken before a sloped one, where the capsule slides.
+    const sector* best = nullptr;
+    bool best_flat = false;
+    float best_distance = 0.0f;
+    for (const sector& s : r.sectors) {
+        // The outer ring holds the walls and the portals into other rooms.
+        if (s.index_x < 1 || s.index_y < 1 || s.index_x >= r.sectors_x - 1 || s.index_y >= r.sectors_y - 1) continue;
+        if (!cell_takes_the_player(r, s)) continue;
+        const bool flat = cell_is_flat(s);
+        const float dx = s.center_x - cx;
+        const float dy = s.center_y - cy;
+        const float distance = dx * dx + dy * dy;
+        if (!best || (flat && !best_flat) || (flat == best_flat && distance < best_distance)) {
+            best = &s;
+            best_flat = flat;
+            best_distance = distance;
+        }
+    }
+    floor_spot spot;
+    if (!best) return spot;
+    spot.position = {best->center_x, best->center_y, floor_height(best->center_x, best->center_y, *best)};
+    spot.in_room = &r;
+    return spot;
+}
+
+void teleport_register_command() {
+    command_register("tp", command_tp, "tp ROOM, tp X Y Z, tp item N - put the player (in free look the camera) there",
+                     help_order_later);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// "tp": puts the player, or the camera in free look and noclip flight, on a
+// floor spot of a room, at a point, or in front of an item. A room, item or
+// point that gives no place is answered on the console and moves nothing.
+#include "math/vector.h"
+
+struct room;
+struct world;
+
+// A place on the floor: the feet's position and the room that holds it.
+struct floor_spot {
+    vector3 position = {0, 0, 0};
+    room* in_room = nullptr;  // none: no place
+};
+
+// The room's central-most inner cell that is not solid, not in water, has
+// no room below and head room for the player's capsule, a level one before
+// a sloped one; at the floor's height under the cell's centre.
+floor_spot room_floor_spot(world& w, room& r);
+
+// Registers "tp" (game_register_commands calls it).
+void teleport_register_command();

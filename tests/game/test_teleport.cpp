@@ -1,0 +1,230 @@
+// "tp" on the written demo level and on the real first-generation level
+// (ENGINE_TEST_LEVELS): to a room's floor spot, to a point, in free look the
+// camera, and the bad cases that leave everything as it was.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/commands.h"
+#include "console/console_fixture.h"
+#include "console/cvar.h"
+#include "game/camera.h"
+#include "game/entity.h"
+#include "game/game_commands.h"
+#include "game/game_update.h"
+#include "game/teleport.h"
+#include "level/level_file.h"
+#include "level/textiles.h"
+#include "level_writer/demo_level.h"
+#include "level_writer/write_level.h"
+#include "physics/physics.h"
+#include "played_level.h"
+#include "support/fatal_catcher.h"
+#include "support/test_levels.h"
+#include "world/world.h"
+#include "world/world_build.h"
+
+namespace {
+
+namespace demo = lw::demo;
+
+constexpr float frame = 1.0f / 60.0f;
+
+// The console with the game's commands over a level played as the engine
+// plays it.
+class teleport_test : public console_test {
+protected:
+    void SetUp() override {
+        console_test::SetUp();
+        init_console(160, 32);
+        game_register_commands();
+        played_level_open();
+    }
+    void TearDown() override {
+        played_level_close(level_);
+        engine_camera.current_room = nullptr;
+        console_test::TearDown();
+    }
+    void build(const std::function<void()>& read) {
+        ASSERT_EQ(fatal_message_of([&] {
+                      read();
+                      convert_textiles(level_);
+                      world_build(engine_world, level_);
+                  }),
+                  "");
+        played_level_populate();
+        ASSERT_NE(engine_world.player, nullptr);
+        ASSERT_NE(engine_world.player->body, nullptr);
+    }
+    void build_demo() {
+        bytes_ = lw::write_level(lw::demo_level());
+        build([&] { read_level(level_, SDL_RWFromMem(bytes_.data(), static_cast<int>(bytes_.size())), lw::tr1); });
+    }
+
+    static entity& player() { return *engine_world.player; }
+    static int player_room() {
+        return player().ref && player().ref->room ? static_cast<int>(player().ref->room->index) : -1;
+    }
+    static void play(float seconds) {
+        for (float t = 0; t < seconds; t += frame) game_update(frame);
+    }
+    // The height of the first static surface below p within 2048 units.
+    static float floor_under(const vector3& p) {
+        const vector3 from = p + vector3{0, 0, 64};
+        const vector3 to = p - vector3{0, 0, 2048};
+        const float f = sweep_sphere(1.0f, from, to);
+        EXPECT_LT(f, 1.0f) << "no floor under the point";
+        return from.z + (to.z - from.z) * f - 1.0f;
+    }
+    // Everything tp may move.
+    struct snapshot {
+        vector3 player, body, camera, rot;
+        int room;
+        struct room* camera_room;
+        float free_look;
+        bool operator==(const snapshot& o) const {
+            return same(player, o.player) && same(body, o.body) && same(camera, o.camera) && same(rot, o.rot) &&
+                   room == o.room && camera_room == o.camera_room && free_look == o.free_look;
+        }
+        static bool same(const vector3& a, const vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    };
+    static snapshot now() {
+        return {entity_position(player()), physics_body_origin(player().body), engine_camera.pos, player().rot,
+                player_room(), engine_camera.current_room, cvar_get_value("free_look")};
+    }
+
+    std::vector<uint8_t> bytes_;
+    tr_level level_;
+};
+
+}  // namespace
+
+TEST_F(teleport_test, tp_to_a_point_puts_the_player_there_in_the_room_found_there) {
+    build_demo();
+    for (const demo::place& p : demo::room_places()) {
+        SCOPED_TRACE(demo::room_names[p.room]);
+        char line[96];
+        snprintf(line, sizeof line, "tp %.1f %.1f %.1f", p.x, p.y, p.z);
+        const std::vector<std::string> printed = replies(line);
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].rfind("Player: room " + std::to_string(p.room) + ",", 0), 0u) << printed[0];
+        const vector3 at = entity_position(player());
+        EXPECT_FLOAT_EQ(at.x, static_cast<float>(p.x));
+        EXPECT_FLOAT_EQ(at.y, static_cast<float>(p.y));
+        EXPECT_FLOAT_EQ(at.z, static_cast<float>(p.z));
+        EXPECT_EQ(player_room(), p.room);
+        EXPECT_FLOAT_EQ(physics_body_origin(player().body).z, static_cast<float>(p.z) + player_capsule_half_height);
+        EXPECT_EQ(physics_body_velocity(player().body).z, 0.0f);
+    }
+}
+
+TEST_F(teleport_test, tp_to_a_room_stands_the_player_on_its_floor_and_refuses_the_pool) {
+    build_demo();
+    for (int index = 0; index < demo::room_count; ++index) {
+        SCOPED_TRACE(demo::room_names[index]);
+        const std::vector<std::string> printed = replies(("tp " + std::to_string(index)).c_str());
+        ASSERT_EQ(printed.size(), 1u);
+        if (engine_world.rooms[index].flags & 1) {
+            EXPECT_EQ(printed[0], "Room " + std::to_string(index) +
+                                      " has no floor for the player (solid, water or too low everywhere)");
+            continue;
+        }
+        EXPECT_EQ(printed[0].rfind("Player: room " + std::to_string(index) + ",", 0), 0u) << printed[0];
+        play(1.0f);
+        const vector3 at = entity_position(player());
+        EXPECT_EQ(player_room(), index);
+        EXPECT_TRUE(room_contains_point(engine_world.rooms[index], at + vector3{0, 0, 1}));
+        EXPECT_NEAR(at.z, floor_under(at), 8.0f);
+    }
+}
+
+TEST_F(teleport_test, in_free_look_tp_moves_the_camera_and_leaves_the_player) {
+    build_demo();
+    cvar_set_value("free_look", 1.0f);
+    const vector3 before = entity_position(player());
+    const demo::place p = demo::room_places()[demo::shrine];
+    char line[96];
+    snprintf(line, sizeof line, "tp %.1f %.1f %.1f", p.x, p.y, p.z + 300);
+    EXPECT_EQ(replies(line).size(), 1u);
+    EXPECT_FLOAT_EQ(engine_camera.pos.x, static_cast<float>(p.x));
+    EXPECT_FLOAT_EQ(engine_camera.pos.z, static_cast<float>(p.z + 300));
+    ASSERT_NE(engine_camera.current_room, nullptr);
+    EXPECT_EQ(engine_camera.current_room->index, static_cast<uint32_t>(demo::shrine));
+
+    EXPECT_EQ(replies("tp 2").size(), 1u);
+    EXPECT_EQ(engine_camera.current_room->index, 2u);
+    EXPECT_TRUE(room_contains_point(engine_world.rooms[2], engine_camera.pos));
+    EXPECT_TRUE(snapshot::same(entity_position(player()), before));
+}
+
+TEST_F(teleport_test, bad_cases_say_why_and_change_nothing) {
+    build_demo();
+    play(0.5f);
+    const struct {
+        const char* line;
+        const char* reply;
+    } rows[] = {
+        {"tp", "Usage: tp ROOM | tp X Y Z | tp item N"},
+        {"tp 1 2", "Usage: tp ROOM | tp X Y Z | tp item N"},
+        {"tp 1 2 3 4", "Usage: tp ROOM | tp X Y Z | tp item N"},
+        {"tp abc", "Usage: tp ROOM | tp X Y Z | tp item N"},
+        {"tp 1.5", "Usage: tp ROOM | tp X Y Z | tp item N"},
+        {"tp 1 2 nan", "Usage: tp ROOM | tp X Y Z | tp item N"},
+        {"tp 11", "No room 11: the level has rooms 0 to 10"},
+        {"tp -1", "No room -1: the level has rooms 0 to 10"},
+        {"tp 99999999999999999999", "Usage: tp ROOM | tp X Y Z | tp item N"},
+        {"tp 0 0 0", "No room at 0 0 0"},
+        {"tp 1e30 0 0", "No room at 1e+30 0 0"},
+    };
+    for (bool flying : {false, true}) {
+        cvar_set_value("free_look", flying ? 1.0f : 0.0f);
+        for (const auto& c : rows) {
+            SCOPED_TRACE(c.line);
+            const snapshot before = now();
+            EXPECT_EQ(replies(c.line), std::vector<std::string>{c.reply});
+            EXPECT_TRUE(now() == before);
+        }
+        const snapshot before = now();
+        EXPECT_EQ(replies(("tp " + std::to_string(demo::cistern)).c_str()).size(), 1u);  // the water room
+        EXPECT_TRUE(now() == before);
+    }
+}
+
+TEST_F(teleport_test, without_a_level_tp_says_so) {
+    EXPECT_EQ(replies("tp 0"), std::vector<std::string>{"No level loaded"});
+}
+
+// Every room of a real level: the player ends on a floor inside it, or the
+// room is one the player cannot stand in and nothing moves.
+TEST_F(teleport_test, tp_to_every_room_of_the_real_level) {
+    REQUIRE_TEST_LEVELS(files);
+    std::string path;
+    for (const std::string& f : files)
+        if (f.size() >= 10 && f.compare(f.size() - 10, 10, "LEVEL1.PHD") == 0) path = f;
+    if (path.empty()) GTEST_SKIP() << "LEVEL1.PHD is not among the test levels";
+    build([&] { open_level(level_, path.c_str(), detect_level_version(path.c_str())); });
+    int placed = 0;
+    for (uint32_t index = 0; index < engine_world.room_count; ++index) {
+        SCOPED_TRACE("room " + std::to_string(index));
+        const room& r = engine_world.rooms[index];
+        const snapshot before = now();
+        const std::vector<std::string> printed = replies(("tp " + std::to_string(index)).c_str());
+        ASSERT_EQ(printed.size(), 1u);
+        if (printed[0].rfind("Player: ", 0) != 0) {
+            EXPECT_EQ(printed[0], "Room " + std::to_string(index) +
+                                      " has no floor for the player (solid, water or too low everywhere)");
+            EXPECT_TRUE(now() == before);
+            continue;
+        }
+        placed++;
+        play(1.0f);
+        const vector3 at = entity_position(player());
+        EXPECT_EQ(player_room(), static_cast<int>(index));
+        EXPECT_TRUE(room_contains_point(r, at + vector3{0, 0, 1}));
+        EXPECT_NEAR(at.z, floor_under(at), 8.0f);
+    }
+    EXPECT_GT(placed, static_cast<int>(engine_world.room_count) / 2);
+}
