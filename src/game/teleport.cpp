@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "game/camera.h"
+#include "game/control.h"
 #include "game/entity.h"
 #include "physics/physics.h"
 #include "world/world.h"
@@ -67,6 +68,11 @@ void move_to(world& w, const floor_spot& spot, float eye, const float* heading) 
     if (moves_camera(w)) {
         engine_camera.pos = spot.position + vector3{0.0f, 0.0f, eye};
         engine_camera.current_room = world_find_room_near(w, engine_camera.pos, spot.in_room);
+        if (heading) {
+            // The camera looks where the player would: yaw 0 is heading 180.
+            camera_angles = {static_cast<float>((*heading - 180.0) * M_PI / 180.0), 0.0f, 0.0f};
+            camera_set_angles(engine_camera, camera_angles);
+        }
         return;
     }
     entity& player = *w.player;
@@ -112,6 +118,47 @@ void tp_point(world& w, const vector3& p) {
     report(moves_camera(w) ? "Camera" : "Player", spot);
 }
 
+// One cell away from the item, first in front of it, then behind and to
+// its sides, facing it; on the floor of the cell found there.
+floor_spot item_spot(world& w, const level_item& item, float& heading) {
+    floor_spot spot;
+    if (!item.room) return spot;
+    for (float turn : {0.0f, 180.0f, 90.0f, -90.0f}) {
+        const double a = (item.angle + turn) * M_PI / 180.0;
+        const float x = item.position.x + static_cast<float>(-std::sin(a) * item_front);
+        const float y = item.position.y + static_cast<float>(std::cos(a) * item_front);
+        room* r = world_find_room_near(w, {x, y, item.position.z + 16.0f}, item.room);
+        sector* s = r ? room_find_sector(*r, {x, y, 0.0f}) : nullptr;
+        if (!s || !cell_takes_the_player(*r, *s)) continue;
+        spot.position = {x, y, floor_height(x, y, *s)};
+        spot.in_room = r;
+        heading = item.angle + turn + 180.0f;
+        return spot;
+    }
+    return spot;
+}
+
+void tp_item(world& w, const char* text) {
+    long index = 0;
+    if (!parse_int(text, index)) {
+        console_print("Usage: tp ROOM | tp X Y Z | tp item N");
+        return;
+    }
+    const size_t count = w.level_items.size();
+    if (index < 0 || static_cast<size_t>(index) >= count) {
+        console_printf("No item %ld: the level has items 0 to %ld", index, static_cast<long>(count) - 1);
+        return;
+    }
+    float heading = 0.0f;
+    const floor_spot spot = item_spot(w, w.level_items[index], heading);
+    if (!spot.in_room) {
+        console_printf("No floor for the player next to item %ld", index);
+        return;
+    }
+    move_to(w, spot, eye_height, &heading);
+    report(moves_camera(w) ? "Camera" : "Player", spot);
+}
+
 void command_tp(command_args& args) {
     world& w = engine_world;
     const std::string first = args.next();
@@ -124,7 +171,9 @@ void command_tp(command_args& args) {
     const std::string fourth = args.next();
     long index = 0;
     vector3 p;
-    if (!first.empty() && second.empty() && parse_int(first.c_str(), index)) {
+    if (first == "item" && !second.empty() && third.empty()) {
+        tp_item(w, second.c_str());
+    } else if (!first.empty() && second.empty() && parse_int(first.c_str(), index)) {
         tp_room(w, index);
     } else if (fourth.empty() && parse_float(first.c_str(), p.x) && parse_float(second.c_str(), p.y) &&
                parse_float(third.c_str(), p.z)) {

@@ -4,6 +4,8 @@
 // level record into the world between played_level_open and
 // played_level_populate, which gives it its bodies and entities;
 // played_level_close releases all of it and the record.
+#include <gtest/gtest.h>
+
 #include "console/cvar.h"
 #include "game/camera.h"
 #include "game/control.h"
@@ -25,6 +27,15 @@ inline void played_level_open() {
 inline void played_level_populate() {
     physics_build_world(engine_world);
     entities_build(engine_world);
+}
+
+// The height of the first static surface below p within 2048 units.
+inline float floor_under(const vector3& p) {
+    const vector3 from = p + vector3{0, 0, 64};
+    const vector3 to = p - vector3{0, 0, 2048};
+    const float f = sweep_sphere(1.0f, from, to);
+    EXPECT_LT(f, 1.0f) << "no floor under the point";
+    return from.z + (to.z - from.z) * f - 1.0f;
 }
 
 inline void played_level_close(tr_level& level) {

@@ -50,14 +50,6 @@ protected:
     static void play(float seconds, float dt = frame) {
         for (float t = 0; t < seconds; t += dt) game_update(dt);
     }
-    // The height of the first static surface below p within 2048 units.
-    static float floor_under(const vector3& p) {
-        const vector3 from = p + vector3{0, 0, 64};
-        const vector3 to = p - vector3{0, 0, 2048};
-        const float f = sweep_sphere(1.0f, from, to);
-        EXPECT_LT(f, 1.0f) << "no floor under the point";
-        return from.z + (to.z - from.z) * f - 1.0f;
-    }
     static const entity& player() { return *engine_world.player; }
 
     std::string path_;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,14 +72,6 @@ protected:
     static void play(float seconds) {
         for (float t = 0; t < seconds; t += frame) game_update(frame);
     }
-    // The height of the first static surface below p within 2048 units.
-    static float floor_under(const vector3& p) {
-        const vector3 from = p + vector3{0, 0, 64};
-        const vector3 to = p - vector3{0, 0, 2048};
-        const float f = sweep_sphere(1.0f, from, to);
-        EXPECT_LT(f, 1.0f) << "no floor under the point";
-        return from.z + (to.z - from.z) * f - 1.0f;
-    }
     // Everything tp may move.
     struct snapshot {
         vector3 player, body, camera, rot;
@@ -141,6 +134,33 @@ TEST_F(teleport_test, tp_to_a_room_stands_the_player_on_its_floor_and_refuses_th
     }
 }
 
+TEST_F(teleport_test, tp_item_puts_the_player_in_front_of_it_facing_it) {
+    build_demo();
+    const std::vector<level_item>& items = engine_world.level_items;
+    for (uint32_t id : {demo::door_id, demo::ornament_id, static_cast<uint32_t>(demo::plant_item_id)}) {
+        SCOPED_TRACE("object id " + std::to_string(id));
+        size_t index = 0;
+        while (index < items.size() && items[index].object_id != id) index++;
+        ASSERT_LT(index, items.size());
+        const level_item& item = items[index];
+        const std::vector<std::string> printed = replies(("tp item " + std::to_string(index)).c_str());
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].rfind("Player: room ", 0), 0u) << printed[0];
+        const vector3 at = entity_position(player());
+        const vector3 away = at - item.position;
+        EXPECT_NEAR(std::sqrt(away.x * away.x + away.y * away.y), 1024.0f, 0.5f);
+        // Facing the item: the heading's direction points from the player to it.
+        const double h = player().rot.x * M_PI / 180.0;
+        EXPECT_NEAR(-std::sin(h) * 1024.0, -away.x, 1.0);
+        EXPECT_NEAR(std::cos(h) * 1024.0, -away.y, 1.0);
+        ASSERT_NE(player().ref->room, nullptr);
+        EXPECT_TRUE(room_contains_point(*player().ref->room, at + vector3{0, 0, 1}));
+        play(1.0f);
+        const vector3 settled = entity_position(player());
+        EXPECT_NEAR(settled.z, floor_under(settled), 8.0f);
+    }
+}
+
 TEST_F(teleport_test, in_free_look_tp_moves_the_camera_and_leaves_the_player) {
     build_demo();
     cvar_set_value("free_look", 1.0f);
@@ -178,13 +198,21 @@ TEST_F(teleport_test, bad_cases_say_why_and_change_nothing) {
         {"tp 99999999999999999999", "Usage: tp ROOM | tp X Y Z | tp item N"},
         {"tp 0 0 0", "No room at 0 0 0"},
         {"tp 1e30 0 0", "No room at 1e+30 0 0"},
+        {"tp item", "Usage: tp ROOM | tp X Y Z | tp item N"},
+        {"tp item x", "Usage: tp ROOM | tp X Y Z | tp item N"},
+        {"tp item 1 2", "Usage: tp ROOM | tp X Y Z | tp item N"},
+        {"tp item -1", nullptr},
+        {"tp item 9999", nullptr},
     };
+    const std::string no_item = "the level has items 0 to " + std::to_string(engine_world.level_items.size() - 1);
     for (bool flying : {false, true}) {
         cvar_set_value("free_look", flying ? 1.0f : 0.0f);
         for (const auto& c : rows) {
             SCOPED_TRACE(c.line);
             const snapshot before = now();
-            EXPECT_EQ(replies(c.line), std::vector<std::string>{c.reply});
+            const std::string reply =
+                c.reply ? c.reply : "No item " + std::string(c.line + 8) + ": " + no_item;
+            EXPECT_EQ(replies(c.line), std::vector<std::string>{reply});
             EXPECT_TRUE(now() == before);
         }
         const snapshot before = now();
