@@ -260,6 +260,7 @@ const default_cvar default_cvars[] = {
     {"con_echo", "0"},          // every console line also to standard output
     {"max_balls", "0"},         // most balls kept at once (0: every one)
     {"ball_sleep", "0"},        // balls come to rest and sleep
+    {"char_state_ids", "0"},    // the player's state changes found by the state they lead to
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

@@ -2,10 +2,14 @@
 
 #include <vector>
 
+#include "console/cvar.h"
 #include "game/entity.h"
 #include "physics/physics.h"
+#include "world/model.h"
 
 namespace {
+
+cvar_cached by_state_cvar{"char_state_ids"};
 
 // Conditions on the control record: every field either does not matter or
 // must take one value. A rule's condition is the conjunction of its terms,
@@ -93,6 +97,7 @@ constexpr condition movetype_is_1 = [] { condition c; c.extra = special::on_floo
 struct result {
     state_outcome outcome = state_outcome::none;
     int16_t value = 0;
+    uint16_t state = player_state::none;
     int16_t move_dir = -1;
     int16_t anim_mode = -1;
     bool impulse = false;
@@ -104,12 +109,20 @@ struct result {
     constexpr result then_turn_round() const { result r = *this; r.turn_round = true; return r; }
 };
 
-constexpr result with(state_outcome o, int v) { result r; r.outcome = o; r.value = static_cast<int16_t>(v); return r; }
-constexpr result change(int n) { return with(state_outcome::change, n); }
-constexpr result take(int n) { return with(state_outcome::take, n); }
+constexpr result with(state_outcome o, int v, uint16_t state = player_state::none) {
+    result r;
+    r.outcome = o;
+    r.value = static_cast<int16_t>(v);
+    r.state = state;
+    return r;
+}
+// The change to `state`, which the first generation keeps at position n.
+constexpr result change(uint16_t state, int n) { return with(state_outcome::change, n, state); }
+constexpr result take(uint16_t state, int n) { return with(state_outcome::take, n, state); }
 constexpr result set(int a) { return with(state_outcome::set, a); }
 constexpr result none = with(state_outcome::none, 0);
 constexpr result hold = with(state_outcome::hold, 0);
+namespace to = player_state;
 
 // Settings a row makes before its rules are tried.
 enum class turn_from : uint8_t { keys, zero, forward };
@@ -138,185 +151,194 @@ struct row {
 const std::vector<row>& table() {
     static const std::vector<row> rows = {
         {{0}, nothing, {
-            {forward == +1 && jump, change(2).then_jump()},
+            {forward == +1 && jump, change(to::forward_jump, 2).then_jump()},
             {forward == +1 && !walk, none},
-            {forward == +1, change(0)},
-            {otherwise, change(1)}}},
+            {forward == +1, change(to::walk, 0)},
+            {otherwise, change(to::stop, 1)}}},
         {{1}, nothing, {
             {forward == +1 && walk, none},
-            {forward == +1, change(0)},
-            {otherwise, change(1)}}},
+            {forward == +1, change(to::run, 0)},
+            {otherwise, change(to::stop, 1)}}},
         {{6}, nothing, {
             {forward == +1 && !walk, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::stop, 0)}}},
         {{11, 103}, move_dir(0), {
             {roll, set(146)},
-            {action, change(12)},
-            {jump && forward == 0 && side == 0, change(10).dir(1)},
+            {action, change(to::pickup, 12)},
+            {jump && forward == 0 && side == 0, change(to::up_jump, 10).dir(1)},
             {jump && walk, none},
-            {jump, change(6)},
-            {forward == +1 && walk, change(0).dir(1)},
-            {forward == +1, change(1).dir(1)},
-            {forward == -1 && !walk, change(2).dir(2)},
-            {forward == -1 && side == 0, change(7).dir(2)},
+            {jump, change(to::jump_prepare, 6)},
+            {forward == +1 && walk, change(to::walk, 0).dir(1)},
+            {forward == +1, change(to::run, 1).dir(1)},
+            {forward == -1 && !walk, change(to::back_hop, 2).dir(2)},
+            {forward == -1 && side == 0, change(to::walk_back, 7).dir(2)},
             {forward == -1, none},
-            {side == +1 && walk, change(8).dir(8)},
-            {side == +1, change(3).dir(1)},
-            {side == -1 && walk, change(9).dir(4)},
-            {side == -1, change(4).dir(1)},
+            {side == +1 && walk, change(to::step_right, 8).dir(8)},
+            {side == +1, change(to::turn_right, 3).dir(1)},
+            {side == -1 && walk, change(to::step_left, 9).dir(4)},
+            {side == -1, change(to::turn_left, 4).dir(1)},
             {otherwise, none}}},
         {{12, 13}, move_dir(1), {
-            {forward == +1 && !jump && walk, change(0)},
-            {forward == +1 && !jump && !action, change(1)},
-            {forward != 0, change(2)},
-            {side == 0, change(2)},  // side 0 or jump or action
-            {jump, change(2)},
-            {action, change(2)},
-            {anim_12_right_or_13_left, change(3)},
+            {forward == +1 && !jump && walk, change(to::walk, 0)},
+            {forward == +1 && !jump && !action, change(to::run, 1)},
+            {forward != 0, change(to::stop, 2)},
+            {side == 0, change(to::stop, 2)},  // side 0 or jump or action
+            {jump, change(to::stop, 2)},
+            {action, change(to::stop, 2)},
+            {anim_12_right_or_13_left, change(to::fast_turn, 3)},
             {otherwise, hold}}},
         {{17, 19}, nothing, {
-            {forward == +1 && walk && !action, change(2)},
+            {forward == +1 && walk && !action, change(to::swan_dive, 2)},
             {otherwise, none}}},
-        {{22, 23, 34, 36, 49, 83, 84, 85, 98, 100, 156, 157}, nothing, {
-            {moved, change(0)},
+        {{22, 23}, nothing, {
+            {moved, change(to::run, 0)},
+            {otherwise, none}}},
+        {{34}, nothing, {
+            {moved, change(to::reach, 0)},
+            {otherwise, none}}},
+        {{36, 49, 83, 84, 85, 98, 100, 156, 157}, nothing, {
+            {moved, change(to::stop, 0)},
             {otherwise, none}}},
         {{26}, nothing, {
             {otherwise, none.then_jump()}}},
         {{28}, nothing, {
-            {action, change(2)},
-            {moved, change(0).mode(0)},
-            {movetype_is_1, change(1).mode(0)},
-            {otherwise, change(1).mode(2)}}},
+            {action, change(to::hang, 2)},
+            {moved, change(to::stop, 0).mode(0)},
+            {movetype_is_1, change(to::fall, 1).mode(0)},
+            {otherwise, change(to::fall, 1).mode(2)}}},
         {{29}, anim_mode(3), {
-            {otherwise, change(2)}}},
+            {otherwise, change(to::none, 2)}}},
         {{31}, nothing, {
-            {jump, change(1)},
+            {jump, change(to::jump_prepare, 1)},
             {otherwise, none}}},
         {{35}, nothing, {
-            {!moved && forward == +1, change(3)},
-            {!moved, change(2)},
-            {forward == +1 && jump && !walk, change(0)},
-            {otherwise, change(1)}}},
+            {!moved && forward == +1, change(to::reach, 3)},
+            {!moved, change(to::fall, 2)},
+            {forward == +1 && jump && !walk, change(to::run, 0)},
+            {otherwise, change(to::stop, 1)}}},
         {{40}, nothing, {
-            {forward == +1 && walk, change(0).dir(1)},
-            {forward == +1, change(1).dir(1)},
+            {forward == +1 && walk, change(to::walk, 0).dir(1)},
+            {forward == +1, change(to::run, 1).dir(1)},
             {forward == -1 && walk, none},
-            {otherwise, change(2)}}},
+            {otherwise, change(to::stop, 2)}}},
         {{44, 69}, move_dir(1), {
-            {forward == +1 && !jump && walk, change(0)},
-            {forward == +1 && !jump, change(1)},
-            {forward != 0, change(2)},
-            {side == 0, change(2)},  // side 0 or walk
-            {walk, change(2)},
+            {forward == +1 && !jump && walk, change(to::walk, 0)},
+            {forward == +1 && !jump, change(to::run, 1)},
+            {forward != 0, change(to::stop, 2)},
+            {side == 0, change(to::stop, 2)},  // side 0 or walk
+            {walk, change(to::stop, 2)},
             {otherwise, none}}},
         {{46}, nothing, {
-            {moved, change(0)},
-            {action, change(3)},
-            {otherwise, change(2)}}},
+            {moved, change(to::stop, 0)},
+            {action, change(to::none, 3)},
+            {otherwise, change(to::hang, 2)}}},
         {{51}, nothing, {
-            {forward == +1, change(0)},
+            {forward == +1, change(to::run, 0)},
             {otherwise, none}}},
         {{55, 56, 57, 58}, nothing, {
             {forward == +1 && !jump && !walk, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::stop, 0)}}},
         {{59, 60, 61, 62}, nothing, {
             {forward == -1 && !jump && walk, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::stop, 0)}}},
         {{65}, nothing, {
             {forward == 0 && side == -1 && !jump && walk, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::stop, 0)}}},
         {{67}, nothing, {
             {forward == 0 && side == +1 && !jump && walk, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::stop, 0)}}},
         {{70, 104, 105}, turn_0, {
-            {otherwise, change(0)}}},
+            {otherwise, change(to::stop, 0)}}},
         {{73}, turn_0, {
-            {forward == -1, change(1).dir(2).then_jump()},
-            {forward == +1, change(0).dir(1).then_jump()},
-            {side == -1, change(3).dir(4).then_jump()},
-            {side == +1, change(2).dir(8).then_jump()},
+            {forward == -1, change(to::back_jump, 1).dir(2).then_jump()},
+            {forward == +1, change(to::forward_jump, 0).dir(1).then_jump()},
+            {side == -1, change(to::left_jump, 3).dir(4).then_jump()},
+            {side == +1, change(to::right_jump, 2).dir(8).then_jump()},
             {otherwise, none.then_jump()}}},
         {{75, 79, 81}, nothing, {
-            {moved, change(0)},
-            {otherwise, change(1)}}},
+            {moved, change(to::stop, 0)},
+            {otherwise, change(to::fall, 1)}}},
         {{77}, nothing, {
-            {moved && forward == +1 && !walk && !action, change(0)},
-            {moved, change(1)},
-            {action, change(3)},
+            {moved && forward == +1 && !walk && !action, change(to::run, 0)},
+            {moved, change(to::stop, 1)},
+            {action, change(to::reach, 3)},
             {forward == +1, none},
-            {walk, change(4)},
-            {otherwise, change(2)}}},
+            {walk, change(to::swan_dive, 4)},
+            {otherwise, change(to::fall, 2)}}},
         {{82}, nothing, {
             {moved, none},
             {jump && forward == 0 && side == 0, none},
-            {jump, change(4)},
-            {forward == +1, change(0).dir(1)},
-            {forward == 0 && side == +1, change(1)},
-            {forward == 0 && side == -1, change(2)},
+            {jump, change(to::jump_prepare, 4)},
+            {forward == +1, change(to::run, 0).dir(1)},
+            {forward == 0 && side == +1, change(to::turn_right, 1)},
+            {forward == 0 && side == -1, change(to::turn_left, 2)},
             {otherwise, none}}},
-        {{86, 87}, turn_forward, {
+        {{86}, turn_forward, {
             {jump, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::glide, 0)}}},
+        {{87}, turn_forward, {
+            {jump, none},
+            {otherwise, change(to::tread, 0)}}},
         {{93}, nothing, {
-            {moved, change(0)},
-            {forward == +1, change(1)},
-            {otherwise, change(2)}}},
+            {moved, change(to::stop, 0)},
+            {forward == +1, change(to::fall, 1)},
+            {otherwise, change(to::reach, 2)}}},
         {{94, 95}, nothing, {
-            {moved, change(0)},
-            {action, change(2)},
-            {otherwise, change(1)}}},
+            {moved, change(to::stop, 0)},
+            {action, change(to::hang, 2)},
+            {otherwise, change(to::fall, 1)}}},
         {{96}, turn_0, {
             {!action, set(30)},
-            {forward == +1 && walk, take(3)},
-            {forward == +1, take(0)},
-            {side == +1, take(2).dir(8)},
-            {side == -1, take(1).dir(4)},
+            {forward == +1 && walk, take(to::handstand, 3)},
+            {forward == +1, take(to::climb_up, 0)},
+            {side == +1, take(to::hang_right, 2).dir(8)},
+            {side == -1, take(to::hang_left, 1).dir(4)},
             {otherwise, none}}},
         {{108}, turn_forward, {
-            {jump, change(0)},
-            {action, change(2)},
+            {jump, change(to::swim, 0)},
+            {action, change(to::switch_on, 2)},
             {otherwise, none}}},
         {{110}, nothing, {
-            {action && forward == +1, change(0)},
-            {forward == -1, change(3)},
-            {forward == +1, change(1)},
-            {side == +1 && walk, change(5)},
-            {side == -1 && walk, change(4)},
+            {action && forward == +1, change(to::stop, 0)},
+            {forward == -1, change(to::surface_back, 3)},
+            {forward == +1, change(to::surface_swim, 1)},
+            {side == +1 && walk, change(to::surface_right, 5)},
+            {side == -1 && walk, change(to::surface_left, 4)},
             {otherwise, none}}},
         {{116}, nothing, {
-            {jump, change(0)},
+            {jump, change(to::swim, 0)},
             {forward == +1, none},
-            {otherwise, change(1)}}},
+            {otherwise, change(to::surface_tread, 1)}}},
         {{120}, nothing, {
-            {!action, change(0)},
-            {forward == -1, change(2)},
-            {forward == +1, change(1)},
+            {!action, change(to::stop, 0)},
+            {forward == -1, change(to::pull, 2)},
+            {forward == +1, change(to::push, 1)},
             {otherwise, none}}},
         {{136}, turn_0, {
             {!action, set(30)},
             {forward == -1, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::hang, 0)}}},
         {{137}, nothing, {
             {!action, set(30)},
             {forward == +1, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::hang, 0)}}},
         {{141}, nothing, {
             {forward == -1 && !jump, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::surface_tread, 0)}}},
         {{143}, nothing, {
             {forward == 0 && side == -1 && !jump && walk, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::surface_tread, 0)}}},
         {{144}, nothing, {
             {forward == 0 && side == +1 && !jump && walk, none},
-            {otherwise, change(0)}}},
+            {otherwise, change(to::surface_tread, 0)}}},
         {{146}, move_dir(1), {
             {otherwise, none.then_turn_round()}}},
         {{153}, turn_0, {
-            {moved, change(0)},
+            {moved, change(to::stop, 0)},
             {otherwise, none}}},
         {{158}, nothing, {
-            {moved, change(0)},
-            {otherwise, change(2)}}},
+            {moved, change(to::stop, 0)},
+            {otherwise, change(to::fast_dive, 2)}}},
     };
     return rows;
 }
@@ -372,6 +394,7 @@ state_decision character_decide(int anim, uint16_t movetype, const control_recor
         if (!holds(u.when, anim, movetype, c)) continue;
         d.outcome = u.then.outcome;
         d.value = u.then.value;
+        d.state = u.then.state;
         if (u.then.move_dir >= 0) d.move_dir = u.then.move_dir;
         if (u.then.anim_mode >= 0) d.anim_mode = u.then.anim_mode;
         d.jump_impulse = u.then.impulse;
@@ -381,17 +404,28 @@ state_decision character_decide(int anim, uint16_t movetype, const control_recor
     return d;
 }
 
+int character_find_change(const entity& player, uint16_t state) {
+    const model_animation* a = entity_animation(player);
+    if (!a || state == player_state::none) return -1;
+    for (size_t n = 0; n < a->state_changes.size(); ++n)
+        if (a->state_changes[n].state_id == state) return static_cast<int>(n);
+    return -1;
+}
+
 void character_state_machine(entity& player, control_record& c, float dt) {
     const state_decision d = character_decide(player.anim, player.movetype, c);
     if (d.move_dir >= 0) player.move_dir = static_cast<uint16_t>(d.move_dir);
     if (d.anim_mode >= 0) player.anim_mode = d.anim_mode;
     if (d.sets_turn) c.turn = d.turn;
 
+    int n = d.value;
+    if ((d.outcome == state_outcome::change || d.outcome == state_outcome::take) && by_state_cvar.value() != 0.0f)
+        n = character_find_change(player, d.state);
     int advanced = 0;
     switch (d.outcome) {
-    case state_outcome::change: advanced = entity_advance(player, d.value, dt); break;
+    case state_outcome::change: advanced = entity_advance(player, n, dt); break;
     case state_outcome::none: advanced = entity_advance(player, -1, dt); break;
-    case state_outcome::take: entity_take_change(player, d.value); break;
+    case state_outcome::take: entity_take_change(player, n); break;
     case state_outcome::set: entity_set_animation(player, d.value, 0); break;
     case state_outcome::hold: break;
     }

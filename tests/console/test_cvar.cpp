@@ -24,6 +24,8 @@ const char* const default_names[] = {
     "con_echo",
     // the balls
     "max_balls", "ball_sleep",
+    // the player of every generation
+    "char_state_ids",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

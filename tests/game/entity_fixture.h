@@ -22,6 +22,7 @@ struct animation_spec {
     int next_animation = -1;  // none
     uint32_t next_frame = 0;
     std::vector<std::vector<dispatch_spec>> state_changes;
+    std::vector<uint16_t> change_states;  // state id of change n; 0 past its end
 };
 
 inline vector3 frame_box_min(int a, int k) { return {100.0f * a + k, -1.0f, 0.0f}; }
@@ -62,6 +63,8 @@ inline std::unique_ptr<animated_model> make_model(const std::vector<animation_sp
         anim.state_change_count = static_cast<uint32_t>(s.state_changes.size());
         for (const auto& change : s.state_changes) {
             state_change c;
+            const size_t n = anim.state_changes.size();
+            c.state_id = n < s.change_states.size() ? s.change_states[n] : 0;
             for (const dispatch_spec& d : change)
                 c.dispatches.push_back({static_cast<uint16_t>(d.next_animation), static_cast<int16_t>(d.next_frame),
                                         static_cast<int16_t>(d.low), static_cast<int16_t>(d.high)});

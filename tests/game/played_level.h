@@ -18,6 +18,7 @@ inline void played_level_open() {
     if (!cvar_find("free_look")) cvar_register_defaults();
     cvar_set_value("free_look", 0.0f);
     cvar_set_value("noclip", 0.0f);
+    cvar_set_value("char_state_ids", 0.0f);
     control_state = control_state_t{};
     physics_init();
     camera_init(engine_camera);

@@ -2,15 +2,19 @@
 // settings that come with it, the animations the table does not list, and
 // the decision applied to a player on a model built in code (changes,
 // takes, sets, holds, the settings made before the outcome, the turn, the
-// jump impulse on a real physics body and the roll's turn round).
+// jump impulse on a real physics body and the roll's turn round), and the
+// changes found by the state they lead to on a model whose lists another
+// generation ordered.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/cvar.h"
 #include "game/character_state_machine.h"
 #include "game/control.h"
 #include "game/entity.h"
@@ -765,6 +769,105 @@ TEST_F(character_state_jump, ImpulseFollowsOnlyASwitchOfARowThatAsksForIt) {
         EXPECT_EQ(v.z, k.impulse ? start_velocity.z + 3000.0f : start_velocity.z);
         EXPECT_EQ(v.x, start_velocity.x);
     }
+}
+
+// --- changes found by the state they lead to ---------------------------------
+
+// Within an animation a position names one state and a state one position,
+// so finding a change by its state gives back the position.
+TEST(character_state_table, EachAnimationsPositionsAndStatesMatchOneToOne) {
+    for (int anim = 0; anim < 160; ++anim) {
+        std::map<int, int> state_at, position_of;
+        for (uint16_t movetype : {1, 4})
+            for (const control_record& c : all_records()) {
+                const state_decision d = character_decide(anim, movetype, c);
+                if (d.outcome != state_outcome::change && d.outcome != state_outcome::take) {
+                    EXPECT_EQ(d.state, player_state::none) << "animation " << anim;
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message() << "animation " << anim << " position " << d.value);
+                auto s = state_at.emplace(d.value, d.state);
+                EXPECT_EQ(s.first->second, d.state);
+                if (d.state == player_state::none) continue;
+                auto p = position_of.emplace(d.state, d.value);
+                EXPECT_EQ(p.first->second, d.value);
+            }
+    }
+    EXPECT_EQ(character_decide(103, 1, keys("fwd")).state, player_state::run);
+    EXPECT_EQ(character_decide(96, 1, keys("action fwd")).state, player_state::climb_up);
+}
+
+// char_state_ids for the scope, then the code's default again.
+struct states_by_id {
+    explicit states_by_id(float on) {
+        if (!cvar_find("char_state_ids")) cvar_register_defaults();
+        cvar_set_value("char_state_ids", on);
+    }
+    ~states_by_id() { cvar_set_value("char_state_ids", 0.0f); }
+};
+
+// Standing (103) lists only the run and the walk, in that order; hanging
+// (96) only the shimmy left and the climb, leading to 150 and 151.
+std::vector<animation_spec> reordered_specs() {
+    std::vector<animation_spec> specs = player_specs();
+    specs[103].state_changes = {{{0, 9, 5, 0}}, {{0, 9, 6, 0}}};
+    specs[103].change_states = {player_state::run, player_state::walk};
+    specs[96].state_changes = {{{0, 9, 150, 1}}, {{0, 9, 151, 1}}};
+    specs[96].change_states = {player_state::hang_left, player_state::climb_up};
+    return specs;
+}
+
+struct by_state_case {
+    const char* what;
+    float by_state;
+    int anim;
+    const char* keys;
+    int anim_after, frame_after;
+};
+
+TEST(character_state_applied, ByStateTheChangeIsFoundWhereverTheModelListsIt) {
+    const by_state_case cases[] = {
+        {"forward by position takes the first generation's run slot: the walk", 0, 103, "fwd", 6, 0},
+        {"forward by state runs", 1, 103, "fwd", 5, 0},
+        {"Shift and forward by state walks", 1, 103, "fwd walk", 6, 0},
+        {"back by state: no way to the hop, plays on", 1, 103, "back", 103, 3},
+        {"back by position: past the list, plays on", 0, 103, "back", 103, 3},
+        {"the climb by state, whatever the frame", 1, 96, "action fwd", 151, 1},
+        {"the climb by position takes the shimmy", 0, 96, "action fwd", 150, 1},
+        {"the handstand by state: no way, nothing happens", 1, 96, "action fwd walk", 96, 2},
+        {"an unlisted state on a short list plays on", 1, 0, "fwd walk", 0, 3},
+    };
+    for (const by_state_case& k : cases) {
+        SCOPED_TRACE(k.what);
+        states_by_id on(k.by_state);
+        player_on_model p(reordered_specs());
+        p.start(k.anim, 2);
+        control_record c = keys(k.keys);
+        character_state_machine(*p.player, c, 1.0f);
+        EXPECT_EQ(p.player->anim, k.anim_after);
+        EXPECT_EQ(p.player->frame, k.frame_after);
+    }
+}
+
+TEST(character_state_applied, FindingAChangeNeverReadsPastTheModel) {
+    player_on_model p(reordered_specs());
+    p.start(103, 0);
+    EXPECT_EQ(character_find_change(*p.player, player_state::run), 0);
+    EXPECT_EQ(character_find_change(*p.player, player_state::walk), 1);
+    EXPECT_EQ(character_find_change(*p.player, player_state::stop), -1);
+    EXPECT_EQ(character_find_change(*p.player, player_state::none), -1);
+    p.player->anim = player_animations;  // past the model's animations
+    EXPECT_EQ(character_find_change(*p.player, player_state::run), -1);
+    p.player->anim = -1;
+    EXPECT_EQ(character_find_change(*p.player, player_state::run), -1);
+    entity_ptr no_model(entity_new());
+    EXPECT_EQ(character_find_change(*no_model, player_state::run), -1);
+
+    states_by_id on(1);
+    p.player->anim = player_animations;
+    control_record c = keys("fwd");
+    character_state_machine(*p.player, c, 1.0f);
+    EXPECT_EQ(p.player->anim, player_animations);
 }
 
 }  // namespace

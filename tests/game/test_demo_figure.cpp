@@ -32,6 +32,7 @@
 #include "level_writer/demo_level.h"
 #include "level_writer/write_level.h"
 #include "physics/physics.h"
+#include "state_rules_check.h"
 #include "support/fatal_catcher.h"
 #include "support/temp_workdir.h"
 #include "world/model.h"
@@ -169,10 +170,18 @@ std::string path_text(const std::vector<int>& path) {
     return s;
 }
 
+TEST_F(demo_figure_test, the_state_machines_rules_name_the_states_the_figures_lists_keep_at_their_positions) {
+    expect_rules_fit_the_model(model());
+}
+
+// Whether the state machine finds the changes by position or by state.
 TEST_F(demo_figure_test, every_key_combination_leads_where_its_name_says_and_back_to_standing) {
-    for (int start : {anim::stand, anim::stand_still}) {
+    for (int run = 0; run < 4; ++run) {
+        const float by_state = static_cast<float>(run / 2);
+        const int start = run % 2 ? anim::stand_still : anim::stand;
+        cvar_set_value("char_state_ids", by_state);
         for (const graph_case& k : graph_cases()) {
-            SCOPED_TRACE(testing::Message() << k.name << ", from " << start);
+            SCOPED_TRACE(testing::Message() << k.name << ", from " << start << ", char_state_ids " << by_state);
             entity& p = player();
             p.rot = {0, 0, 0};
             p.anim_mode = 0;

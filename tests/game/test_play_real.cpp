@@ -3,7 +3,7 @@
 // loads them, then frames of the game update. The player comes to rest on
 // the floor under it, a one-second frame does not drop it through, W runs
 // it and it stays on floors, and a thrown ball ends at rest on a floor in a
-// room.
+// room. The state machine's rules fit the player's state-change lists.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +19,7 @@
 #include "level/textiles.h"
 #include "physics/physics.h"
 #include "support/fatal_catcher.h"
+#include "state_rules_check.h"
 #include "support/test_levels.h"
 #include "world/world.h"
 #include "world/world_build.h"
@@ -65,6 +66,12 @@ TEST_F(play_real_test, the_player_comes_to_rest_on_the_floor_under_it) {
     EXPECT_NE(player().ref->room, nullptr);
     EXPECT_EQ(player().movetype, 1);
     EXPECT_EQ(player().anim, 103);
+}
+
+// So the state machine makes the same choices whether it finds a change by
+// its position or by its state.
+TEST_F(play_real_test, the_state_machines_rules_name_the_states_the_players_lists_keep_at_their_positions) {
+    expect_rules_fit_the_model(*player().model);
 }
 
 TEST_F(play_real_test, a_one_second_frame_does_not_drop_the_player_through_the_floor) {

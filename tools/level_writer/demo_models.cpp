@@ -484,13 +484,15 @@ void build_figure_tree(level& l) {
     }
 }
 
-// State ids, which the engine keeps but never reads; numbered the way the
-// first generation numbers the player's states.
+// State ids, numbered the way every generation numbers the player's states:
+// the character state machine finds each state change by the state it
+// leads to.
 enum state : uint16_t {
     st_walk = 0, st_run = 1, st_stop = 2, st_forward_jump = 3, st_back = 5, st_turn_right = 6,
-    st_turn_left = 7, st_fall = 9, st_reach = 11, st_jump_prepare = 15, st_walk_back = 16,
-    st_fast_turn = 20, st_step_right = 21, st_step_left = 22, st_roll = 23, st_back_jump = 25,
-    st_right_jump = 26, st_up_jump = 28, st_left_jump = 27, st_land = 24
+    st_turn_left = 7, st_death = 8, st_fall = 9, st_hang = 10, st_reach = 11, st_jump_prepare = 15,
+    st_walk_back = 16, st_fast_turn = 20, st_step_right = 21, st_step_left = 22, st_back_jump = 25,
+    st_right_jump = 26, st_left_jump = 27, st_up_jump = 28, st_push_ready = 38, st_pickup = 39,
+    st_roll = 45, st_swan_dive = 52
 };
 
 std::vector<animation_plan> figure_animations() {
@@ -556,11 +558,11 @@ std::vector<animation_plan> figure_animations() {
     a[jump_back] = {40, 1, 20, 0, land, 0, st_back_jump, {}, [](double t) { return jump_at(t, -1, 0); }};
     a[jump_left] = {40, 1, 20, 0, land, 0, st_left_jump, {}, [](double t) { return jump_at(t, 0, -1); }};
     a[jump_right] = {40, 1, 20, 0, land, 0, st_right_jump, {}, [](double t) { return jump_at(t, 0, 1); }};
-    a[land] = {8, 1, 7, -1, stand_still, 0, st_land, {}, land_at};
+    a[land] = {8, 1, 7, -1, stand_still, 0, st_stop, {}, land_at};
     a[running_jump] = {30, 1, 55, 0, fall, 0, st_forward_jump, {}, running_jump_at};
     a[fall] = {12, 1, 55, 0, land, 0, st_fall, {}, fall_at};
     a[roll] = {24, 1, 22, 0, stand_still, 0, st_roll, {}, roll_at};
-    a[reach] = {30, 1, 0, 0, stand_still, 0, st_reach, {}, reach_at};
+    a[reach] = {30, 1, 0, 0, stand_still, 0, st_pickup, {}, reach_at};
 
     // State changes, at the positions the character state machine names.
     a[run].changes = {{st_walk, {all(run, walk)}}, {st_stop, {all(run, run_to_stand)}},
@@ -573,14 +575,14 @@ std::vector<animation_plan> figure_animations() {
             {st_back, {all(s, step_back)}},             // 2 back
             {st_turn_right, {all(s, turn_right)}},      // 3 right
             {st_turn_left, {all(s, turn_left)}},        // 4 left
-            {st_stop, {}},                              // 5 not asked for
+            {st_death, {}},                             // 5 not asked for
             {st_jump_prepare, {all(s, jump_prepare)}},  // 6 jump with a direction
             {st_walk_back, {all(s, walk_back)}},        // 7 back with Shift
             {st_step_right, {all(s, sidestep_right)}},  // 8 right with Shift
             {st_step_left, {all(s, sidestep_left)}},    // 9 left with Shift
-            {st_jump_prepare, {all(s, jump_prepare)}},  // 10 jump on the spot
-            {st_stop, {}},                              // 11 not asked for
-            {st_reach, {all(s, reach)}},                // 12 action
+            {st_up_jump, {all(s, jump_prepare)}},       // 10 jump on the spot
+            {st_push_ready, {}},                        // 11 not asked for
+            {st_pickup, {all(s, reach)}},               // 12 action
         };
     }
     for (int s : {turn_right, turn_left}) {
@@ -599,15 +601,16 @@ std::vector<animation_plan> figure_animations() {
     a[jump_prepare].changes = {{st_forward_jump, {takeoff(jump_forward)}}, {st_back_jump, {takeoff(jump_back)}},
                                {st_right_jump, {takeoff(jump_right)}}, {st_left_jump, {takeoff(jump_left)}}};
     // Jumps land on their last frames: the landing, or the run.
-    a[jump_up].changes = {{st_land, {last(jump_up, land, 2)}}, {st_land, {last(jump_up, land, 2)}}, {st_reach, {}}};
+    a[jump_up].changes = {{st_stop, {last(jump_up, land, 2)}}, {st_fall, {last(jump_up, land, 2)}}, {st_hang, {}}};
     a[jump_forward].changes = {{st_run, {last(jump_forward, run, 2)}},
-                               {st_land, {last(jump_forward, land, 2)}},
+                               {st_stop, {last(jump_forward, land, 2)}},
                                {st_fall, {}},
                                {st_reach, {}},
-                               {st_fall, {}}};
+                               {st_swan_dive, {}}};
     for (int s : {jump_back, jump_left, jump_right})
-        a[s].changes = {{st_land, {last(s, land, 2)}}, {st_land, {last(s, land, 2)}}};
-    a[fall].changes = {{st_land, {last(fall, land)}}};
+        a[s].changes = {{st_stop, {last(s, land, 2)}}, {st_fall, {last(s, land, 2)}}};
+    // The fall lands through its change to the run state, as the first generation's does.
+    a[fall].changes = {{st_run, {last(fall, land)}}};
     return a;
 }
 
