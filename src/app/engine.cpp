@@ -32,6 +32,7 @@
 #include "render/renderer.h"
 #include "render/view.h"
 #include "world/world.h"
+#include "world/world_commands.h"
 
 SDL_Surface* screen_surface = nullptr;
 
@@ -177,6 +178,7 @@ void engine_init() {
     mark_start(mark_console);
     app_register_commands();
     game_register_commands();
+    world_register_commands();
     save_set_level_loader(load_level);
     renderer_init();
     camera_init(engine_camera);

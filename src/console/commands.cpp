@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -105,6 +107,21 @@ void dispatch(command_args& args, const char* word) {
 }
 
 }  // namespace
+
+bool command_parse_int(const char* text, long& out) {
+    if (!text || !text[0]) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = strtol(text, &end, 10);
+    return *end == 0 && errno == 0;
+}
+
+bool command_parse_float(const char* text, float& out) {
+    if (!text || !text[0]) return false;
+    char* end = nullptr;
+    out = strtof(text, &end);
+    return *end == 0 && std::isfinite(out);
+}
 
 const char* command_args::next() {
     pos = next_token(pos, token.data(), token.size());

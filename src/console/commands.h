@@ -27,6 +27,11 @@ constexpr int help_order_later = 1000;
 
 using command_handler = void (*)(command_args& args);
 
+// The whole text as a decimal integer in long's range, or as a finite
+// number; false for anything else (an empty text too).
+bool command_parse_int(const char* text, long& out);
+bool command_parse_float(const char* text, float& out);
+
 // Adds a command, or replaces the one of that name. help may be nullptr.
 void command_register(const char* name, command_handler run, const char* help = nullptr,
                       int help_order = 0);

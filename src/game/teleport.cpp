@@ -1,6 +1,5 @@
 #include "game/teleport.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -42,21 +41,6 @@ float floor_height(float x, float y, const sector& s) {
     const vector3 to = {x, y, static_cast<float>(s.floor) - 256.0f};
     const float f = sweep_sphere(1.0f, from, to);
     return f < 1.0f ? from.z + (to.z - from.z) * f - 1.0f : static_cast<float>(s.floor);
-}
-
-bool parse_int(const char* text, long& out) {
-    if (!text[0]) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = strtol(text, &end, 10);
-    return *end == 0 && errno == 0;
-}
-
-bool parse_float(const char* text, float& out) {
-    if (!text[0]) return false;
-    char* end = nullptr;
-    out = strtof(text, &end);
-    return *end == 0 && std::isfinite(out);
 }
 
 // Free look and noclip fly the camera; a world without a player too.
@@ -140,7 +124,7 @@ floor_spot item_spot(world& w, const level_item& item, float& heading) {
 
 void tp_item(world& w, const char* text) {
     long index = 0;
-    if (!parse_int(text, index)) {
+    if (!command_parse_int(text, index)) {
         console_print("Usage: tp ROOM | tp X Y Z | tp item N");
         return;
     }
@@ -173,10 +157,10 @@ void command_tp(command_args& args) {
     vector3 p;
     if (first == "item" && !second.empty() && third.empty()) {
         tp_item(w, second.c_str());
-    } else if (!first.empty() && second.empty() && parse_int(first.c_str(), index)) {
+    } else if (!first.empty() && second.empty() && command_parse_int(first.c_str(), index)) {
         tp_room(w, index);
-    } else if (fourth.empty() && parse_float(first.c_str(), p.x) && parse_float(second.c_str(), p.y) &&
-               parse_float(third.c_str(), p.z)) {
+    } else if (fourth.empty() && command_parse_float(first.c_str(), p.x) && command_parse_float(second.c_str(), p.y) &&
+               command_parse_float(third.c_str(), p.z)) {
         tp_point(w, p);
     } else {
         console_print("Usage: tp ROOM | tp X Y Z | tp item N");

@@ -71,7 +71,7 @@ tr5_room_header read_header(SDL_RWops* src, tr_room& room) {
     expect(read_bitu32(src) == separator, "read_tr5_room: seperator4 has wrong value");
     expect(read_bitu32(src) == separator, "read_tr5_room: seperator5 has wrong value");
     expect(read_bitu32(src) == 0xFFFFFFFF, "read_tr5_room: seperator6 has wrong value");
-    read_bit16(src);  // alternate room, not kept
+    room.alternate_room = read_bit16(src);  // -1 for none, as in the other generations
     room.flags = read_bitu16(src);
     for (int i = 0; i < 3; ++i) read_bitu32(src);
     uint32_t s7 = read_bitu32(src);
@@ -191,7 +191,6 @@ void read_tr5_room(SDL_RWops* src, tr_room& room) {
 
     room.ambient_intensity1 = room.ambient_intensity2 = 0x7FFF;
     room.light_mode = 0;
-    room.alternate_room = 0;
     tr5_room_header h = read_header(s, room);
 
     array_resize(room.lights, room.num_lights);

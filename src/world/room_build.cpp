@@ -316,6 +316,11 @@ void room_build(uint32_t index, room& r, world& w, const tr_level& level, const 
     const tr_room& src = level.rooms[index];
     r.index = index;
     r.flags = src.flags;
+    const uint32_t room_count = level.rooms.count();
+    r.alternate_room = src.alternate_room >= 0 && static_cast<uint32_t>(src.alternate_room) < room_count
+                           ? src.alternate_room
+                           : -1;
+    r.alternate_of = -1;
     r.in_visible_list = 0;
     r.objects = nullptr;
     r.near_count = 0;

@@ -131,6 +131,8 @@ constexpr uint16_t room_near_capacity = 64;
 struct room {
     uint32_t index = 0;
     uint32_t flags = 0;  // bit 0: water
+    int32_t alternate_room = -1;  // the room that takes its place when the level flips it; -1 none
+    int32_t alternate_of = -1;    // the room whose place it takes; -1 none
     uint8_t in_visible_list = 0;
     std::unique_ptr<render_mesh> mesh;  // none when the level room has no faces
     uint32_t static_count = 0;

@@ -82,6 +82,8 @@ void world_build(world& w, tr_level& level) {
     for (uint32_t i = 0; i < room_count; ++i) room_build(i, w.rooms[i], w, level, scope.scripts, statics);
     for (uint32_t i = 0; i < room_count; ++i) room_link_sectors(w, level, i);
     for (room& r : w.rooms) room_build_near_list(r);
+    for (room& r : w.rooms)
+        if (r.alternate_room >= 0) w.rooms[r.alternate_room].alternate_of = static_cast<int32_t>(r.index);
 
     model_table_build(w, level);
     items_build(w, level, scope.scripts);

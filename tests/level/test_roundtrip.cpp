@@ -273,7 +273,7 @@ void expect_room(const lw::room& d, const tr_room& r, int32_t v) {
         EXPECT_EQ(rs.object_id, ds.object_id);
     }
 
-    EXPECT_EQ(r.alternate_room, tr5 ? 0 : d.alternate_room);
+    EXPECT_EQ(r.alternate_room, d.alternate_room);
     EXPECT_EQ(r.flags, d.flags);
     bool extra = v == lw::tr3 || fourth_gen(v);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(r.extra_bytes[k], extra ? uint8_t(d.extra_bytes[k] * 4) : 0);

@@ -55,7 +55,7 @@ lw::room layered_room() {
     r.colour_bgra[1] = 51;
     r.colour_bgra[2] = 102;
     r.colour_bgra[3] = 255;
-    r.alternate_room = 5;  // not kept
+    r.alternate_room = 5;
     r.flags = 0x0042;
     for (int i = 0; i < 16; ++i) r.vertices.push_back(vertex(int16_t(i * 10), int16_t(-i), int16_t(i * 3), uint8_t(i)));
     r.rectangles = {{{0, 1, 2, 3}, 7, 1}, {{6, 7, 8, 9}, 8, 0}, {{0, 1, 2, 5}, 9, 2}};
@@ -153,7 +153,8 @@ TEST(Tr5Layout, RoomHeaderLightsAndStaticMeshes) {
     EXPECT_EQ(room.ambient_intensity1, 0x7FFF);
     EXPECT_EQ(room.ambient_intensity2, 0x7FFF);
     EXPECT_EQ(room.light_mode, 0);
-    EXPECT_EQ(room.alternate_room, 0);
+    // Kept, unlike the classic reader's 0, so that "none" (-1) is not room 0.
+    EXPECT_EQ(room.alternate_room, 5);
     EXPECT_EQ(room.flags, 0x0042);
     EXPECT_EQ(room.num_sprites, 0u);
     EXPECT_EQ(room.sprites.count(), 0u);
