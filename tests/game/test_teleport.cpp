@@ -211,7 +211,7 @@ TEST_F(teleport_test, bad_cases_say_why_and_change_nothing) {
             SCOPED_TRACE(c.line);
             const snapshot before = now();
             const std::string reply =
-                c.reply ? c.reply : "No item " + std::string(c.line + 8) + ": " + no_item;
+                c.reply ? c.reply : "No item " + std::string(c.line).substr(8) + ": " + no_item;
             EXPECT_EQ(replies(c.line), std::vector<std::string>{reply});
             EXPECT_TRUE(now() == before);
         }
