@@ -148,6 +148,7 @@ int engine_main() {
     // save keeps its previous file) instead of ending the process.
     signal(SIGXFSZ, SIG_IGN);
     save_remove_stale_temporaries();
+    log_keep_bounded("d_log.txt");
     try {
         cvar_register_defaults();
         config_read();

@@ -26,7 +26,7 @@ int parse_block(const char** pos, const char* unknown_format, const block_proper
     char token[block_token_size];
     *pos = next_token(*pos, token, block_name_size);
     if (!is(token, "{")) {
-        log_append("d_log.txt", "Parse error: Expected '{'\n");
+        log_problem("Parse error: Expected '{'\n");
         return -1;
     }
     int count = 0;
@@ -36,7 +36,7 @@ int parse_block(const char** pos, const char* unknown_format, const block_proper
         if (property(token, pos))
             count++;
         else if (!is(token, "{") && !is(token, "}"))
-            log_append("d_log.txt", unknown_format, token);
+            log_problem(unknown_format, token);
         if (is(token, "}")) break;
     }
     return count;
@@ -106,8 +106,13 @@ int parse_cvars(const char** pos) {
         cvar* record = cvar_find(name);
         if (!record) return false;
         // Read into the block's buffer: a value "}" is stored and ends the block.
-        *p = next_token(*p, name, block_token_size);
-        if (name[0]) cvar_set_string(record->name, name);
+        bool cut = false;
+        *p = next_token(*p, name, block_token_size, &cut);
+        if (cut)
+            log_problem("\tScript error: CVAR \"%s\" value longer than %zu characters; it stays \"%s\"\n",
+                        record->name, block_token_size - 1, record->text);
+        else if (name[0])
+            cvar_set_string(record->name, name);
         return true;
     });
 }
@@ -128,6 +133,7 @@ void config_read() {
     }
     text.push_back(0);
 
+    log_problems problems("config.cfg");
     const char* pos = text.data();
     char token[block_name_size];
     while (pos) {
@@ -139,6 +145,6 @@ void config_read() {
         else if (is(token, "cvars"))
             parse_cvars(&pos);
         else if (pos)
-            log_append("d_log.txt", "\tScript error: config have no property: %s\n", token);
+            log_problem("\tScript error: config have no property: %s\n", token);
     }
 }

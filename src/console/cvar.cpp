@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "console/log.h"
 #include "console/tokenizer.h"
 
 namespace {
@@ -200,6 +201,12 @@ int cvar_set_value(const char* name, float x) {
 int cvar_set_string(const char* name, const char* text) {
     cvar* record = cvar_find(name);
     if (!record || !text) return -1;
+    // A path cut short would name another file.
+    if (record->text != record->own_text && strlen(text) >= record->text_size) {
+        warning("Cvar \"%s\" holds paths of at most %u characters; it stays \"%s\"", record->name,
+                record->text_size - 1, record->text);
+        return -1;
+    }
     set_text(record, text);
     return 0;
 }

@@ -69,7 +69,8 @@ struct cvar_cached {
 // Every indexed name, in name order.
 std::vector<const char*> cvar_names();
 
-// 0 on success, -1 when there is no such cvar (or no text).
+// 0 on success, -1 when there is no such cvar (or no text), or, with a
+// warning, for a path longer than its cvar holds (it is never cut).
 int cvar_set_value(const char* name, float x);           // text = "%f" of x
 int cvar_set_string(const char* name, const char* text); // value = atof(text)
 

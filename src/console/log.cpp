@@ -1,58 +1,146 @@
 #include "console/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/console.h"
 
 namespace {
-char log_buffer[4096];
+
 fatal_handler installed_fatal_handler = nullptr;
+fatal_place installed_fatal_place = nullptr;
+
+// The scope that counts problems, and its count.
+struct problem_count {
+    bool active = false;
+    long long seen = 0;
+} problems;
+
+// The whole formatted text, however long.
+std::string formatted(const char* format, va_list args) {
+    char small[1024];
+    va_list copy;
+    va_copy(copy, args);
+    const int length = vsnprintf(small, sizeof(small), format, copy);
+    va_end(copy);
+    if (length < 0) return std::string();
+    if (static_cast<size_t>(length) < sizeof(small)) return std::string(small, static_cast<size_t>(length));
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+void append_text(const char* path, const std::string& text) {
+    if (text.empty()) return;
+    FILE* file = fopen(path, "a");
+    if (!file) file = fopen(path, "w");
+    if (!file) return;
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+}
+
+// 899999 as "899,999".
+std::string grouped(long long n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
 }  // namespace
 
 void log_append(const char* path, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(log_buffer, sizeof(log_buffer), format, args);
+    const std::string text = formatted(format, args);
     va_end(args);
+    append_text(path, text);
+}
 
-    FILE* file = fopen(path, "a");
-    if (!file) file = fopen(path, "w");
-    if (!file) return;
-    fwrite(log_buffer, 1, strlen(log_buffer), file);
-    fclose(file);
+void log_problem(const char* format, ...) {
+    if (problems.active && ++problems.seen > log_problem_lines) return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatted(format, args);
+    va_end(args);
+    append_text("d_log.txt", text);
+}
+
+log_problems::log_problems(std::string file) : file_(std::move(file)), outer_(!problems.active) {
+    if (!outer_) return;
+    problems.active = true;
+    problems.seen = 0;
+}
+
+log_problems::~log_problems() {
+    if (!outer_) return;
+    const long long more = problems.seen - log_problem_lines;
+    problems = problem_count();
+    if (more > 0) log_append("d_log.txt", "\u2026 and %s more in %s\n", grouped(more).c_str(), file_.c_str());
+}
+
+bool log_keep_bounded(const char* path) {
+    const int fd = ::open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    bool kept = true;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > log_max_bytes) {
+        // The newest half of the bound, from the first line that starts in it.
+        const size_t keep = log_max_bytes / 2;
+        std::vector<char> tail(keep);
+        const ssize_t got = ::pread(fd, tail.data(), keep, st.st_size - static_cast<off_t>(keep));
+        const char* end = got == static_cast<ssize_t>(keep) ? static_cast<const char*>(memchr(tail.data(), '\n', keep)) : nullptr;
+        const size_t skip = end ? static_cast<size_t>(end - tail.data()) + 1 : keep;
+        const size_t rest = keep - skip;
+        kept = got == static_cast<ssize_t>(keep) && ::pwrite(fd, tail.data() + skip, rest, 0) == static_cast<ssize_t>(rest) &&
+               ::ftruncate(fd, static_cast<off_t>(rest)) == 0;
+    }
+    ::close(fd);
+    return kept;
 }
 
 void fatal_error(const char* format, ...) {
-    char message[4096];
     va_list args;
     va_start(args, format);
-    vsnprintf(message, sizeof(message), format, args);
+    const std::string message = formatted(format, args);
     va_end(args);
 
-    log_append("d_log.txt", "System error: %s\n", message);
-    fprintf(stderr, "System error: %s\n", message);
+    std::string text = "System error: " + message + "\n";
+    std::string where;
+    if (installed_fatal_place && installed_fatal_place(where)) text += "\t" + where + "\n";
+    append_text("d_log.txt", text);
+    fputs(text.c_str(), stderr);
     fflush(stderr);
-    if (installed_fatal_handler) installed_fatal_handler(message);
+    if (installed_fatal_handler) installed_fatal_handler(message.c_str());
     exit(1);  // no handler, or one that broke its promise to leave
 }
 
 void warning(const char* format, ...) {
-    char message[4096];
     va_list args;
     va_start(args, format);
-    vsnprintf(message, sizeof(message), format, args);
+    const std::string message = formatted(format, args);
     va_end(args);
 
-    fprintf(stderr, "Warning: %s\n", message);
+    fprintf(stderr, "Warning: %s\n", message.c_str());
     fflush(stderr);
-    console_printf("Warning: %s", message);
+    console_printf("Warning: %s", message.c_str());
 }
 
 fatal_handler set_fatal_handler(fatal_handler handler) {
     fatal_handler previous = installed_fatal_handler;
     installed_fatal_handler = handler;
+    return previous;
+}
+
+fatal_place fatal_set_place(fatal_place place) {
+    fatal_place previous = installed_fatal_place;
+    installed_fatal_place = place;
     return previous;
 }

@@ -14,8 +14,9 @@ bool is_delimiter(char c) { return c && strchr("{}:'()", c) != nullptr; }
 
 }  // namespace
 
-const char* next_token(const char* pos, char* token, size_t size) {
+const char* next_token(const char* pos, char* token, size_t size, bool* cut) {
     token[0] = 0;
+    if (cut) *cut = false;
     if (!pos) return nullptr;
 
     for (;;) {
@@ -32,7 +33,10 @@ const char* next_token(const char* pos, char* token, size_t size) {
 
     size_t length = 0;
     auto keep = [&](char c) {
-        if (length + 1 < size) token[length++] = c;
+        if (length + 1 < size)
+            token[length++] = c;
+        else if (cut)
+            *cut = true;
     };
 
     if (is_delimiter(*pos)) {

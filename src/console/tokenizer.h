@@ -15,7 +15,8 @@ constexpr size_t path_token_size = 4097;
 
 // Writes the next token into token (size bytes, size >= 1) and returns the
 // position after it, or nullptr (with an empty token) at the end of the text.
-const char* next_token(const char* pos, char* token, size_t size);
+// With `cut` given, it tells whether the token was longer than the buffer.
+const char* next_token(const char* pos, char* token, size_t size, bool* cut = nullptr);
 
 template <size_t N>
 const char* next_token(const char* pos, char (&token)[N]) {

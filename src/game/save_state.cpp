@@ -222,10 +222,16 @@ int load_state(const char* name) {
     }
     text.push_back(0);
 
+    log_problems problems(save_path(name));
     const char* pos = text.data();
     const int version = token_int(&pos);
     char token[path_token_size];
-    pos = next_token(pos, token);
+    bool cut = false;
+    pos = next_token(pos, token, sizeof(token), &cut);
+    if (cut) {
+        warning("Save \"%s\" names a level path longer than %zu characters", name, sizeof(token) - 1);
+        return 0;
+    }
     const char* current = cvar_get_string("game_level");
     if (!current || strcmp(token, current) != 0) {
         // The loader sets game_level and engine_version itself; a level it
@@ -254,7 +260,7 @@ int parse_entity_block(const char** pos, world& w, entity* character) {
         return -1;
     }
     if (!is(token, "{")) {
-        log_append("d_log.txt", "Parse error: Expected '{'\n");
+        log_problem("Parse error: Expected '{'\n");
         *pos = after_open;
         return -1;
     }

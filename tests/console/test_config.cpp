@@ -2,17 +2,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/engine.h"
 #include "console/config.h"
 #include "console/console.h"
 #include "console/cvar.h"
+#include "console/log.h"
 #include "console_fixture.h"
 #include "console/read_file.h"
 #include "console/tokenizer.h"
@@ -154,6 +157,14 @@ TEST_F(config_test, LevelPathsOfAnyLengthAreKeptWhole) {
         EXPECT_EQ(cvar_get_string("game_level"), path) << length;
         EXPECT_EQ(cvar_get_value("mlook"), 0.0f) << "the block goes on after the path";
     }
+    // A longer path is refused, never cut to another file's name.
+    const std::string kept = cvar_get_string("game_level");
+    const std::string longer(5000, 'd');
+    EXPECT_EQ(read_config("cvars { game_level \"" + longer + "\" mlook 1 }"),
+              "\tScript error: CVAR \"game_level\" value longer than 4096 characters; it stays \"" + kept + "\"\n");
+    EXPECT_EQ(cvar_get_string("game_level"), kept);
+    EXPECT_EQ(cvar_get_value("mlook"), 1.0f);
+    std::remove("d_log.txt");
     // Other cvars keep their 64-byte texts.
     read_config("cvars { mlook " + std::string(100, '7') + " }");
     EXPECT_EQ(cvar_get_string("mlook"), std::string(63, '7'));
@@ -182,7 +193,8 @@ TEST_F(config_test, HostileWholeFilesAreRefusedOrReadSafely) {
             std::istringstream lines(log);
             for (std::string line; std::getline(lines, line);) {
                 EXPECT_TRUE(line.rfind("\tScript error: config have no property: ", 0) == 0 ||
-                            line.rfind("Parse error: ", 0) == 0)
+                            line.rfind("Parse error: ", 0) == 0 ||
+                            (line.rfind("\u2026 and ", 0) == 0 && line.find(" more in config.cfg") != std::string::npos))
                     << line;
             }
         }
@@ -343,6 +355,27 @@ TEST_F(config_test, HostileFilesLeaveAWorkingConsole) {
         EXPECT_LT(strlen(console_state.lines[1].data()), static_cast<size_t>(console_state.line_size));
         console_release();
     }
+}
+
+TEST_F(config_test, AFloodOfJunkLogsAFewLinesAndOneCount) {
+    // 4 MiB of one unknown word after another.
+    std::string junk;
+    int words = 0;
+    while (junk.size() + 8 <= text_file_max_bytes) {
+        junk += "junk" + std::to_string(words++ % 1000) + "\n";
+    }
+    const std::string log = read_config(junk);
+    EXPECT_LT(log.size(), size_t{64} << 10);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(log.substr(at, end - at));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(log_problem_lines) + 1);
+    EXPECT_EQ(lines[0], "\tScript error: config have no property: junk0");
+    char count[96];
+    std::string grouped = std::to_string(words - log_problem_lines);
+    for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(static_cast<size_t>(at), ",");
+    std::snprintf(count, sizeof(count), "\u2026 and %s more in config.cfg", grouped.c_str());
+    EXPECT_EQ(lines.back(), count);
 }
 
 TEST_F(config_test, LogIsAppendedAcrossReads) {

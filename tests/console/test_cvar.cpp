@@ -176,9 +176,15 @@ TEST_F(cvar_store_test, PathCvarsKeepLongTexts) {
         ASSERT_EQ(cvar_set_string("game_level", cvar_get_string("game_level") + 1), 0);
         EXPECT_EQ(cvar_get_string("game_level"), path.substr(1)) << length;
     }
+    // A longer path would be cut to another file's name: it is refused.
+    const std::string kept = cvar_get_string("game_level");
     const std::string longer(5000, 'q');
-    ASSERT_EQ(cvar_set_string("game_level", longer.c_str()), 0);
-    EXPECT_EQ(cvar_get_string("game_level"), longer.substr(0, path_token_size - 1));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cvar_set_string("game_level", longer.c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Cvar \"game_level\" holds paths of at most 4096 "
+                                                      "characters; it stays \"" + kept + "\"\n");
+    EXPECT_EQ(cvar_get_string("game_level"), kept);
+    EXPECT_EQ(cvar_set_string("game_level", longer.substr(0, path_token_size - 1).c_str()), 0);
     ASSERT_EQ(cvar_set_value("game_level", 3.0e38f), 0);
     EXPECT_EQ(cvar_get_value("game_level"), 3.0e38f);
 

@@ -19,10 +19,11 @@ TEST_F(log_test, AppendKeepsEarlierText) {
     EXPECT_EQ(read_file("d_log.txt"), "first 1\nsecond two\n");
 }
 
-TEST_F(log_test, AppendCutsAt4095Characters) {
-    std::string text(5000, 'c');
+TEST_F(log_test, AppendKeepsLinesOfAnyLengthWholeWithTheirEnd) {
+    const std::string text(10000, 'c');
     log_append("long.txt", "%s\n", text.c_str());
-    EXPECT_EQ(read_file("long.txt"), std::string(4095, 'c'));
+    log_append("long.txt", "next\n");
+    EXPECT_EQ(read_file("long.txt"), text + "\nnext\n");
 }
 
 TEST_F(log_test, AppendToAnUnwritablePathIsSilent) {
@@ -40,16 +41,91 @@ TEST_F(log_test, FatalErrorAppendsOneSystemErrorLine) {
     EXPECT_EQ(err, "System error: bad room at 7\n");
 }
 
-TEST_F(log_test, LongFatalMessageIsCutWithoutLineEnd) {
-    std::string text(5000, 'f');
+TEST_F(log_test, LongFatalMessageIsWholeWithItsLineEnd) {
+    std::string text(10000, 'f');
     testing::internal::CaptureStderr();
     std::string message = fatal_message_of([&] { fatal_error("%s", text.c_str()); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "System error: " + text + "\n");
+    EXPECT_EQ(message, text);
+    EXPECT_EQ(read_file("d_log.txt"), "System error: " + text + "\n");
+}
+
+bool place_of_test(std::string& where) {
+    where = "in \"data/x.PHD\" at byte 1234";
+    return true;
+}
+
+bool nowhere(std::string&) { return false; }
+
+TEST_F(log_test, FatalErrorSaysWhereOnASecondLine) {
+    const fatal_place previous = fatal_set_place(place_of_test);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fatal_message_of([] { fatal_error("read_bitu16"); }), "read_bitu16");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fatal_set_place(nowhere), &place_of_test);
+    testing::internal::CaptureStderr();
+    fatal_message_of([] { fatal_error("elsewhere"); });
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(message, std::string(4095, 'f'));
-    std::string log = read_file("d_log.txt");
-    EXPECT_EQ(log.size(), 4095u);
-    EXPECT_EQ(log.rfind("System error: ", 0), 0u);
-    EXPECT_EQ(log.find('\n'), std::string::npos);
+    fatal_set_place(previous);
+    const std::string lines = "System error: read_bitu16\n\tin \"data/x.PHD\" at byte 1234\n";
+    EXPECT_EQ(err, lines);
+    EXPECT_EQ(read_file("d_log.txt"), lines + "System error: elsewhere\n");
+}
+
+TEST_F(log_test, RepeatedProblemsOfOneFileEndInOneCountLine) {
+    const struct {
+        int problems;
+        int verbatim;
+        const char* count_line;  // "" for none
+    } cases[] = {
+        {0, 0, ""},
+        {log_problem_lines, log_problem_lines, ""},
+        {log_problem_lines + 1, log_problem_lines, "\u2026 and 1 more in config.cfg\n"},
+        {900000 + log_problem_lines - 1, log_problem_lines, "\u2026 and 899,999 more in config.cfg\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problems);
+        std::remove("d_log.txt");
+        {
+            log_problems scope("config.cfg");
+            for (int i = 0; i < c.problems; i++) log_problem("problem %d\n", i);
+        }
+        std::string expected;
+        for (int i = 0; i < c.verbatim; i++) expected += "problem " + std::to_string(i) + "\n";
+        EXPECT_EQ(read_file("d_log.txt"), expected + c.count_line);
+    }
+    // Outside a scope every problem is written.
+    std::remove("d_log.txt");
+    std::string every;
+    for (int i = 0; i < log_problem_lines + 2; i++) {
+        log_problem("p%d\n", i);
+        every += "p" + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(read_file("d_log.txt"), every);
+}
+
+TEST_F(log_test, ALogPastTheBoundKeepsItsNewestHalfFromALineStart) {
+    // Lines of 100 bytes, numbered, past 1 MiB.
+    std::string text;
+    for (int i = 0; text.size() <= log_max_bytes + 5000; i++) {
+        std::string line = std::to_string(i);
+        text += line + std::string(99 - line.size(), '.') + "\n";
+    }
+    write_file("d_log.txt", text);
+    EXPECT_TRUE(log_keep_bounded("d_log.txt"));
+    const std::string kept = read_file("d_log.txt");
+    EXPECT_LE(kept.size(), log_max_bytes / 2);
+    EXPECT_GT(kept.size(), log_max_bytes / 2 - 100);
+    EXPECT_EQ(kept.size() % 100, 0u) << "whole lines only";
+    EXPECT_EQ(text.substr(text.size() - kept.size()), kept) << "the newest lines";
+
+    // At the bound, or not a regular file: left as it is.
+    const std::string at_bound(log_max_bytes, 'x');
+    write_file("d_log.txt", at_bound);
+    EXPECT_TRUE(log_keep_bounded("d_log.txt"));
+    EXPECT_EQ(read_file("d_log.txt"), at_bound);
+    EXPECT_TRUE(log_keep_bounded("missing.txt"));
+    EXPECT_FALSE(file_exists("missing.txt"));
 }
 
 TEST_F(log_test, FatalErrorWithoutHandlerEndsWithStatus1) {

@@ -68,6 +68,18 @@ TEST(next_token, LongTokensAreCutAndSkippedWhole) {
     EXPECT_EQ(tokens_of("\"" + quoted + "\" next"), (std::vector<std::string>{std::string(63, 'q'), "next"}));
     EXPECT_EQ(tokens_of("abcdef {", 4), (std::vector<std::string>{"abc", "{"}));
     EXPECT_EQ(tokens_of("x", 1), (std::vector<std::string>{""}));
+
+    // Whether a token was cut, for readers that refuse a cut path.
+    const struct {
+        std::string text;
+        bool cut;
+    } cases[] = {{"abc", false}, {"abcd", true}, {"\"abc\" x", false}, {"\"abcd\"", true}, {"", false}, {"{", false}};
+    for (const auto& c : cases) {
+        char token[4];
+        bool cut = !c.cut;
+        next_token(c.text.c_str(), token, sizeof(token), &cut);
+        EXPECT_EQ(cut, c.cut) << c.text;
+    }
 }
 
 TEST(next_token, ReturnsThePositionAfterTheToken) {

@@ -13,6 +13,7 @@
 
 #include "app/level_load.h"
 #include "console/commands.h"
+#include "console/log.h"
 #include "console/read_file.h"
 #include "support/hostile_files.h"
 #include "game/entities_build.h"
@@ -282,6 +283,49 @@ TEST_F(save_state_test, ParseProblemsGoToTheLogAndReadingGoesOn) {
               "\tScript error: Entity have no property: foo\n");
     EXPECT_EQ(player.rot.x, 10.0f);
     EXPECT_EQ(player.rot.z, 30.0f);
+}
+
+TEST_F(save_state_test, AFloodOfProblemsLogsAFewLinesAndOneCount) {
+    entity& player = add_player();
+    // 4 MiB: one block of unknown properties, then blocks that do not open.
+    std::string text = "3 \"data/x.PHD\"\nLARA {\n";
+    int unknown = 0;
+    while (text.size() < (size_t{2} << 20)) {
+        text += "x\n";
+        unknown++;
+    }
+    text += "move 1 }\n";
+    int unopened = 0;
+    while (text.size() + 7 <= text_file_max_bytes) {
+        text += "LARA x\n";
+        unopened++;
+    }
+    write_file("save/flood", text);
+    load_state("flood");
+    EXPECT_EQ(player.movetype, 1);
+    const std::string log = read_file("d_log.txt");
+    EXPECT_LT(log.size(), size_t{64} << 10);
+    EXPECT_EQ(log.substr(0, log.find('\n') + 1), "\tScript error: Entity have no property: x\n");
+    std::string grouped = std::to_string(unknown + unopened - log_problem_lines);
+    for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(static_cast<size_t>(at), ",");
+    const std::string count = "\u2026 and " + grouped + " more in save/flood\n";
+    ASSERT_GE(log.size(), count.size());
+    EXPECT_EQ(log.substr(log.size() - count.size()), count);
+}
+
+TEST_F(save_state_test, ALevelPathLongerThanAnyPathIsRefused) {
+    init_console(128);
+    entity& player = add_player();
+    player.movetype = 4;
+    write_file("save/long", "3 \"data/" + std::string(5000, 'l') + ".PHD\" LARA { move 1 }\n");
+    int loads = 0;
+    static int* counted;
+    counted = &loads;
+    save_set_level_loader([](const char*) { return ++*counted > 0; });
+    load_state("long");
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(player.movetype, 4);
+    EXPECT_EQ(line(1), "Warning: Save \"long\" names a level path longer than 4096 characters");
 }
 
 TEST_F(save_state_test, ParseEntityBlockCountsRecognisedProperties) {
