@@ -89,6 +89,19 @@ protected:
                 player_room(), engine_camera.current_room, cvar_get_value("free_look")};
     }
 
+    // LEVEL1.PHD from ENGINE_TEST_LEVELS; false (saying why) without it.
+    bool build_real_level1(std::string& why_not) {
+        std::string path;
+        for (const std::string& f : test_level_files(&why_not))
+            if (f.size() >= 10 && f.compare(f.size() - 10, 10, "LEVEL1.PHD") == 0) path = f;
+        if (path.empty()) {
+            if (why_not.empty()) why_not = "LEVEL1.PHD is not among the test levels";
+            return false;
+        }
+        build([&] { open_level(level_, path.c_str(), detect_level_version(path.c_str())); });
+        return true;
+    }
+
     std::vector<uint8_t> bytes_;
     tr_level level_;
 };
@@ -228,12 +241,8 @@ TEST_F(teleport_test, without_a_level_tp_says_so) {
 // Every room of a real level: the player ends on a floor inside it, or the
 // room is one the player cannot stand in and nothing moves.
 TEST_F(teleport_test, tp_to_every_room_of_the_real_level) {
-    REQUIRE_TEST_LEVELS(files);
-    std::string path;
-    for (const std::string& f : files)
-        if (f.size() >= 10 && f.compare(f.size() - 10, 10, "LEVEL1.PHD") == 0) path = f;
-    if (path.empty()) GTEST_SKIP() << "LEVEL1.PHD is not among the test levels";
-    build([&] { open_level(level_, path.c_str(), detect_level_version(path.c_str())); });
+    std::string why_not;
+    if (!build_real_level1(why_not)) GTEST_SKIP() << why_not;
     int placed = 0;
     for (uint32_t index = 0; index < engine_world.room_count; ++index) {
         SCOPED_TRACE("room " + std::to_string(index));
@@ -255,4 +264,39 @@ TEST_F(teleport_test, tp_to_every_room_of_the_real_level) {
         EXPECT_NEAR(at.z, floor_under(at), 8.0f);
     }
     EXPECT_GT(placed, static_cast<int>(engine_world.room_count) / 2);
+}
+
+// Every item of a real level, sprite items included: the player ends on a
+// floor next to it, or nothing moves and the reply says so.
+TEST_F(teleport_test, tp_to_every_item_of_the_real_level) {
+    std::string why_not;
+    if (!build_real_level1(why_not)) GTEST_SKIP() << why_not;
+    const std::vector<level_item>& items = engine_world.level_items;
+    ASSERT_FALSE(items.empty());
+    size_t placed = 0;
+    for (size_t index = 0; index < items.size(); ++index) {
+        SCOPED_TRACE("item " + std::to_string(index));
+        const snapshot before = now();
+        const std::vector<std::string> printed = replies(("tp item " + std::to_string(index)).c_str());
+        ASSERT_EQ(printed.size(), 1u);
+        if (printed[0].rfind("Player: ", 0) != 0) {
+            EXPECT_EQ(printed[0], "No floor for the player next to item " + std::to_string(index));
+            EXPECT_TRUE(now() == before);
+            continue;
+        }
+        placed++;
+        const vector3 away = entity_position(player()) - items[index].position;
+        EXPECT_NEAR(std::sqrt(away.x * away.x + away.y * away.y), 1024.0f, 0.5f);
+        play(1.0f);
+        const vector3 at = entity_position(player());
+        ASSERT_NE(player().ref->room, nullptr);
+        EXPECT_TRUE(room_contains_point(*player().ref->room, at + vector3{0, 0, 1}));
+        // The spot may be sloped: the capsule's round end rests on a slope
+        // of up to 45 degrees at most 128 * (sqrt(2) - 1) above the point
+        // under its axis.
+        const float above = at.z - floor_under(at);
+        EXPECT_GE(above, -8.0f);
+        EXPECT_LE(above, 56.0f);
+    }
+    EXPECT_GT(placed, items.size() / 2);
 }
