@@ -4,6 +4,7 @@
 
 #include "console/cvar.h"
 #include "game/camera.h"
+#include "game/character_ground.h"
 #include "game/character_state_machine.h"
 #include "game/entity.h"
 #include "physics/physics.h"
@@ -21,6 +22,7 @@ constexpr float camera_sphere = 8.0f;
 constexpr float carry_drop = 512.0f;
 
 cvar_cached distance_cvar{"cam_distance"};
+cvar_cached ground_cvar{"player_ground"};
 
 float cam_distance() { return distance_cvar.value(); }
 
@@ -49,10 +51,17 @@ void character_control(entity& player, float dt) {
     control_record& c = character_record;
     build_record(c, player, dt);
     character_state_machine(player, c, dt);
-    if (player.movetype == movetype_floor)
+    if (ground_cvar.value() != 0.0f && player.body) {
+        ground_update(player, dt);
+        if (player.movetype == movetype_floor) {
+            movement_step(player, c);
+            ground_steps(player, c, dt);
+        }
+    } else if (player.movetype == movetype_floor) {
         movement_step(player, c);
-    else if (player.movetype != movetype_freefall || player.body)
+    } else if (player.movetype != movetype_freefall || player.body) {
         player.movetype = movetype_floor;
+    }
     entity_update_transform(player);
     entity_update_volume(player);
     camera_follow(engine_camera, player);

@@ -438,7 +438,8 @@ void character_state_machine(entity& player, control_record& c, float dt) {
 }
 
 void jump_impulse(entity& player) {
-    if (!player.body || player.movetype == 4) return;
+    // Off the floor, even for the moment that still counts as standing.
+    if (!player.body || player.movetype == 4 || player.air_time > 0.0f) return;
     vector3 v = physics_body_velocity(player.body);
     v.z += 3000.0f;
     physics_body_set_velocity(player.body, v);

@@ -70,5 +70,5 @@ int character_find_change(const entity& player, uint16_t state);
 void character_state_machine(entity& player, control_record& c, float dt);
 
 // 3000 added to the z of the body's velocity, when the player has a body and
-// is not falling (movetype 4).
+// stands: not falling (movetype 4) and not off the floor at all (air_time).
 void jump_impulse(entity& player);

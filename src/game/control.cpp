@@ -4,6 +4,7 @@
 #include "game/camera.h"
 #include "game/character.h"
 #include "game/entity.h"
+#include "physics/physics.h"
 #include "world/world.h"
 
 control_state_t control_state;
@@ -50,6 +51,9 @@ void look_and_fly(float dt) {
     // Without a level every mode flies; a level without a player can only
     // be flown through.
     world& w = engine_world;
+    // Noclip carries the player anywhere; once it ends, a player outside the
+    // rooms goes back to where it last was inside.
+    if (w.player) physics_body_keep_in_level(w.player->body, noclip_cvar.value() != 1.0f);
     if (!w.loaded) {
         fly(dt, false);
     } else if (free_look_cvar.value() == 1.0f || !w.player) {

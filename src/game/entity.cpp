@@ -241,6 +241,8 @@ void entity_place_body(world& w, entity& e) {
     transform_point(p, e.transform, {0.0f, 0.0f, player_capsule_half_height});
     if (e.ref) e.ref->room = world_find_room_near(w, p, e.ref->room);
     physics_body_set_origin(e.body, p);
+    // Placed on purpose: where it was inside before does not hold it.
+    physics_body_forget_inside(e.body);
 }
 
 void entity_set_position(entity& e, const vector3& p) {

@@ -31,6 +31,7 @@ struct entity {
     uint16_t move_dir = 0;   // 1 forward, 2 backward, 4 left, 8 right
     int16_t anim_mode = 0;   // 0 normal, 2 hold the last frame, 3 next switch starts at its last frame
     uint16_t movetype = 0;   // player: 1 floor, 4 freefall
+    float air_time = 0.0f;   // player: seconds off the floor since it last stood
     uint8_t drawn = 0;       // already drawn this frame
     float speed = 0.0f;      // the animation's speed, plus its acceleration per frame change
     vector3 rot = {0, 0, 0};  // degrees: about Z, then the new X, then the new Y
@@ -89,8 +90,9 @@ void entity_set_position(entity& e, const vector3& p);
 // a mesh shape. Nothing without a model, a key frame or a physics world.
 void entity_build_bone_bodies(entity& e);
 // After the position was set from outside (a save): the body's origin and
-// the room from the capsule's centre above the position. Nothing without a
-// model or a body.
+// the room from the capsule's centre above the position, and the body
+// forgets where it last was inside a room. Nothing without a model or a
+// body.
 void entity_place_body(world& w, entity& e);
 
 // Pushes the entity's ref on the front of the room's objects.

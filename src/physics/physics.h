@@ -80,8 +80,8 @@ physics_body* player_body_new(const matrix4& transform, object_ref* ref);
 // A ball of radius 128 and mass 12 from pos along dir (unit) at 6000
 // units/s, with its own object_ref of kind free body whose room is in_room;
 // kept in the physics world's list of free bodies, which owns it. After every
-// substep its ref's room follows it (none once it is in no room) while it is
-// awake. With the cvar max_balls at N >= 1 the oldest free bodies are deleted
+// substep its ref's room follows it (none while it is in no room) while it is
+// awake, and it is kept in the level. With the cvar max_balls at N >= 1 the oldest free bodies are deleted
 // first so that at most N remain; with ball_sleep 1 the ball's spin fades
 // (angular damping) and it sleeps below speeds fitting the world's units.
 physics_body* spawn_ball(const vector3& pos, const vector3& dir, room* in_room);
@@ -118,6 +118,25 @@ void physics_step(float dt);
 // capsule and the free bodies are never hit. Rooms do not filter it. 1 as
 // well for from == to, a radius that is not above 0, or input not finite.
 float sweep_sphere(float radius, const vector3& from, const vector3& to);
+
+// The same sweep for the body's own shape (a capsule, a sphere) at its
+// rotation, from origin `from` to origin `to`, seeing only the objects the
+// body's room may touch (as the pair filter decides); 1 as well without a
+// body or for a shape that cannot be swept.
+float physics_body_sweep(const physics_body* body, const vector3& from, const vector3& to);
+// A sphere of the radius swept with the body's room filter.
+float physics_body_sweep_sphere(const physics_body* body, float radius, const vector3& from, const vector3& to);
+
+// Bodies kept in the level (the player's capsule and the balls from their
+// making on): after every substep one whose origin lies in no room, or in a
+// cell of its room that sector_is_solid marks, goes back at rest to the last
+// origin it had inside a room (none before the first). Switched off (noclip
+// flight carries the player anywhere) the body is not followed, so when it
+// is switched on again outside it goes back to where it last was inside.
+void physics_body_keep_in_level(physics_body* body, bool keep);
+// A body placed anew (a loaded save) has no last place inside until it is
+// in a room again.
+void physics_body_forget_inside(physics_body* body);
 
 // Collision objects in the world.
 int physics_object_count();

@@ -19,9 +19,11 @@ void forget(std::vector<physics_body*>& list, const physics_body* body) {
     list.erase(std::remove(list.begin(), list.end(), body), list.end());
 }
 
+}  // namespace
+
 // Bullet derives a kinematic body's velocity from where it was to where its
 // motion state now says, so only the other bodies jump outright.
-void place(physics_body* body, const btTransform& t) {
+void body_place(physics_body* body, const btTransform& t) {
     btRigidBody* b = body->body;
     b->setWorldTransform(t);
     if (!b->isKinematicObject()) b->setInterpolationWorldTransform(t);
@@ -31,7 +33,14 @@ void place(physics_body* body, const btTransform& t) {
     if (physics.world && b->getBroadphaseHandle()) physics.world->updateSingleAabb(b);
 }
 
-}  // namespace
+void body_keep_in_level(physics_body* body, bool keep) {
+    if (body->keep_in_level == keep) return;
+    body->keep_in_level = keep;
+    if (keep)
+        physics.kept_bodies.push_back(body);
+    else
+        forget(physics.kept_bodies, body);
+}
 
 physics_body* body_make(const btTransform& start, const physics_shape& shape, float mass,
                         const btVector3& inertia) {
@@ -85,6 +94,7 @@ physics_body* player_body_new(const matrix4& transform, object_ref* ref) {
     b->setCcdMotionThreshold(player_ccd_radius);
     b->setUserPointer(ref);
     physics.world->addRigidBody(b);
+    body_keep_in_level(body, true);
     return body;
 }
 
@@ -92,6 +102,7 @@ void physics_body_delete(physics_body* body) {
     if (!body) return;
     if (body->owner == body_owner::level) forget(physics.level_bodies, body);
     if (body->owner == body_owner::free) forget(physics.free_bodies, body);
+    body_keep_in_level(body, false);
     body_remove(body);
     delete body->own_ref;
     body_destroy(body);
@@ -104,14 +115,14 @@ vector3 physics_body_origin(const physics_body* body) {
 
 void physics_body_set_transform(physics_body* body, const matrix4& m) {
     if (!body || !matrix_is_finite(m)) return;
-    place(body, transform_to_bullet(m));
+    body_place(body, transform_to_bullet(m));
 }
 
 void physics_body_set_origin(physics_body* body, const vector3& origin) {
     if (!body || !vector_is_finite(origin)) return;
     btTransform t = body->body->getWorldTransform();
     t.setOrigin(vector_to_bullet(origin));
-    place(body, t);
+    body_place(body, t);
 }
 
 vector3 physics_body_velocity(const physics_body* body) {
@@ -141,6 +152,14 @@ matrix4 physics_body_transform(const physics_body* body) {
     btTransform t;
     body->motion->getWorldTransform(t);
     return transform_from_bullet(t);
+}
+
+void physics_body_keep_in_level(physics_body* body, bool keep) {
+    if (body) body_keep_in_level(body, keep);
+}
+
+void physics_body_forget_inside(physics_body* body) {
+    if (body) body->inside_known = false;
 }
 
 const object_ref* physics_body_ref(const physics_body* body) {

@@ -41,6 +41,9 @@ struct physics_body {
     physics_shape shape;
     object_ref* own_ref = nullptr;  // free bodies only
     body_owner owner = body_owner::caller;
+    bool keep_in_level = false;  // in physics.kept_bodies exactly while set
+    bool inside_known = false;   // last_inside holds an origin inside a room
+    btVector3 last_inside = btVector3(0, 0, 0);
 };
 
 struct physics_state {
@@ -52,6 +55,7 @@ struct physics_state {
     ::world* level = nullptr;  // the built world, for the rooms of the free bodies
     std::vector<physics_body*> level_bodies;
     std::vector<physics_body*> free_bodies;
+    std::vector<physics_body*> kept_bodies;  // the player's and the balls, kept in the level
 };
 
 extern physics_state physics;
@@ -98,3 +102,10 @@ physics_body* body_make(const btTransform& start, const physics_shape& shape, fl
 void body_destroy(physics_body* body);
 // Clears the user pointer and takes the body out of the world.
 void body_remove(physics_body* body);
+// Whether objects with these user references may touch: not two bodies of
+// one object, and only within one room or two that a portal joins.
+bool refs_may_collide(const object_ref* ref0, const object_ref* ref1);
+// Moves a body at once, also for the sweeps before the next step.
+void body_place(physics_body* body, const btTransform& t);
+// Starts or stops keeping the body in the level (physics.kept_bodies).
+void body_keep_in_level(physics_body* body, bool keep);

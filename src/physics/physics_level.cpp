@@ -61,6 +61,7 @@ void physics_release_world() {
     }
     physics.level_bodies.clear();
     for (auto it = physics.free_bodies.rbegin(); it != physics.free_bodies.rend(); ++it) {
+        body_keep_in_level(*it, false);
         body_remove(*it);
         delete (*it)->own_ref;
         body_destroy(*it);
@@ -93,5 +94,6 @@ physics_body* spawn_ball(const vector3& pos, const vector3& dir, room* in_room) 
     b->setUserPointer(body->own_ref);
     physics.free_bodies.push_back(body);
     physics.world->addRigidBody(b);
+    body_keep_in_level(body, true);
     return body;
 }

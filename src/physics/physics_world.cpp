@@ -10,6 +10,15 @@
 
 physics_state physics;
 
+bool refs_may_collide(const object_ref* ref0, const object_ref* ref1) {
+    if (ref1 && ref1 == ref0) return false;  // bodies of one object, e.g. an entity's bones
+    const room* r0 = ref0 ? ref0->room : nullptr;
+    const room* r1 = ref1 ? ref1->room : nullptr;
+    if (!r0 && !r1) return true;
+    if (!r0 || !r1) return false;
+    return r0->index == r1->index || rooms_are_neighbours(*r0, *r1);
+}
+
 namespace {
 
 constexpr int max_substeps = 8;
@@ -22,15 +31,6 @@ constexpr float longest_frame = 1.0f;
 // addRigidBody gives zero-mass bodies (static) and kinematic ones.
 constexpr int sweep_group = btBroadphaseProxy::DefaultFilter;
 constexpr int sweep_mask = btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter;
-
-bool refs_may_collide(const object_ref* ref0, const object_ref* ref1) {
-    if (ref1 && ref1 == ref0) return false;  // bodies of one object, e.g. an entity's bones
-    const room* r0 = ref0 ? ref0->room : nullptr;
-    const room* r1 = ref1 ? ref1->room : nullptr;
-    if (!r0 && !r1) return true;
-    if (!r0 || !r1) return false;
-    return r0->index == r1->index || rooms_are_neighbours(*r0, *r1);
-}
 
 bool objects_may_collide(const btCollisionObject* a, const btCollisionObject* b) {
     return refs_may_collide(static_cast<const object_ref*>(a->getUserPointer()),
@@ -65,8 +65,31 @@ void room_pair_filter(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     }
 }
 
+// A body whose origin has left every room, or entered a solid cell, goes
+// back to where it last was inside, at rest: a hole in a room's faces or a
+// missing room behind an opening cannot let it fall out of the level.
+void keep_in_level(physics_body& b) {
+    btRigidBody* body = b.body;
+    const btVector3 o = body->getWorldTransform().getOrigin();
+    auto* ref = static_cast<object_ref*>(body->getUserPointer());
+    room* r = world_find_room_near(*physics.level, vector_from_bullet(o), ref ? ref->room : nullptr);
+    const sector* s = r ? room_find_sector(*r, vector_from_bullet(o)) : nullptr;
+    if (r && !(s && sector_is_solid(*s))) {
+        b.last_inside = o;
+        b.inside_known = true;
+        return;
+    }
+    if (!b.inside_known) return;
+    btTransform t = body->getWorldTransform();
+    t.setOrigin(b.last_inside);
+    body_place(&b, t);
+    body->setLinearVelocity(btVector3(0, 0, 0));
+}
+
 void track_free_bodies(btDynamicsWorld* dynamics, btScalar) {
     if (!physics.level) return;
+    for (physics_body* b : physics.kept_bodies)
+        if (b->body->isActive()) keep_in_level(*b);
     btCollisionObjectArray& objects = dynamics->getCollisionObjectArray();
     for (int i = objects.size() - 1; i >= 0; --i) {
         btRigidBody* body = btRigidBody::upcast(objects[i]);
@@ -132,20 +155,59 @@ void physics_step(float dt) {
     physics.world->stepSimulation(dt, max_substeps, fixed_substep);
 }
 
-float sweep_sphere(float radius, const vector3& from, const vector3& to) {
-    if (!physics.world || !std::isfinite(radius) || !(radius > 0.0f)) return 1.0f;
+namespace {
+
+// The closest hit of a sweep; with a body, only objects its room may touch.
+class sweep_result : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    sweep_result(const btVector3& from, const btVector3& to, const object_ref* ref, bool filtered)
+        : ClosestConvexResultCallback(from, to), ref_(ref), filtered_(filtered) {
+        m_collisionFilterGroup = sweep_group;
+        m_collisionFilterMask = sweep_mask;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+        if (!filtered_) return true;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return refs_may_collide(ref_, static_cast<const object_ref*>(o->getUserPointer()));
+    }
+
+private:
+    const object_ref* ref_;
+    bool filtered_;
+};
+
+float sweep_shape(const btConvexShape& shape, const btMatrix3x3& basis, const vector3& from, const vector3& to,
+                  const physics_body* body) {
     if (!vector_is_finite(from) || !vector_is_finite(to)) return 1.0f;
     if (from.x == to.x && from.y == to.y && from.z == to.z) return 1.0f;
-    btSphereShape sphere(radius);
-    btTransform start(btQuaternion::getIdentity(), vector_to_bullet(from));
-    btTransform end(btQuaternion::getIdentity(), vector_to_bullet(to));
-    btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(), end.getOrigin());
-    result.m_collisionFilterGroup = sweep_group;
-    result.m_collisionFilterMask = sweep_mask;
-    physics.world->convexSweepTest(&sphere, start, end, result, 0.0f);
+    btTransform start(basis, vector_to_bullet(from));
+    btTransform end(basis, vector_to_bullet(to));
+    const object_ref* ref = body ? static_cast<const object_ref*>(body->body->getUserPointer()) : nullptr;
+    sweep_result result(start.getOrigin(), end.getOrigin(), ref, body != nullptr);
+    physics.world->convexSweepTest(&shape, start, end, result, 0.0f);
     if (!result.hasHit()) return 1.0f;
     float f = result.m_closestHitFraction;
     return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+}
+
+}  // namespace
+
+float sweep_sphere(float radius, const vector3& from, const vector3& to) {
+    if (!physics.world || !std::isfinite(radius) || !(radius > 0.0f)) return 1.0f;
+    return sweep_shape(btSphereShape(radius), btMatrix3x3::getIdentity(), from, to, nullptr);
+}
+
+float physics_body_sweep(const physics_body* body, const vector3& from, const vector3& to) {
+    if (!physics.world || !body) return 1.0f;
+    const btCollisionShape* shape = body->body->getCollisionShape();
+    if (!shape || !shape->isConvex()) return 1.0f;
+    return sweep_shape(*static_cast<const btConvexShape*>(shape), body->body->getWorldTransform().getBasis(), from, to, body);
+}
+
+float physics_body_sweep_sphere(const physics_body* body, float radius, const vector3& from, const vector3& to) {
+    if (!physics.world || !body || !std::isfinite(radius) || !(radius > 0.0f)) return 1.0f;
+    return sweep_shape(btSphereShape(radius), btMatrix3x3::getIdentity(), from, to, body);
 }
 
 int physics_object_count() { return physics.world ? physics.world->getNumCollisionObjects() : 0; }

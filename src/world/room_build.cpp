@@ -362,5 +362,7 @@ void room_link_sectors(world& w, const tr_level& level, uint32_t index) {
         if (s.room_above != 255 && s.room_above < w.room_count)
             cell.above = room_find_sector(w.rooms[s.room_above], centre);
         link_floor_data(w, cell, cell_data);
+        // A border cell with a portal belongs to the room it names.
+        cell.solid = cell.floor == sector_solid && cell.portal_room < 0;
     }
 }

@@ -58,6 +58,7 @@ struct sector {
     uint16_t fd_index = 0;          // first word in world.floor_data, 0 = none
     int16_t end_level_trigger = 0;  // 1: the cell's floor data ends the level
     int32_t portal_room = -1;       // a wall portal's room: the cell belongs there
+    uint8_t solid = 0;              // nothing may stand in it; see sector_is_solid
     uint32_t first_trigger = 0;     // into world.triggers
     uint16_t trigger_count = 0;
     int16_t floor_polygon_count = 0;
@@ -76,6 +77,12 @@ struct sector {
 };
 
 constexpr int32_t sector_solid = 0x7F00;
+
+// Whether bodies kept in the level may not enter the cell. The build marks
+// the cells whose floor is sector_solid and that hold no wall portal; the
+// field may change while the level runs (a door shutting its doorway), and
+// this is the one check the physics reads.
+inline bool sector_is_solid(const sector& s) { return s.solid != 0; }
 
 // An opening into another room; four world positions.
 struct portal {

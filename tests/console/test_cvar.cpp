@@ -20,12 +20,12 @@ const char* const default_names[] = {
     "r_debug", "r_fps_band",
     // the console's later behaviour
     "con_complete", "con_escape_clear", "con_help_all", "r_print_state",
-    // the player's exploration of a level
-    "con_echo",
     // the balls
     "max_balls", "ball_sleep",
     // the player of every generation
     "char_state_ids",
+    // the player's exploration of a level
+    "con_echo", "player_ground", "step_height",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

@@ -3,7 +3,9 @@
 // loads them, then frames of the game update. The player comes to rest on
 // the floor under it, a one-second frame does not drop it through, W runs
 // it and it stays on floors, and a thrown ball ends at rest on a floor in a
-// room. The state machine's rules fit the player's state-change lists.
+// room, the state machine's rules fit the player's state-change lists, and
+// with the ground test and step_height 256 it runs up the level's own
+// one-click steps.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -117,4 +119,79 @@ TEST_F(play_real_test, a_thrown_ball_comes_to_rest_on_a_floor_in_a_room) {
     ASSERT_NE(ref, nullptr);
     EXPECT_NE(ref->room, nullptr) << "in a room";
     EXPECT_NEAR(at.z - 128.0f, floor_under(at - vector3{0, 0, 128}), 8.0f) << "on the floor";
+}
+
+namespace {
+
+// A flat cell of a room, not solid, with room to stand.
+bool flat_open_cell(const sector* s) {
+    if (!s || sector_is_solid(*s) || s->floor_polygon_count == 0 || s->portal_room >= 0) return false;
+    if (s->below || s->ceiling - s->floor < 1024) return false;
+    for (const polygon* p : s->floor_polygons)
+        if (p->plane.normal.z < 0.999f) return false;
+    return true;
+}
+
+sector* cell_at(room& r, int ix, int iy) {
+    if (ix < 0 || iy < 0 || ix >= r.sectors_x || iy >= r.sectors_y) return nullptr;
+    return &r.sectors[static_cast<size_t>(iy) + static_cast<size_t>(ix) * r.sectors_y];
+}
+
+struct step_site {
+    vector3 start;   // the foot of the step, a cell before it
+    float heading;   // towards the step
+    float top;       // the floor beyond
+};
+
+// One-click steps up from the level's own cells: two flat cells at one
+// height, then two a click higher, in a row of one room.
+std::vector<step_site> one_click_steps(world& w, size_t most) {
+    const struct {
+        int dx, dy;
+        float heading;
+    } dirs[] = {{0, 1, 0.0f}, {-1, 0, 90.0f}, {0, -1, 180.0f}, {1, 0, 270.0f}};
+    std::vector<step_site> sites;
+    for (room& r : w.rooms)
+        for (int ix = 0; ix < r.sectors_x; ++ix)
+            for (int iy = 0; iy < r.sectors_y; ++iy)
+                for (const auto& d : dirs) {
+                    sector* c[4];
+                    for (int k = 0; k < 4; ++k) c[k] = cell_at(r, ix + k * d.dx, iy + k * d.dy);
+                    bool ok = true;
+                    for (sector* s : c) ok = ok && flat_open_cell(s);
+                    if (!ok || c[0]->floor != c[1]->floor || c[2]->floor != c[3]->floor) continue;
+                    if (c[2]->floor - c[1]->floor != 256) continue;
+                    sites.push_back({{c[0]->center_x, c[0]->center_y, static_cast<float>(c[0]->floor)}, d.heading,
+                                     static_cast<float>(c[2]->floor)});
+                    if (sites.size() == most) return sites;
+                }
+    return sites;
+}
+
+}  // namespace
+
+TEST_F(play_real_test, the_player_runs_up_the_levels_own_one_click_steps) {
+    cvar_set_value("player_ground", 1.0f);
+    cvar_set_value("step_height", 256.0f);
+    const std::vector<step_site> sites = one_click_steps(engine_world, 6);
+    ASSERT_GE(sites.size(), 3u) << "the level has one-click steps";
+    for (const step_site& s : sites) {
+        SCOPED_TRACE(testing::Message() << s.start.x << " " << s.start.y << " " << s.start.z << " heading "
+                                        << s.heading);
+        entity& p = *engine_world.player;
+        control_state = control_state_t{};
+        entity_set_animation(p, 103, 0);
+        p.rot = {s.heading, 0, 0};
+        entity_update_transform(p);
+        entity_set_position(p, s.start);
+        entity_place_body(engine_world, p);
+        physics_body_set_velocity(p.body, {0, 0, 0});
+        play(0.3f);
+        control_state.key_forward = 1;
+        play(2.0f);
+        EXPECT_NEAR(entity_position(p).z, s.top, 32.0f);
+    }
+    control_state = control_state_t{};
+    cvar_set_value("player_ground", 0.0f);
+    cvar_set_value("step_height", 0.0f);
 }

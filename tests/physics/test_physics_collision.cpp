@@ -311,15 +311,17 @@ TEST_F(physics_collision_test, ball_thrown_through_a_portal_takes_the_next_room)
     physics_body_delete(capsule);
 }
 
-TEST_F(physics_collision_test, ball_that_leaves_every_room_has_none_and_is_still_released) {
+// A ball that would leave every room is kept in its room, and released
+// with the world all the same.
+TEST_F(physics_collision_test, ball_that_would_leave_every_room_stays_in_it_and_is_still_released) {
     test_world tw(1);
     tw.set_box(0, {-2048, -2048, -1024}, {2048, 2048, 4096});
     tw.set_mesh(0, {floor_face(-2048, -2048, 2048, 2048, 0)});
     physics_build_world(tw.w);
     physics_body* ball = spawn_ball({0, 0, 200}, {1, 0, 0}, &tw[0]);
     step_for(2.0f);
-    EXPECT_FALSE(room_contains_point(tw[0], physics_body_origin(ball)));
-    EXPECT_EQ(physics_body_ref(ball)->room, nullptr);
+    EXPECT_TRUE(room_contains_point(tw[0], physics_body_origin(ball)));
+    EXPECT_EQ(physics_body_ref(ball)->room, &tw[0]);
     EXPECT_EQ(physics_object_count(), 2);
     physics_release_world();
     EXPECT_EQ(physics_object_count(), 0);

@@ -455,3 +455,28 @@ TEST(room_build, static_mesh_collide_flag_from_the_script) {
 }
 
 }  // namespace
+
+// A cell with the solid floor byte blocks unless it holds a wall portal,
+// which makes it part of the room it names.
+TEST(room_link_sectors, solid_cells_are_those_without_a_portal) {
+    lw::level desc = lw::sample_level(lw::tr1);
+    desc.rooms[0].sectors[4].floor = -127;  // an inner cell
+    // A border cell, solid by its floor, with a wall portal into room 1.
+    const uint16_t at = static_cast<uint16_t>(desc.floor_data.size());
+    for (uint16_t w : {0x8001, 0x0001}) desc.floor_data.push_back(w);
+    desc.rooms[0].sectors[1].floor = -127;
+    desc.rooms[0].sectors[1].fd_index = at;
+    built_world b(desc);
+    int solid = 0, portal_cells = 0;
+    for (const room& r : b.w.rooms)
+        for (const sector& s : r.sectors) {
+            SCOPED_TRACE(testing::Message() << "room " << r.index << " cell " << s.index_x << ", " << s.index_y);
+            EXPECT_EQ(sector_is_solid(s), s.floor == sector_solid && s.portal_room < 0);
+            solid += sector_is_solid(s);
+            portal_cells += s.floor == sector_solid && s.portal_room >= 0;
+        }
+    EXPECT_GT(solid, 0);
+    EXPECT_GT(portal_cells, 0) << "the sample's rooms are joined through border cells";
+    EXPECT_TRUE(sector_is_solid(b.w.rooms[0].sectors[4]));
+    EXPECT_FALSE(sector_is_solid(b.w.rooms[0].sectors[1]));
+}
