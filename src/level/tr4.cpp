@@ -1,6 +1,7 @@
 // Fourth-generation level files (.TR4): three compressed chunks of texture
 // pages, then one compressed chunk with the whole level geometry. The sound
-// samples after the geometry are not read.
+// samples after the geometry are not read. Files of the level editor's
+// extended target, with a larger sound map, read as well.
 #include "console/log.h"
 #include "level/level_file.h"
 #include "level/mesh_records.h"
@@ -16,6 +17,42 @@ namespace {
 void expect_marker(SDL_RWops* src, const char* marker, const char* message) {
     for (int i = 0; i < 3; ++i)
         if (read_bit8(src) != marker[i]) fatal_error("%s", message);
+}
+
+// The level editor's extended target writes a count of 2048 where the
+// layout has the demo data's length, then a sound map of 4096 bytes in place
+// of the demo data and the 740-byte map.
+constexpr uint16_t extended_map_count = 2048;
+constexpr uint32_t extended_map_bytes = 4096;
+constexpr uint32_t layout_map_bytes = 740;
+
+uint16_t le16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t le32_at(const uint8_t* p) { return le16_at(p) | (static_cast<uint32_t>(le16_at(p + 2)) << 16); }
+
+// Whether the sound details, the sample indices and the three fillers,
+// starting `from` bytes into v, end exactly at v's end.
+bool sound_tail_ends_at_chunk_end(const view_bytes& v, uint64_t from) {
+    uint64_t at = from;
+    for (uint32_t record : {8u, 4u}) {
+        if (at + 4 > v.left) return false;
+        at += 4 + uint64_t{le32_at(v.here + at)} * record;
+    }
+    if (at + 6 != v.left) return false;
+    for (int k = 0; k < 3; ++k) {
+        const uint16_t filler = le16_at(v.here + at + 2 * k);
+        if (filler != 0 && filler != 0xCDCD) return false;
+    }
+    return true;
+}
+
+// At the demo data's count: whether the extended reading ends exactly at
+// the chunk's end and the layout's does not (a count of 2048 followed by
+// the layout's content reads as the layout says).
+bool extended_sound_map(SDL_RWops* src) {
+    view_bytes v;
+    if (!view_of(src, v) || v.left < 2 || le16_at(v.here) != extended_map_count) return false;
+    return !sound_tail_ends_at_chunk_end(v, 2 + uint64_t{extended_map_count} + layout_map_bytes) &&
+           sound_tail_ends_at_chunk_end(v, 2 + uint64_t{extended_map_bytes});
 }
 
 void read_tr4_geometry(tr_level& level, SDL_RWops* src) {
@@ -46,8 +83,14 @@ void read_tr4_geometry(tr_level& level, SDL_RWops* src) {
     read_tr_object_textures(level, src, tr_gen::tr4);
     read_tr_entities(level, src, tr_gen::tr4);
     read_count_only32(src, level.ai_objects, 24);
-    read_count_only16(src, level.demo_data, 1);
-    skip_elements(src, 740, 1);  // sound map
+    if (extended_sound_map(src)) {
+        read_bitu16(src);  // the map's entry count: no demo data
+        level.demo_data.n = 0;
+        skip_elements(src, extended_map_bytes, 1);
+    } else {
+        read_count_only16(src, level.demo_data, 1);
+        skip_elements(src, layout_map_bytes, 1);
+    }
     read_count_only32(src, level.sound_details, 8);
     read_count_only32(src, level.sample_indices, 4);
     static const char* const filler_messages[3] = {"read_tr4_level: filler1 has wrong value",

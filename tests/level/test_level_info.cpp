@@ -89,20 +89,26 @@ std::vector<std::string> summary_of(const lw::level& desc, int32_t code, size_t 
 }
 
 TEST_F(LevelInfo, PrintsTheSummaryForEveryGeneration) {
-    // Written code, code to read with (-1: detected), 32-bit pages.
+    // Written code, code to read with (-1: detected), 32-bit pages, and for
+    // the fourth generation the level editor's extended sound map.
     const struct {
         int32_t written;
         int32_t forced;
         size_t pages;
+        bool extended_sound_map = false;
     } cases[] = {{lw::tr1, -1, 1},  {lw::tr1_palette_early, 1, 1}, {lw::tr1_tub, -1, 1},
                  {lw::tr2, -1, 1},  {lw::tr2_lightmap_early, 4, 1}, {lw::tr3, -1, 1},
-                 {lw::tr4, -1, 3},  {lw::tr4, 7, 3},                {lw::tr5, -1, 4}};
+                 {lw::tr4, -1, 3},  {lw::tr4, 7, 3},                {lw::tr4, -1, 3, true},
+                 {lw::tr5, -1, 4}};
     for (const auto& c : cases) {
         int32_t code = c.forced >= 0 ? c.forced : c.written;
-        SCOPED_TRACE(code);
+        SCOPED_TRACE(testing::Message() << code << (c.extended_sound_map ? " extended sound map" : ""));
         lw::level desc = lw::sample_level(c.written);
         desc.count_only.cameras = 5;
-        std::string path = write("LEVEL" + std::to_string(code) + lw::level_file_ending(c.written), desc);
+        desc.count_only.extended_sound_map = c.extended_sound_map;
+        std::string path = write("LEVEL" + std::to_string(code) + (c.extended_sound_map ? "X" : "") +
+                                     lw::level_file_ending(c.written),
+                                 desc);
         std::string args = (c.forced >= 0 ? "--code " + std::to_string(c.forced) + " " : "") + "'" + path + "'";
         run_result r = run(args);
         std::cout << r.out;

@@ -1,7 +1,8 @@
 // Corrupt fourth-generation files: every check of the page chunks, the
 // compressed geometry and the geometry's markers and fillers ends the read
-// with its own message; sizes and counts the file cannot back end before
-// anything is allocated for them.
+// with its own message, and so does a sound map that fits neither the
+// layout nor the extended map; sizes and counts the file cannot back end
+// before anything is allocated for them.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -62,6 +63,22 @@ byte_edit geometry_chunk(uint32_t declared, std::vector<uint8_t> content) {
         bytes.insert(bytes.end(), packed.begin(), packed.begin() + static_cast<long>(packed_size));
     };
 }
+
+// The written geometry chunk inflated, edited and put back: a file whose
+// geometry ends where the edit lets it.
+byte_edit edit_geometry(std::function<void(std::vector<uint8_t>&, const lw::marks&)> edit) {
+    return [=](std::vector<uint8_t>& bytes, const lw::marks& marks) {
+        const uint8_t* at = &bytes[marks.at("chunk_geometry")];
+        uLongf size = at[0] | (at[1] << 8) | (at[2] << 16) | (uLongf(at[3]) << 24);
+        const uLong packed = at[4] | (at[5] << 8) | (at[6] << 16) | (uLong(at[7]) << 24);
+        std::vector<uint8_t> geometry(size);
+        ASSERT_EQ(uncompress(geometry.data(), &size, at + 8, packed), Z_OK);
+        edit(geometry, marks);
+        geometry_chunk(static_cast<uint32_t>(geometry.size()), geometry)(bytes, marks);
+    };
+}
+
+void extended_sound_map(lw::level& l) { l.count_only.extended_sound_map = true; }
 
 std::string read_corrupt(const corruption& c) {
     lw::level desc = lw::sample_level(lw::tr4);
@@ -129,6 +146,41 @@ TEST(Tr4Errors, EachCorruptionEndsWithItsMessage) {
         {"third filler", patch("geometry.fillers", 4, {0, 0xCD}), {}, "read_tr4_level: filler3 has wrong value"},
         {"object texture tile flags", patch("geometry.object_textures", 4 + 3, {0x81}), {},
          "object_texture.tile_flags != 0 && 128"},
+    };
+    for (const corruption& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_corrupt(c), c.message);
+    }
+}
+
+// A count of 2048 where neither the layout's reading nor the extended
+// sound map's ends at the geometry chunk's end keeps the layout's message:
+// it lands inside the map and reads its -1 entries as the sound detail count.
+TEST(Tr4Errors, SoundMapsThatFitNeitherReadingEndWithTheLayoutsMessage) {
+    const corruption cases[] = {
+        {"extended map, a byte after the fillers", extended_sound_map,
+         edit_geometry([](std::vector<uint8_t>& g, const lw::marks&) { g.push_back(0); }), "read_bitu32"},
+        {"extended map cut in half", extended_sound_map,
+         edit_geometry([](std::vector<uint8_t>& g, const lw::marks& m) { g.resize(m.at("geometry.sound_map") + 2048); }),
+         "read_bitu32"},
+        {"extended map, sound details the chunk does not hold",
+         [](lw::level& l) {
+             extended_sound_map(l);
+             l.patches.push_back({"geometry.sound_details", 0, {1}});
+         },
+         {}, "read_bitu32"},
+        {"extended map, a bad filler",
+         [](lw::level& l) {
+             extended_sound_map(l);
+             l.patches.push_back({"geometry.fillers", 2, {1, 0}});
+         },
+         {}, "read_bitu32"},
+        {"2048 demo data bytes, a bad filler",
+         [](lw::level& l) {
+             l.count_only.demo_data = 2048;
+             l.patches.push_back({"geometry.fillers", 0, {1, 0}});
+         },
+         {}, "read_tr4_level: filler1 has wrong value"},
     };
     for (const corruption& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,7 +2,8 @@
 // they fill, the compressed geometry, and the fourth-generation record
 // variants (lights, vertex colours, faces with effects, object texture
 // corners, lateral speeds, flyby cameras and AI objects, the byte before the
-// TEX marker and the closing fillers).
+// TEX marker and the closing fillers), and the level editor's extended
+// sound map.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -267,6 +268,48 @@ TEST(Tr4Layout, NothingAfterTheGeometryChunkIsRead) {
     bytes.insert(bytes.end(), {1, 2, 3, 4, 5});  // where the samples would be
     tr_level level;
     EXPECT_EQ(read_bytes(level, bytes, lw::tr4), "");
+}
+
+// The level editor's extended target: a count of 2048 and a sound map of
+// 4096 bytes where the layout has the demo data and a 740-byte map. The
+// reading that ends at the geometry chunk's end is taken, the layout's when
+// both would.
+struct sound_map_case {
+    const char* what;
+    bool extended;
+    uint16_t demo_data;
+    std::vector<uint8_t> fillers;
+    uint32_t demo_data_read;
+};
+
+TEST(Tr4Layout, ExtendedSoundMapsAndTheLayoutsOwnCountOf2048Load) {
+    const sound_map_case cases[] = {
+        {"extended sound map", true, 0, {}, 0},
+        {"extended sound map, fillers 0xCDCD", true, 0, {0xCD, 0xCD, 0, 0, 0xCD, 0xCD}, 0},
+        {"2048 demo data bytes and the layout's map", false, 2048, {}, 2048},
+        {"2048 demo data bytes, fillers 0xCDCD", false, 2048, {0, 0, 0xCD, 0xCD, 0xCD, 0xCD}, 2048},
+        {"the layout's usual file", false, 12, {}, 12},
+    };
+    for (const sound_map_case& k : cases) {
+        SCOPED_TRACE(k.what);
+        lw::level desc = distinct_level();
+        desc.count_only.extended_sound_map = k.extended;
+        desc.count_only.demo_data = k.demo_data;
+        desc.count_only.sound_details = 3;
+        desc.count_only.sample_indices = 5;
+        if (!k.fillers.empty()) desc.patches.push_back({"geometry.fillers", 0, k.fillers});
+        tr_level level;
+        ASSERT_EQ(read_desc(level, desc), "");
+        EXPECT_EQ(level.demo_data.count(), k.demo_data_read);
+        EXPECT_EQ(level.sound_details.count(), 3u);
+        EXPECT_EQ(level.sample_indices.count(), 5u);
+        EXPECT_EQ(level.ai_objects.count(), 2u);
+        EXPECT_EQ(level.rooms.count(), desc.rooms.size());
+        EXPECT_EQ(level.moveables.count(), desc.moveables.size());
+        EXPECT_EQ(level.mesh_indices.count(), desc.mesh_pointers.size());
+        EXPECT_EQ(level.entities.count(), desc.entities.size());
+        EXPECT_EQ(level.object_textures.count(), desc.object_textures.size());
+    }
 }
 
 }  // namespace

@@ -66,6 +66,19 @@ int main(int argc, char** argv) {
             dressed.moveables.insert(dressed.moveables.begin() + 1, {skin, joints});
             ok &= put(dir, "sample_player_skin", lw::write_level(dressed));
         }
+        if (code == lw::tr4) {
+            // The level editor's extended sound map, with sound details
+            // and sample indices after it; and a count of 2048 followed by
+            // the layout's demo data and map.
+            lw::level extended = without_pages(sample);
+            extended.count_only.extended_sound_map = true;
+            extended.count_only.sound_details = 3;
+            extended.count_only.sample_indices = 5;
+            ok &= put(dir, "sample_extended_sound_map", lw::write_level(extended));
+            lw::level demo2048 = without_pages(minimal);
+            demo2048.count_only.demo_data = 2048;
+            ok &= put(dir, "minimal_demo_data_2048", lw::write_level(demo2048));
+        }
         if (code == lw::tr5) {
             // Two geometry layers in one room.
             lw::level layered = without_pages(sample);

@@ -315,6 +315,10 @@ struct counts {
     uint32_t ai_objects = 0;      // fourth and fifth generation
     uint16_t cinematic_frames = 0;  // first to third generation
     uint16_t demo_data = 0;
+    // Fourth generation: the level editor's extended sound map, a count of
+    // 2048 in the demo data's place followed by 4096 bytes of map (every
+    // entry -1, no sound), instead of the demo data and the 740-byte map.
+    bool extended_sound_map = false;
     uint32_t sound_details = 0;
     uint32_t sample_bytes = 0;    // first generation
     uint32_t sample_indices = 0;

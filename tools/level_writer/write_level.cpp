@@ -221,9 +221,17 @@ void write_tr4_geometry(byte_sink& out, const level& l) {
     write_object_textures(out, l);
     write_entities(out, l);
     write_count_block(out, "ai_objects", l.count_only.ai_objects, 24);
-    write_count_block16(out, "demo_data", l.count_only.demo_data, 1);
-    out.mark("sound_map");
-    out.zeros(740);
+    if (l.count_only.extended_sound_map) {
+        if (l.count_only.demo_data != 0) throw std::invalid_argument("demo data beside an extended sound map");
+        out.mark("demo_data");
+        out.u16(2048);
+        out.mark("sound_map");
+        out.bytes.insert(out.bytes.end(), 4096, 0xFF);
+    } else {
+        write_count_block16(out, "demo_data", l.count_only.demo_data, 1);
+        out.mark("sound_map");
+        out.zeros(740);
+    }
     write_count_block(out, "sound_details", l.count_only.sound_details, 8);
     write_count_block(out, "sample_indices", l.count_only.sample_indices, 4);
     out.mark("fillers");
