@@ -104,7 +104,7 @@ void key_event(int key, bool released) {
         break;
     case SDLK_SPACE:
         set_flag(c.key_up, released);
-        set_flag(c.key_jump, released);
+        control_tap(tap_jump, released);
         break;
     case SDLK_BACKQUOTE:
         if (released) set_console_shown(!console_is_shown());
@@ -112,8 +112,8 @@ void key_event(int key, bool released) {
     case SDLK_a: set_flag(c.key_left, released); break;
     case SDLK_c: set_flag(c.key_down, released); break;
     case SDLK_d: set_flag(c.key_right, released); break;
-    case SDLK_s: set_flag(c.key_back, released); break;
-    case SDLK_w: set_flag(c.key_forward, released); break;
+    case SDLK_s: control_tap(tap_back, released); break;
+    case SDLK_w: control_tap(tap_forward, released); break;
     case SDLK_UP: set_flag(c.look_up, released); break;
     case SDLK_DOWN: set_flag(c.look_down, released); break;
     case SDLK_RIGHT: set_flag(c.look_right, released); break;
@@ -130,7 +130,7 @@ void key_event(int key, bool released) {
         break;
     case SDLK_RCTRL:
     case SDLK_LCTRL:
-        set_flag(c.key_ctrl, released);
+        control_tap(tap_action, released);
         break;
     case SDLK_PRINT:
         if (!released) screenshot_request();

@@ -270,6 +270,7 @@ const default_cvar default_cvars[] = {
     {"char_state_ids", "0"},    // the player's state changes found by the state they lead to
     {"player_ground", "0"},     // the ground test sets movetype: falls, landings, walks stop at drops
     {"step_height", "0"},       // highest step the player climbs while moving on a floor
+    {"key_taps", "0"},          // a key pressed and released between two frames counts as held for one
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

@@ -23,9 +23,21 @@ struct control_state_t {
     uint8_t key_jump = 0;
     uint8_t key_shift = 0;
     uint8_t key_ctrl = 0;
+    uint8_t unseen_presses = 0;  // tap_key bits pressed since the last frame read the keys
+    uint8_t held_releases = 0;   // tap_key bits released before any frame saw them held
 };
 
 extern control_state_t control_state;
+
+// The keys whose taps count (cvar key_taps 1): a press and its release that
+// both arrive between two frames leave the key held for the next frame, so
+// a tap shorter than a frame still jumps, rolls or acts.
+enum tap_key : uint8_t { tap_jump = 1, tap_action = 2, tap_forward = 4, tap_back = 8 };
+// The key table's press or release of a tap key (key_jump, key_ctrl,
+// key_forward, key_back).
+void control_tap(tap_key key, bool released);
+// Called once a frame has read the keys: the releases held back take effect.
+void control_frame_read();
 
 // The player character's command for one frame, built from control_state by
 // character control and read by the character state machine.

@@ -9,6 +9,7 @@
 void game_update(float dt) {
     if (console_is_shown()) return;
     look_and_fly(dt);
+    control_frame_read();
     game_advance_entities(engine_world, dt);
     game_follow_player_body(engine_world);
     physics_step(dt);

@@ -25,7 +25,7 @@ const char* const default_names[] = {
     // the player of every generation
     "char_state_ids",
     // the player's exploration of a level
-    "con_echo", "player_ground", "step_height",
+    "con_echo", "player_ground", "step_height", "key_taps",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

@@ -69,3 +69,43 @@ TEST_F(control, arrows_and_mouse_turn_the_view) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tap between two frames is held through the next frame read; a key held
+// across a frame, or taps with key_taps 0, are released at once.
+TEST_F(control, taps_between_two_frames_hold_the_key_for_one_frame) {
+    struct tap_case {
+        tap_key key;
+        flag_field field;
+    } cases[] = {{tap_jump, &control_state_t::key_jump},
+                 {tap_action, &control_state_t::key_ctrl},
+                 {tap_forward, &control_state_t::key_forward},
+                 {tap_back, &control_state_t::key_back}};
+    for (const tap_case& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.key));
+        cvar_set_value("key_taps", 1.0f);
+        control_tap(k.key, false);
+        control_tap(k.key, true);
+        EXPECT_EQ(control_state.*k.field, 1) << "held for the frame to come";
+        control_frame_read();
+        EXPECT_EQ(control_state.*k.field, 0);
+        control_tap(k.key, false);
+        control_frame_read();
+        control_tap(k.key, true);
+        EXPECT_EQ(control_state.*k.field, 0) << "a frame saw it held: released at once";
+        control_tap(k.key, false);
+        control_tap(k.key, true);
+        control_tap(k.key, false);
+        control_frame_read();
+        EXPECT_EQ(control_state.*k.field, 1) << "pressed again: still held";
+        control_tap(k.key, true);
+        cvar_set_value("key_taps", 0.0f);
+        control_tap(k.key, false);
+        control_tap(k.key, true);
+        EXPECT_EQ(control_state.*k.field, 0) << "without key_taps the tap is lost";
+        control_frame_read();
+    }
+}
+
+}  // namespace
