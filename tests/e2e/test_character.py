@@ -40,6 +40,14 @@ class CharacterTest(unittest.TestCase):
     def pose(self, eng, wd, name="save/qsave.txt"):
         return quick_save_pose(eng, wd, name)
 
+    def pose_until(self, eng, wd, wanted, seconds):
+        """Saves poses until one is wanted or the time is up; the last one."""
+        end = time.monotonic() + seconds
+        pose = self.pose(eng, wd)
+        while not wanted(pose) and time.monotonic() < end:
+            pose = self.pose(eng, wd)
+        return pose
+
     def hold(self, eng, keys, seconds):
         for k in keys:
             eng.key_down(k)
@@ -80,9 +88,11 @@ class CharacterTest(unittest.TestCase):
             self.assertGreater(start.horizontal_to(running), 1000.0, running.text)
             self.assertEqual(running.anim, 0, "the run animation\n" + running.text)
             self.assertGreaterEqual(running.room, 0, running.text)
-            eng.key("space", hold=0.2)
-            time.sleep(0.15)
-            in_air = self.pose(eng, wd)
+            # Space held until a saved pose shows the player in the air: a
+            # loaded machine may run few frames in any fixed time.
+            eng.key_down("space")
+            in_air = self.pose_until(eng, wd, lambda p: p.z > running.z + 64.0, 10.0)
+            eng.key_up("space")
             eng.key_up("w")
             self.assertGreater(in_air.z, running.z + 64.0, "the jump rises\n" + in_air.text)
             time.sleep(1.5)
