@@ -36,10 +36,12 @@
 // one physics step each:
 //   balls=N sleeping=Z settle_s=T physics_ms_per_frame=S draw_ms_per_frame=D
 //   frame_ms=F frame_ratio=R resident_mib_added=M heap_mib_added=H
-//   physics_us_per_ball=P draw_us_per_ball=Q
-// Z how many have gone to sleep, R the frame against the one of no balls,
-// M and H the resident memory and heap in use that the balls added, P and Q
-// the physics and drawing time per frame each ball adds. Last
+//   physics_us_per_ball=P balls_drawn_per_frame=B draw_us_per_drawn_ball=Q
+// (medians of five passes) Z how many have gone to sleep, R the frame
+// against the one of no balls, M and H the resident memory and heap in use
+// that the settled balls added, P the physics time per frame each ball adds,
+// Q the time to draw one ball seen (the balls drawn once more after each
+// frame, on their own). Last
 //   peak_resident_mib=P heap_peak_mib=H (before the balls)
 // the process's peak resident memory and the most heap in use at the ends
 // of the load and of the passes.
@@ -52,6 +54,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -75,6 +78,7 @@
 #include "physics/physics.h"
 #include "render/console_draw.h"
 #include "render/draw.h"
+#include "render/draw_physics.h"
 #include "render/frame.h"
 #include "render/renderer.h"
 #include "render/textures.h"
@@ -361,9 +365,19 @@ struct ball_totals {
     int frames = 0;
     double physics_ms = 0;
     double draw_ms = 0;
+    double balls_ms = 0;
+    unsigned long balls_drawn = 0;
 };
 
-void ball_pass(ball_totals& t) {
+void count_drawn_ball(const matrix4&, const object_ref* ref, void* count) {
+    if (ref && ref->kind == object_free_body && (!ref->room || in_visible_list(ref->room)))
+        ++*static_cast<unsigned long*>(count);
+}
+
+// One frame at every room centre, looking one way and then the other: a
+// physics step and the whole scene.
+ball_totals ball_pass() {
+    ball_totals t;
     const float dt = 1.0f / 60.0f;
     for (const room& r : engine_world.rooms) {
         vector3 centre = (r.box_min + r.box_max) * 0.5f;
@@ -379,43 +393,69 @@ void ball_pass(ball_totals& t) {
             draw_scene();
             glFinish();
             t.draw_ms += ms_since(start);
+            // The balls once more on their own, for their share.
+            start = clock_type::now();
+            draw_physics_bodies();
+            glFinish();
+            t.balls_ms += ms_since(start);
             SDL_GL_SwapBuffers();
+            physics_visit_moving_bodies(count_drawn_ball, &t.balls_drawn);
             t.frames += 1;
         }
     }
+    return t;
+}
+
+// Per frame, the medians of five passes after one not counted.
+struct ball_figures {
+    double physics_ms, draw_ms, balls_ms, balls_drawn;
+};
+
+ball_figures ball_passes() {
+    ball_pass();
+    std::vector<double> physics, draw, balls;
+    double drawn = 0;
+    for (int i = 0; i < 5; ++i) {
+        ball_totals t = ball_pass();
+        const int n = t.frames > 0 ? t.frames : 1;
+        physics.push_back(t.physics_ms / n);
+        draw.push_back(t.draw_ms / n);
+        balls.push_back(t.balls_ms / n);
+        drawn = static_cast<double>(t.balls_drawn) / n;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(physics), median(draw), median(balls), drawn};
 }
 
 void bench_balls() {
     cvar_set_value("max_balls", 0.0f);
     cvar_set_value("ball_sleep", 1.0f);  // as shipped
-    ball_totals none;
-    ball_pass(none);  // warm-up
-    none = ball_totals{};
-    ball_pass(none);
-    const int frames = none.frames > 0 ? none.frames : 1;
-    const double none_physics = none.physics_ms / frames;
-    const double none_draw = none.draw_ms / frames;
-    std::printf("balls=0 physics_ms_per_frame=%.4f draw_ms_per_frame=%.3f frame_ms=%.3f\n", none_physics,
-                none_draw, none_physics + none_draw);
+    cvar_set_value("r_debug", 0.0f);     // solid balls, as shipped
+    const ball_figures none = ball_passes();
+    const double none_frame = none.physics_ms + none.draw_ms;
+    std::printf("balls=0 physics_ms_per_frame=%.4f draw_ms_per_frame=%.3f frame_ms=%.3f\n", none.physics_ms,
+                none.draw_ms, none_frame);
     for (int count : {300, 1000}) {
         const double resident_before = resident_mib();
         const double heap_before = heap_mib();
         std::vector<physics_body*> balls;
         const double settle_s = drop_and_settle(balls, count);
-        ball_pass(none);  // warm-up: the balls' rooms drawn once
-        ball_totals t;
-        ball_pass(t);
-        const double physics_ms = t.physics_ms / frames;
-        const double draw_ms = t.draw_ms / frames;
-        const double frame_ms = physics_ms + draw_ms;
-        const int n = balls.empty() ? 1 : static_cast<int>(balls.size());
+        const double resident_added = resident_mib() - resident_before;
+        const double heap_added = heap_mib() - heap_before;
+        const ball_figures f = ball_passes();
+        const double frame_ms = f.physics_ms + f.draw_ms;
+        const double n = balls.empty() ? 1.0 : static_cast<double>(balls.size());
+        const double drawn = f.balls_drawn > 0 ? f.balls_drawn : 1.0;
         std::printf(
             "balls=%d sleeping=%d settle_s=%.1f physics_ms_per_frame=%.4f draw_ms_per_frame=%.3f frame_ms=%.3f "
-            "frame_ratio=%.2f resident_mib_added=%.1f heap_mib_added=%.1f physics_us_per_ball=%.3f "
-            "draw_us_per_ball=%.3f\n",
-            static_cast<int>(balls.size()), sleeping_count(balls), settle_s, physics_ms, draw_ms, frame_ms,
-            frame_ms / (none_physics + none_draw), resident_mib() - resident_before, heap_mib() - heap_before,
-            (physics_ms - none_physics) * 1000.0 / n, (draw_ms - none_draw) * 1000.0 / n);
+            "frame_ratio=%.2f resident_mib_added=%.1f heap_mib_added=%.2f physics_us_per_ball=%.3f "
+            "balls_drawn_per_frame=%.1f draw_us_per_drawn_ball=%.2f\n",
+            static_cast<int>(balls.size()), sleeping_count(balls), settle_s, f.physics_ms, f.draw_ms, frame_ms,
+            frame_ms / none_frame, resident_added, heap_added, (f.physics_ms - none.physics_ms) * 1000.0 / n,
+            f.balls_drawn, (f.balls_ms - none.balls_ms) * 1000.0 / drawn);
         for (physics_body* b : balls) physics_body_delete(b);
     }
 }

@@ -2,7 +2,8 @@
 // The physics world's debug shapes, drawn every frame with the scene: the
 // balls (a sphere each, when in no room or in a room seen this frame, and
 // any moving body without a reference: wire with r_debug, else solid and
-// lit) and the player's capsule.
+// lit; every ball one draw from one shared sphere, with GL's vertex, normal
+// and texture coordinate arrays on only during it) and the player's capsule.
 // Both leave the matrix stack as they found it and the colour white.
 struct matrix4;
 
