@@ -16,6 +16,7 @@
 #include "console/read_file.h"
 #include "level/array.h"
 #include "level/memory_stream.h"
+#include "level/read_place.h"
 
 namespace {
 
@@ -158,9 +159,10 @@ void run_reader(tr_level& level, SDL_RWops* src, int32_t code) {
 }
 
 // The generation's reader over the bytes, records decoded straight from them.
-void parse_level(tr_level& level, const level_bytes& bytes, int32_t code) {
+void parse_level(tr_level& level, const level_bytes& bytes, int32_t code, const char* path) {
     SDL_RWops* view = view_stream_open(bytes.data(), bytes.size(), "read_level");
     stream_closer closer{view};
+    read_place place(path, view);
     run_reader(level, view, code);
 }
 
@@ -217,6 +219,7 @@ int32_t detect_level_file(const char* path, level_file& file, std::string* canno
     if (code != level_version_unknown) {
         file.fd = fd;
         file.size = static_cast<uint64_t>(st.st_size);
+        file.path = path;
         closer.fd = -1;
     }
     return code;
@@ -237,6 +240,7 @@ void level_file_close(level_file& file) {
 void open_level(tr_level& level, level_file& file, int32_t code) {
     const int fd = file.fd;
     const uint64_t size = file.size;
+    const std::string path = file.path;
     file = level_file{};
     if (fd < 0) {
         read_level(level, nullptr, code);
@@ -250,7 +254,7 @@ void open_level(tr_level& level, level_file& file, int32_t code) {
         if (::lseek(fd, 0, SEEK_SET) != 0) fatal_error("read_level: can not read the level file from its start");
         read_whole(bytes, code, size, fd_source{fd, true});
     }
-    parse_level(level, bytes, code);
+    parse_level(level, bytes, code, path.c_str());
 }
 
 void open_level(tr_level& level, const char* path, int32_t code) {
@@ -269,7 +273,7 @@ void open_level(tr_level& level, const char* path, int32_t code) {
         if (sized && static_cast<uint64_t>(st.st_size) > level_file_max_bytes) fatal_error("%s", too_large_message);
         read_whole(bytes, code, sized ? static_cast<uint64_t>(st.st_size) : 0, fd_source{fd, sized});
     }
-    parse_level(level, bytes, code);
+    parse_level(level, bytes, code, path);
 }
 
 void read_level(tr_level& level, SDL_RWops* src, int32_t code) {
@@ -278,6 +282,7 @@ void read_level(tr_level& level, SDL_RWops* src, int32_t code) {
     check_code(level, code);
     view_bytes view;
     if (view_of(src, view)) {
+        read_place place(nullptr, src);
         run_reader(level, src, code);
         return;
     }
@@ -290,5 +295,5 @@ void read_level(tr_level& level, SDL_RWops* src, int32_t code) {
     const uint64_t size = end >= here && here >= 0 ? static_cast<uint64_t>(end - here) : 0;
     if (size > level_file_max_bytes) fatal_error("%s", too_large_message);
     read_whole(bytes, code, size, sdl_source{src, here});
-    parse_level(level, bytes, code);
+    parse_level(level, bytes, code, nullptr);
 }

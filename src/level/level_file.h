@@ -58,6 +58,7 @@ int32_t detect_level_version(const char* path, std::string* cannot_open = nullpt
 struct level_file {
     int fd = -1;        // blocking once detected; -1 when none is held
     uint64_t size = 0;  // as detection saw it
+    std::string path;   // for the place of a fatal error
 };
 
 // detect_level_version, keeping the file open in `file` when it is a level

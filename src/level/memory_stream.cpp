@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/log.h"
+#include "level/read_place.h"
 
 namespace {
 
@@ -65,9 +66,11 @@ SDL_RWops* view_stream_open(const uint8_t* bytes, size_t size, const char* reade
 
 memory_stream::memory_stream(std::vector<uint8_t> bytes, const char* reader) : bytes_(std::move(bytes)) {
     stream_ = view_stream_open(bytes_.data(), bytes_.size(), reader);
+    read_place_push(stream_, true);
 }
 
 memory_stream::~memory_stream() {
+    read_place_pop();
     if (stream_) SDL_RWclose(stream_);
 }
 
@@ -77,14 +80,17 @@ block_stream::block_stream(SDL_RWops* src, uint64_t bytes, const char* reader, c
         if (bytes > view.left) fatal_error("%s", short_message);
         stream_ = view_stream_open(view.here, static_cast<size_t>(bytes), reader);
         view_take(src, static_cast<size_t>(bytes));
+        read_place_push(stream_, false);
         return;
     }
     copy_.resize(static_cast<size_t>(bytes));
     if (bytes > 0 && SDL_RWread(src, copy_.data(), 1, static_cast<int>(bytes)) != static_cast<int>(bytes))
         fatal_error("%s", short_message);
     stream_ = view_stream_open(copy_.data(), copy_.size(), reader);
+    read_place_push(stream_, false);
 }
 
 block_stream::~block_stream() {
+    read_place_pop();
     if (stream_) SDL_RWclose(stream_);
 }

@@ -6,6 +6,7 @@
 
 #include "console/log.h"
 #include "level/primitives.h"
+#include "level/read_place.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ std::vector<uint8_t> inflate_exactly(std::vector<uint8_t>& input, uint32_t size,
 
 std::vector<uint8_t> tr4_read_chunk(SDL_RWops* src, uint32_t uncomp_size, uint32_t comp_size,
                                     const char* reader, const char* read_message) {
+    read_place_chunk_begins(src);
     require_bytes(src, comp_size, read_message);
     std::vector<uint8_t> packed(comp_size);
     if (comp_size > 0 && SDL_RWread(src, packed.data(), 1, static_cast<int>(comp_size)) != static_cast<int>(comp_size))

@@ -4,6 +4,7 @@ file that is no level keeps the world while a corrupt level file ends the
 program with its system error."""
 
 import os
+import re
 import unittest
 
 from harness import Engine, Workdir, is_white
@@ -108,8 +109,13 @@ class RenderLevelTest(unittest.TestCase):
             wd.write("data/cut.PHD", whole[:len(whole) // 2])
             command(eng, "map data/cut.PHD")
             self.assertEqual(eng.wait_exit(), 1)
-            lines = [l for l in wd.log().splitlines() if l.startswith("System error: ")]
-            self.assertEqual(len(lines), 1, wd.log())
+            lines = wd.log().splitlines()
+            errors = [i for i, l in enumerate(lines) if l.startswith("System error: ")]
+            self.assertEqual(len(errors), 1, wd.log())
+            # The next line says where in the file the read failed.
+            where = re.match(r'^\tin "data/cut\.PHD" at byte (\d+)$', lines[errors[0] + 1])
+            self.assertTrue(where, wd.log())
+            self.assertLessEqual(int(where.group(1)), len(whole) // 2)
 
 
 class RealLevelTest(unittest.TestCase):
