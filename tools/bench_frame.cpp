@@ -1,5 +1,7 @@
-// bench_frame FILE
+// bench_frame FILE [NAME=VALUE]...
 //
+// Each NAME=VALUE sets a console variable before the level loads (e.g.
+// r_vertex_light=1 for the picture config.cfg ships).
 // Opens a real GL window (SDL; under Xvfb set DISPLAY), loads the level and
 // flies the camera along a fixed path: the centre of every room box in room
 // order, eight frames at each, turning 45 degrees per frame. Prints the time
@@ -60,6 +62,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "alloc_count.h"
@@ -505,13 +508,21 @@ void load_in_phases(const char* path, const char* label = "phases") {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_frame FILE\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_frame FILE [NAME=VALUE]...\n");
         return 2;
     }
     const char* path = argv[1];
     level_memory_keep();
     cvar_register_defaults();
+    for (int i = 2; i < argc; ++i) {
+        const std::string setting = argv[i];
+        const size_t eq = setting.find('=');
+        if (eq == std::string::npos || cvar_set_string(setting.substr(0, eq).c_str(), argv[i] + eq + 1) != 0) {
+            std::fprintf(stderr, "bench_frame: %s is no NAME=VALUE of a console variable\n", argv[i]);
+            return 2;
+        }
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0 ||
         !SDL_SetVideoMode(window_width, window_height, 32, SDL_OPENGL | SDL_DOUBLEBUF)) {
         std::fprintf(stderr, "bench_frame: no GL window: %s\n", SDL_GetError());

@@ -9,6 +9,7 @@
 #include "console/log.h"
 #include "game/camera.h"
 #include "game/character.h"
+#include "game/control.h"
 #include "game/entities_build.h"
 #include "level/level.h"
 #include "level/level_file.h"
@@ -58,7 +59,10 @@ bool load_level(const char* path_text) {
     world_build(engine_world, level);
     physics_build_world(engine_world);
     entities_build(engine_world);
-    if (engine_world.player) camera_behind_player(engine_camera, *engine_world.player);
+    if (engine_world.player)
+        camera_behind_player(engine_camera, *engine_world.player);
+    else if (cvar_get_value("cam_start_in_room") != 0.0f && !engine_world.rooms.empty())
+        camera_look_into_room(engine_camera, engine_world.rooms[0]);
     textures_build(level);
 
     renderer_attach_world(engine_world);

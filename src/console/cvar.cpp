@@ -271,6 +271,8 @@ const default_cvar default_cvars[] = {
     {"player_ground", "0"},     // the ground test sets movetype: falls, landings, walks stop at drops
     {"step_height", "0"},       // highest step the player climbs while moving on a floor
     {"key_taps", "0"},          // a key pressed and released between two frames counts as held for one
+    {"r_vertex_light", "0"},     // the world in the level's own light
+    {"cam_start_in_room", "0"},  // a level without a player opens inside its first room
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

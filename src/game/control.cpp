@@ -7,6 +7,8 @@
 #include "physics/physics.h"
 #include "world/world.h"
 
+#include <cmath>
+
 control_state_t control_state;
 vector3 camera_angles = {0.0f, 0.0f, 0.0f};
 
@@ -103,4 +105,19 @@ void look_and_fly(float dt) {
     } else {
         character_control(*w.player, dt);
     }
+}
+
+void camera_look_into_room(camera& cam, const room& r) {
+    const vector3 centre = (r.box_min + r.box_max) * 0.5f;
+    // Three tenths of the way from the corner, so that the eye stays inside even
+    // in a room of one inner cell.
+    const vector3 eye = {r.box_min.x + 0.3f * (r.box_max.x - r.box_min.x),
+                         r.box_min.y + 0.3f * (r.box_max.y - r.box_min.y), centre.z};
+    const float dx = centre.x - eye.x;
+    const float dy = centre.y - eye.y;
+    // The view at yaw a runs along (sin a, -cos a).
+    const float yaw = dx == 0.0f && dy == 0.0f ? 0.0f : static_cast<float>(std::atan2(dx, -dy));
+    camera_angles = {yaw, 0.0f, 0.0f};
+    cam.pos = eye;
+    camera_set_angles(cam, camera_angles);
 }

@@ -58,3 +58,10 @@ extern vector3 camera_angles;  // yaw, pitch, roll in radians
 // free flight; with free_look 1 flight that tracks the camera's room; with
 // noclip 1 the same, carrying the player; else character control.
 void look_and_fly(float dt);
+
+struct room;
+struct camera;
+// Puts the camera inside the room, between a corner of its box and the
+// centre at half height, looking level at the centre (the start of a level
+// without a player).
+void camera_look_into_room(camera& cam, const room& r);

@@ -124,6 +124,7 @@ struct tr_room_light {
     vector3 direction{};   // TR4, TR5
     vector3 position2{};   // TR5
     vector3 direction2{};  // TR5
+    float file_colour[3] = {0, 0, 0};  // TR4 (bytes / 255), TR5: red, green, blue as the file gives them
 };
 
 struct tr_room_static_mesh {

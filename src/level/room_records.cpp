@@ -86,9 +86,15 @@ void decode_light(record_block& block, tr_room_light& l, tr_gen gen) {
         l.intensity1 = l.intensity2 = intensity_from_tr1(block.u16());
         l.fade1 = l.fade2 = block.u32();
     } else if (gen == tr_gen::tr4) {
-        l.colour.r = static_cast<uint8_t>(block.u8() * 4);
-        l.colour.g = static_cast<uint8_t>(block.u8() * 4);
-        l.colour.b = static_cast<uint8_t>(block.u8() * 4);
+        // colour keeps the bytes times 4 cut to 8 bits; file_colour the bytes.
+        uint8_t rgb[3];
+        for (int c = 0; c < 3; ++c) {
+            rgb[c] = block.u8();
+            l.file_colour[c] = rgb[c] / 255.0f;
+        }
+        l.colour.r = static_cast<uint8_t>(rgb[0] * 4);
+        l.colour.g = static_cast<uint8_t>(rgb[1] * 4);
+        l.colour.b = static_cast<uint8_t>(rgb[2] * 4);
         l.colour.pad = 0;
         l.light_type = block.u8();
         l.light_extra = block.u8();

@@ -153,7 +153,7 @@ void read_layer_vertices(SDL_RWops* src, tr_room& room) {
 
 void read_tr5_room_light(SDL_RWops* src, tr_room_light& light) {
     light.position = read_vector_float(src);
-    for (int i = 0; i < 3; ++i) read_float(src);
+    for (float& c : light.file_colour) c = read_float(src);
     read_bitu32(src);
     light.params[0] = read_float(src);
     light.params[1] = read_float(src);

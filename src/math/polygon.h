@@ -30,6 +30,10 @@ struct polygon {
     int16_t collides;   // nonzero: may take part in collision shapes
     uint16_t transparency;  // 0 opaque, 1 alpha-tested, 2 blended
     uint32_t capacity;  // vertices every array has room for
+    // 4 per vertex: the light the level gives the face's vertices (room
+    // faces), or none. It lives in its mesh's storage: never freed or grown
+    // with the polygon's own arrays.
+    float* light_colors;
 };
 
 // Results of polygon_classify.

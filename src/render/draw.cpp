@@ -5,6 +5,7 @@
 #include "game/camera.h"
 #include "game/entity.h"
 #include "render/draw_entity.h"
+#include "render/draw_light.h"
 #include "render/frustum.h"
 #include "render/renderer.h"
 #include "world/model.h"
@@ -51,7 +52,8 @@ void draw_face_arrays(const polygon& p, const float* positions, const float* nor
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, positions);
-    glColorPointer(4, GL_FLOAT, 0, p.lit_colors);
+    // In the level's light a room face shows its vertices' light instead.
+    glColorPointer(4, GL_FLOAT, 0, renderer.level_light && p.light_colors ? p.light_colors : p.lit_colors);
     glNormalPointer(GL_FLOAT, 0, normals);
     glTexCoordPointer(2, GL_FLOAT, 0, p.tex_coords);
     glDrawArrays(renderer.polygon_mode, 0, static_cast<GLsizei>(p.vertex_count));
@@ -133,6 +135,9 @@ void draw_world() {
         glPopAttrib();
     }
 
+    const bool level_light = renderer_vertex_light();
+    if (level_light) level_light_begin();
+
     // The player comes before the rooms, without a visibility test.
     if (w->player) draw_entity(*w->player);
 
@@ -144,9 +149,12 @@ void draw_world() {
         if (!r || !r->mesh) continue;
         glPushMatrix();
         glMultMatrixf(r->transform.m);
+        room_faces_begin();
         draw_mesh_blended(*r->mesh);
+        room_faces_end();
         glPopMatrix();
     }
+    if (level_light) level_light_end();
 }
 
 void draw_room(room& r) {
@@ -171,7 +179,9 @@ void draw_room(room& r) {
     if (!(flags & render_skip_room) && r.mesh) {
         glPushMatrix();
         glMultMatrixf(r.transform.m);
+        room_faces_begin();
         draw_mesh(*r.mesh);
+        room_faces_end();
         glPopMatrix();
     }
 
@@ -181,6 +191,7 @@ void draw_room(room& r) {
         glPushMatrix();
         glMultMatrixf(s.transform.m);
         if (flags & render_axes) draw_axes(1000.0f);
+        light_static_mesh(s);
         if (s.mesh) draw_mesh(*s.mesh);
         glPopMatrix();
         s.drawn = 1;
@@ -190,11 +201,13 @@ void draw_room(room& r) {
     glEnable(GL_ALPHA_TEST);
     glDisable(GL_CULL_FACE);
     glAlphaFunc(GL_GEQUAL, 0.5f);
+    if (renderer.level_light) glDisable(GL_LIGHTING);
+    const light_rgb sprite_colour = room_sprite_colour(r);
     for (room_sprite& s : r.sprites) {
         if (!s.drawn && s.sprite) {
             glPushMatrix();
             glTranslatef(s.position.x, s.position.y, s.position.z);
-            draw_sprite(*s.sprite);
+            draw_sprite(*s.sprite, sprite_colour);
             glPopMatrix();
         }
         s.drawn = 1;
@@ -207,7 +220,7 @@ void draw_room(room& r) {
         if (s.end_level_trigger) draw_cell_box(s);
 }
 
-void draw_sprite(const sprite& s) {
+void draw_sprite(const sprite& s, const light_rgb& colour) {
     if (!renderer.camera) return;
     const float* l = renderer.camera->left_dir;
     const float* u = renderer.camera->up_dir;
@@ -218,7 +231,7 @@ void draw_sprite(const sprite& s) {
                           corner(s.right, s.top)};
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, world_texture_name(s.texture));
-    glColor3f(1.0f, 1.0f, 1.0f);
+    glColor3f(colour.r, colour.g, colour.b);
     glBegin(GL_QUADS);
     for (int k = 0; k < 4; ++k) {
         glTexCoord2f(s.tex_coords[2 * k], s.tex_coords[2 * k + 1]);

@@ -12,6 +12,7 @@
 // renderer.render_flags.
 #include <cstdint>
 
+#include "level/level_light.h"
 #include "math/bounding_volume.h"
 #include "math/polygon.h"
 #include "math/vector.h"
@@ -41,8 +42,9 @@ void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* p
 uint32_t world_texture_name(uint32_t index);
 // With the normals view: a line from every mesh vertex along its normal.
 void draw_mesh_normals(const render_mesh& m);
-// A camera-facing quad at the current origin.
-void draw_sprite(const sprite& s);
+// A camera-facing quad at the current origin, in the colour given (white in
+// the plain picture).
+void draw_sprite(const sprite& s, const light_rgb& colour = {1.0f, 1.0f, 1.0f});
 // Red, green and blue lines of length L along the local axes.
 void draw_axes(float length);
 // Each world face of the volume as a line loop.

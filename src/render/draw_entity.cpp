@@ -8,6 +8,7 @@
 #include "game/entity.h"
 #include "physics/physics.h"
 #include "render/draw.h"
+#include "render/draw_light.h"
 #include "render/draw_physics.h"
 #include "render/frame.h"
 #include "render/frustum.h"
@@ -38,6 +39,7 @@ void draw_entity(const entity& e) {
     if ((renderer.render_flags & render_volumes) && e.volume) draw_volume_outline(*e.volume);
     const key_frame* f = entity_key_frame(e);
     if (!e.model || !f) return;
+    light_entity(e);
     glPushMatrix();
     glMultMatrixf(e.transform.m);
     draw_model_frame(*f, *e.model);

@@ -54,6 +54,8 @@ struct renderer_t {
     // The picture's switches, looked up at first use and kept.
     cvar_cached debug_cvar{"r_debug"};
     cvar_cached fps_band_cvar{"r_fps_band"};
+    cvar_cached vertex_light_cvar{"r_vertex_light"};
+    uint8_t level_light = 0;  // set while the world is drawn in the level's light
 };
 
 extern renderer_t renderer;
@@ -68,9 +70,10 @@ void renderer_release();
 // every room out of the visible list.
 void renderer_attach_world(::world& w);
 // The picture's switches; while a cvar is not registered each keeps the
-// plain picture (debug shapes shown, no band).
+// plain picture (debug shapes shown, no band, faces lit from the camera).
 bool renderer_debug_shown();   // r_debug: wire shapes, status lines, crosshair
 bool renderer_fps_band();      // r_fps_band: the frame rate over a contrasting band
+bool renderer_vertex_light();  // r_vertex_light: the world in the level's own light
 // Before the attached world goes: no world, and its rooms' frustum lists
 // freed.
 void renderer_detach_world();

@@ -5,6 +5,7 @@
 #include "console/log.h"
 #include "level/array.h"
 #include "level/level.h"
+#include "level/level_light.h"
 #include "world/render_mesh.h"
 #include "world/world.h"
 
@@ -38,8 +39,9 @@ render_mesh::~render_mesh() { mesh_release(*this); }
 namespace {
 
 // Floats of one face vertex in the face storage: position, normal, colour,
-// lit colour, texture coordinates.
+// lit colour, texture coordinates; room faces add the level's light.
 constexpr size_t floats_per_face_vertex = 3 + 3 + 4 + 4 + 2;
+constexpr size_t floats_per_room_face_vertex = floats_per_face_vertex + 4;
 
 // What the face builder needs to know about the mesh it fills.
 struct face_target {
@@ -48,25 +50,27 @@ struct face_target {
     uint32_t page_count;         // index of the "no texture" entry
     std::vector<float>& normal_sums;  // 3 per mesh vertex
     size_t storage_used = 0;     // floats of mesh.face_storage given out
+    bool room_faces = false;     // faces with the level's light
 };
 
 // Room for n vertices in the mesh's face storage, which was sized for all
 // its faces.
 void place_face(face_target& t, polygon& p, uint32_t n) {
     float* at = t.mesh.face_storage.data() + t.storage_used;
-    t.storage_used += floats_per_face_vertex * n;
+    t.storage_used += (t.room_faces ? floats_per_room_face_vertex : floats_per_face_vertex) * n;
     p.positions = at;
     p.normals = at + 3 * n;
     p.colors = at + 6 * n;
     p.lit_colors = at + 10 * n;
     p.tex_coords = at + 14 * n;
+    p.light_colors = t.room_faces ? at + 16 * n : nullptr;
     p.capacity = n;
     p.vertex_count = n;
 }
 
 // The face storage of `faces` faces of which `quads` have four vertices.
-void size_face_storage(render_mesh& m, size_t faces, size_t quads) {
-    m.face_storage.resize(floats_per_face_vertex * (3 * faces + quads));
+void size_face_storage(render_mesh& m, size_t faces, size_t quads, size_t per_vertex) {
+    m.face_storage.resize(per_vertex * (3 * faces + quads));
 }
 
 vector3 mesh_vertex(const render_mesh& m, uint32_t i) {
@@ -173,7 +177,8 @@ void mesh_build(uint32_t index, render_mesh& m, const tr_level& level) {
                      src.textured_rectangles.count() + src.coloured_rectangles.count();
     m.polygons = polygon_array_new(count);
     m.polygon_count = count;
-    size_face_storage(m, count, src.textured_rectangles.count() + src.coloured_rectangles.count());
+    size_face_storage(m, count, src.textured_rectangles.count() + src.coloured_rectangles.count(),
+                      floats_per_face_vertex);
 
     face_target t{m, level, page_count(level), sums};
     // Faces for which each polygon keeps the mesh vertex it came from.
@@ -225,11 +230,21 @@ void room_mesh_build(uint32_t room_index, room& r, const tr_level& level) {
     uint32_t count = src.rectangles.count() + src.triangles.count();
     m.polygons = polygon_array_new(count);
     m.polygon_count = count;
-    size_face_storage(m, count, src.rectangles.count());
+    size_face_storage(m, count, src.rectangles.count(), floats_per_room_face_vertex);
     face_target t{m, level, page_count(level), sums};
+    t.room_faces = true;
     uint32_t next = 0;
-    for (const tr_face3& f : src.triangles) build_face(t, m.polygons[next++], f.vertices, 3, f.texture, true);
-    for (const tr_face4& f : src.rectangles) build_face(t, m.polygons[next++], f.vertices, 4, f.texture, true);
+    auto add = [&](const uint16_t* vertices, uint32_t n, uint16_t texture) {
+        polygon& p = m.polygons[next++];
+        build_face(t, p, vertices, n, texture, true);
+        for (uint32_t k = 0; k < n; ++k) {
+            const light_rgb l = room_vertex_light(src.vertices[vertices[n - 1 - k]], level.game_version);
+            const float rgba[4] = {l.r, l.g, l.b, 1.0f};
+            std::copy(rgba, rgba + 4, p.light_colors + 4 * k);
+        }
+    };
+    for (const tr_face3& f : src.triangles) add(f.vertices, 3, f.texture);
+    for (const tr_face4& f : src.rectangles) add(f.vertices, 4, f.texture);
     // Room faces are shaded flat.
     for (uint32_t i = 0; i < m.polygon_count; ++i) {
         polygon& p = m.polygons[i];
@@ -276,6 +291,10 @@ void mesh_tint(render_mesh& m, const float rgba[4]) {
         polygon& p = m.polygons[i];
         for (uint32_t k = 0; k < p.vertex_count; ++k)
             for (int c = 0; c < 4; ++c) p.lit_colors[4 * k + c] = p.colors[4 * k + c] * rgba[c];
+        // The level's light takes the tint on top (its colours are built once).
+        if (p.light_colors)
+            for (uint32_t k = 0; k < p.vertex_count; ++k)
+                for (int c = 0; c < 4; ++c) p.light_colors[4 * k + c] *= rgba[c];
     }
 }
 

@@ -56,7 +56,8 @@ void room_mesh_build(uint32_t room_index, room& r, const tr_level& level);
 // Blended faces last, the first of them at the very end; only for class 2.
 void mesh_sort_blended(render_mesh& mesh);
 void mesh_compute_box(render_mesh& mesh);
-// lit_colors = colors × rgba for every face vertex.
+// lit_colors = colors × rgba for every face vertex; a room face's light
+// colours are multiplied by rgba as well.
 void mesh_tint(render_mesh& mesh, const float rgba[4]);
 // Frees faces, positions, normals and links; the record stays with its owner.
 void mesh_release(render_mesh& mesh);

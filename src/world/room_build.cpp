@@ -65,6 +65,7 @@ void build_static_meshes(room& r, world& w, const tr_level& level, const tr_room
         out.drawn = 0;
         volume_make_box(out.volume, &out.mesh->box_min, &out.mesh->box_max);
         volume_transform(out.volume);
+        out.light = static_mesh_light(s, level.game_version);
         out.collide = static_cast<int16_t>(
             script_static_mesh_collide_flag(scripts, level.game_version, static_cast<int32_t>(s.object_id)));
     }
@@ -80,6 +81,17 @@ void build_sprites(room& r, const world& w, const tr_room& src, const vector3& o
         if (s.vertex < 0) array_out_of_bounds(src.vertices.name(), s.vertex, src.vertices.count());
         out.position = world_position_from_level(src.vertices[static_cast<uint32_t>(s.vertex)].position) + origin;
         out.drawn = 0;
+    }
+}
+
+void build_lamps(room& r, const tr_level& level, const tr_room& src) {
+    r.ambient = room_ambient_light(src, level.game_version);
+    r.lamps.clear();
+    for (const tr_room_light& l : src.lights) {
+        level_lamp lamp;
+        if (!room_lamp(l, level.game_version, lamp)) continue;
+        lamp.position = world_position_from_level(lamp.position);
+        r.lamps.push_back(lamp);
     }
 }
 
@@ -338,6 +350,7 @@ void room_build(uint32_t index, room& r, world& w, const tr_level& level, const 
     }
 
     build_static_meshes(r, w, level, src, scripts, statics);
+    build_lamps(r, level, src);
     build_sprites(r, w, src, origin);
     build_sectors(r, src, origin);
     build_portals(r, w, src, origin);

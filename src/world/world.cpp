@@ -47,6 +47,7 @@ void room_release(room& r) {
     for (static_mesh& s : r.static_meshes) volume_release(s.volume);
     free_list(r.static_meshes);
     r.static_count = 0;
+    free_list(r.lamps);
     for (sector& s : r.sectors) {
         free_list(s.floor_polygons);
         s.floor_polygon_count = 0;
@@ -122,6 +123,18 @@ room* world_find_room_near(world& w, const vector3& p, room* hint) {
             if (room_contains_point(*hint->near_rooms[i], p)) return hint->near_rooms[i];
     }
     return world_find_room(w, p);
+}
+
+light_rgb room_light_at(const room& r, const vector3& p) {
+    light_rgb sum = r.ambient;
+    for (const level_lamp& lamp : r.lamps) {
+        const float f = lamp_falloff(lamp, vector_length(lamp.position - p));
+        sum.r += f * lamp.colour.r;
+        sum.g += f * lamp.colour.g;
+        sum.b += f * lamp.colour.b;
+    }
+    auto unit = [](float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; };
+    return {unit(sum.r), unit(sum.g), unit(sum.b)};
 }
 
 sector* room_find_sector(room& r, const vector3& p) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "level/level_light.h"
 #include "math/bounding_volume.h"
 #include "math/matrix.h"
 #include "math/plane.h"
@@ -110,6 +111,7 @@ struct static_mesh {
     bounding_volume volume;  // the mesh's box placed by transform
     object_ref ref;          // kind static mesh
     render_mesh* mesh = nullptr;
+    light_rgb light;         // the level's light for it (level/level_light.h)
 };
 
 struct sprite;
@@ -160,6 +162,10 @@ struct room {
     uint16_t near_count = 0;
     room* near_rooms[room_near_capacity] = {};  // rooms one or two portals away
     object_ref self_ref;  // kind room
+    // The level's light (level/level_light.h): the room's ambient and its
+    // lamps, placed in world coordinates, for what moves in the room.
+    light_rgb ambient;
+    std::vector<level_lamp> lamps;
 };
 
 // A level item that becomes an entity: it has a skeletal model.
@@ -247,6 +253,8 @@ room* world_find_room(world& w, const vector3& p);
 room* world_find_room_near(world& w, const vector3& p, room* hint);
 bool room_contains_point(const room& r, const vector3& p);
 sector* room_find_sector(room& r, const vector3& p);
+// The room's ambient light plus its lamps' reaching p, kept to 0..1.
+light_rgb room_light_at(const room& r, const vector3& p);
 room* world_find_room_by_index(world& w, int32_t index);
 // Binary search over the models, which are ascending by id.
 animated_model* world_find_model(world& w, uint32_t id);

@@ -26,6 +26,9 @@ const char* const default_names[] = {
     "char_state_ids",
     // the player's exploration of a level
     "con_echo", "player_ground", "step_height", "key_taps",
+    "con_echo", "player_ground", "step_height",
+    // the level's own light, the start of a level without a player
+    "r_vertex_light", "cam_start_in_room",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

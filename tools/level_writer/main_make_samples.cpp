@@ -1,7 +1,9 @@
 // make_samples DIR: writes one sample level per generation under DIR, at
 // DIR/tr1/data/LEVEL1.PHD, DIR/tr2/data/LEVEL1.TR2, DIR/tr3/data/LEVEL1.TR2,
 // DIR/tr4/data/LEVEL1.TR4 and DIR/tr5/data/LEVEL1.TRC, and the demo level
-// at DIR/demo/DEMO.PHD with its places in DIR/demo/places.txt.
+// at DIR/demo/DEMO.PHD with its places in DIR/demo/places.txt, and the two
+// light test levels at DIR/light/ROOMS.PHD and DIR/light/EMPTY.PHD (the same
+// without a player).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -49,6 +51,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
             return 1;
         }
+    }
+    std::string light = std::string(argv[1]) + "/light";
+    if (!make_dirs(light) || !lw::write_level_file(lw::light_rooms_level(true), light + "/ROOMS.PHD") ||
+        !lw::write_level_file(lw::light_rooms_level(false), light + "/EMPTY.PHD")) {
+        std::fprintf(stderr, "make_samples: cannot write %s/ROOMS.PHD\n", light.c_str());
+        return 1;
     }
     std::string dir = std::string(argv[1]) + "/demo";
     if (!make_dirs(dir) || !lw::write_level_file(lw::demo_level(), dir + "/DEMO.PHD") ||

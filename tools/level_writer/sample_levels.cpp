@@ -216,7 +216,66 @@ void add_sprites_and_entities(level& l) {
     l.count_only.cameras = 1;
 }
 
+void add_light_room(level& l, int index, int16_t vertex_light, bool lamp) {
+    namespace lr = light_rooms;
+    box_room_spec s;
+    s.x = s.z = lr::origin + index * lr::step;
+    s.num_x = s.num_z = lr::cells;
+    s.floor_texture = lr::floor_block;
+    s.wall_texture = lr::wall_block;
+    s.ceiling_texture = lr::ceiling_block;
+    s.box_index = static_cast<uint16_t>(index);
+    room r = box_room(l, s);
+    for (room_vertex& v : r.vertices) v.lighting = vertex_light;
+    r.ambient_intensity1 = r.ambient_intensity2 = lr::bright;
+    r.lights.clear();
+    if (lamp) {
+        room_light light;
+        light.position = {s.x + lr::player_x, -512 - 256, s.z + lr::player_z};
+        light.intensity1 = light.intensity2 = 8191;
+        light.fade1 = light.fade2 = 1024;
+        r.lights.push_back(light);
+    }
+    for (int k = 0; k < 2; ++k) {
+        room_static_mesh placed;
+        placed.position = {s.x + lr::static_x[k], -256, s.z + lr::static_z};
+        placed.intensity1 = placed.intensity2 = static_cast<uint16_t>(k == 0 ? lr::bright : lr::dark);
+        placed.object_id = sample::static_id;
+        r.static_meshes.push_back(placed);
+    }
+    l.rooms.push_back(r);
+    box b;
+    b.z_first = s.z + 1024;
+    b.z_second = s.z + (lr::cells - 1) * 1024;
+    b.x_min = s.x + 1024;
+    b.x_max = s.x + (lr::cells - 1) * 1024;
+    l.boxes.push_back(b);
+}
+
 }  // namespace
+
+level light_rooms_level(bool with_player) {
+    level l;
+    l.game_version = tr1;
+    add_colour_page(l);
+    add_light_room(l, 0, light_rooms::bright, true);
+    add_light_room(l, 1, light_rooms::dark, false);
+    add_light_room(l, 2, light_rooms::black, false);
+    l.count_only.overlaps = 3;
+    add_meshes(l);
+    add_models(l);
+    if (with_player) {
+        entity player;
+        player.object_id = sample::player_id;
+        player.room = 0;
+        player.position = {light_rooms::origin + light_rooms::player_x, 0,
+                           light_rooms::origin + light_rooms::player_z};
+        player.intensity1 = player.intensity2 = 0x1000;
+        l.entities.push_back(player);
+    }
+    l.count_only.cameras = 1;
+    return l;
+}
 
 level minimal_level(int32_t game_version) {
     level l;

@@ -22,6 +22,15 @@ namespace lw {
 
 level minimal_level(int32_t game_version);
 level sample_level(int32_t game_version);
+// light_rooms_level: three first-generation box rooms alike except for their
+//   light, far apart along the world's diagonal (so that a light along the
+//   camera's position vector falls alike in all) and not joined: room 0's
+//   vertices at file light 4096 (shows a texture as it is), room 1's at 7168
+//   (a quarter of that), room 2's at 8191 (black); all with ambient 4096 and the same two static
+//   meshes, intensity 4096 at the lower x and 7168 at the higher; a lamp of
+//   brightness 8191 and fade 1024 just above the player's start in room 0,
+//   none in the others. With `with_player` false the level has no entities.
+level light_rooms_level(bool with_player);
 
 // Ids and indices sample_level uses.
 namespace sample {
@@ -45,5 +54,20 @@ const int static_block = 9;    // colour block of the static mesh
 const int player_block = 10;   // blocks 10 to 12: player meshes
 const int sprite_blocks[2] = {13, 14};
 }  // namespace sample
+
+// Places light_rooms_level uses, in file units: room r's origin is
+// (origin + r * step) along both x and z; offsets count from a room's origin.
+namespace light_rooms {
+const int32_t origin = 61440;
+const int32_t step = 8192;
+const uint16_t cells = 6;  // per side, the wall ring included
+const int16_t bright = 4096;
+const int16_t dark = 7168;
+const int16_t black = 8191;
+const int32_t player_x = 3072, player_z = 2048;  // the player faces +z
+const int32_t static_x[2] = {2048, 4096};
+const int32_t static_z = 4096;
+const int floor_block = 0, wall_block = 1, ceiling_block = 14;
+}  // namespace light_rooms
 
 }  // namespace lw

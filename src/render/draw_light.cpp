@@ -1,0 +1,68 @@
+#include "render/draw_light.h"
+
+#include <GL/gl.h>
+
+#include "game/entity.h"
+#include "render/renderer.h"
+#include "world/world.h"
+
+namespace {
+
+// How an entity's light splits between the even part and the part from the
+// camera's direction, which keeps its shape readable.
+constexpr float entity_ambient_share = 0.6f;
+constexpr float entity_diffuse_share = 0.6f;
+
+void set_light0(const light_rgb& ambient, const light_rgb& diffuse) {
+    const GLfloat a[4] = {ambient.r, ambient.g, ambient.b, 1.0f};
+    const GLfloat d[4] = {diffuse.r, diffuse.g, diffuse.b, 1.0f};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, a);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, d);
+}
+
+light_rgb scaled(const light_rgb& c, float s) { return {c.r * s, c.g * s, c.b * s}; }
+
+}  // namespace
+
+void level_light_begin() {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    renderer.level_light = 1;
+}
+
+void level_light_end() {
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const GLfloat plain_ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, plain_ambient);
+    set_light0({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    renderer.level_light = 0;
+}
+
+void room_faces_begin() {
+    if (renderer.level_light) glDisable(GL_LIGHTING);
+}
+
+void room_faces_end() {
+    if (renderer.level_light) glEnable(GL_LIGHTING);
+}
+
+void light_static_mesh(const static_mesh& s) {
+    if (renderer.level_light) set_light0(s.light, {0.0f, 0.0f, 0.0f});
+}
+
+void light_entity(const entity& e) {
+    if (!renderer.level_light) return;
+    light_rgb c = {0.5f, 0.5f, 0.5f};
+    if (e.ref && e.ref->room) c = room_light_at(*e.ref->room, {e.transform.m[12], e.transform.m[13], e.transform.m[14]});
+    set_light0(scaled(c, entity_ambient_share), scaled(c, entity_diffuse_share));
+}
+
+light_rgb room_sprite_colour(const room& r) {
+    if (!renderer.level_light) return {1.0f, 1.0f, 1.0f};
+    return r.ambient;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The world drawn in the level's own light (r_vertex_light): every textured
+// face is texture × colour × 2 (one GL_COMBINE setup, RGB scale 2, for all
+// of them), so a light of 0.5 shows a texture as it is. Room faces take their
+// vertices' light with GL lighting off; static meshes, entities and the
+// player keep GL lighting, light 0 at the camera coloured by what the level
+// gives them; sprites take their room's ambient light.
+//
+// level_light_begin and level_light_end bracket the world's drawing and
+// restore the plain state (GL_MODULATE, light 0 white, the default ambient).
+// The calls in between do nothing unless renderer.level_light is set.
+#include "level/level_light.h"
+
+struct entity;
+struct room;
+struct static_mesh;
+
+void level_light_begin();
+void level_light_end();
+// Room faces: GL lighting off while they draw, and back on.
+void room_faces_begin();
+void room_faces_end();
+// Light 0 for a static mesh, or for an entity at its place in its room.
+void light_static_mesh(const static_mesh& s);
+void light_entity(const entity& e);
+// The colour a room's sprites are drawn in: white in the plain picture.
+light_rgb room_sprite_colour(const room& r);
