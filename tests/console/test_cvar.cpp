@@ -26,7 +26,6 @@ const char* const default_names[] = {
     "char_state_ids",
     // the player's exploration of a level
     "con_echo", "player_ground", "step_height", "key_taps",
-    "con_echo", "player_ground", "step_height",
     // the level's own light, the start of a level without a player
     "r_vertex_light", "cam_start_in_room",
 };
