@@ -273,6 +273,7 @@ const default_cvar default_cvars[] = {
     {"key_taps", "0"},          // a key pressed and released between two frames counts as held for one
     {"r_vertex_light", "0"},     // the world in the level's own light
     {"cam_start_in_room", "0"},  // a level without a player opens inside its first room
+    {"triggers", "0"},          // the level's triggers open doors, work switches and flip rooms
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

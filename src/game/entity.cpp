@@ -158,6 +158,14 @@ int entity_advance(entity& e, int n, float dt) {
     return 0;
 }
 
+int entity_goal_change(const entity& e) {
+    const model_animation* a = entity_animation(e);
+    if (!a || e.goal_state < 0 || a->state_id == static_cast<uint32_t>(e.goal_state)) return -1;
+    for (size_t i = 0; i < a->state_changes.size(); ++i)
+        if (a->state_changes[i].state_id == static_cast<uint32_t>(e.goal_state)) return static_cast<int>(i);
+    return -1;
+}
+
 void entity_update_transform(entity& e) {
     const float t[3] = {e.transform.m[12], e.transform.m[13], e.transform.m[14]};
     matrix_identity(e.transform);
@@ -200,7 +208,7 @@ void entity_update_bones(world& w, entity& e) {
         transform_point(p, e.transform, f->center);
         room* old_room = e.ref->room;
         room* new_room = world_find_room_near(w, p, old_room);
-        if (new_room != old_room) {
+        if (new_room && new_room != old_room) {
             if (old_room) room_remove_object(*old_room, &e);
             if (new_room) room_add_entity(*new_room, e);
             e.ref->room = new_room;

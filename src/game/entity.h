@@ -33,6 +33,8 @@ struct entity {
     uint16_t movetype = 0;   // player: 1 floor, 4 freefall
     float air_time = 0.0f;   // player: seconds off the floor since it last stood
     uint8_t drawn = 0;       // already drawn this frame
+    uint8_t hidden = 0;      // not drawn: invisible until a trigger activates it
+    int16_t goal_state = -1;  // state the animation heads for through its state changes; -1 none
     float speed = 0.0f;      // the animation's speed, plus its acceleration per frame change
     vector3 rot = {0, 0, 0};  // degrees: about Z, then the new X, then the new Y
     matrix4 transform;        // translation = position
@@ -66,12 +68,18 @@ bool entity_take_change(entity& e, int n);
 // switched.
 int entity_advance(entity& e, int n, float dt);
 
+// The current animation's state change to goal_state, -1 when there is
+// none or no goal (the animation is already in that state, or cannot reach
+// it from here).
+int entity_goal_change(const entity& e);
+
 // Rotation from rot, keeping the position.
 void entity_update_transform(entity& e);
 // The volume follows the current key frame and the transform.
 void entity_update_volume(entity& e);
 // After a frame change, for an item whose collide flag is nonzero: the room
-// is found again from the centre of the current key frame's box, and the
+// is found again from the centre of the current key frame's box (a centre
+// in no room, such as a door's in its doorway, keeps the room), and the
 // entity moves between the rooms' object lists when it changed; then every
 // bone body follows its bone and moves as a kinematic body.
 void entity_update_bones(world& w, entity& e);

@@ -3,12 +3,14 @@
 #include "console/console.h"
 #include "game/control.h"
 #include "game/entity.h"
+#include "game/triggers.h"
 #include "physics/physics.h"
 #include "world/world.h"
 
 void game_update(float dt) {
     if (console_is_shown()) return;
     look_and_fly(dt);
+    triggers_update(engine_world, dt);
     control_frame_read();
     game_advance_entities(engine_world, dt);
     game_follow_player_body(engine_world);
@@ -17,7 +19,7 @@ void game_update(float dt) {
 
 void game_advance_entities(world& w, float dt) {
     for (entity* e = w.entities; e; e = e->next) {
-        if (entity_advance(*e, -1, dt) != 0) entity_update_bones(w, *e);
+        if (entity_advance(*e, entity_goal_change(*e), dt) != 0) entity_update_bones(w, *e);
         if (e->body) entity_set_position(*e, physics_body_origin(e->body));
     }
 }

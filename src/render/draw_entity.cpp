@@ -35,7 +35,7 @@ void rotate_back(float* dst, const float* v, const matrix4& l) {
 }  // namespace
 
 void draw_entity(const entity& e) {
-    if (e.drawn) return;
+    if (e.drawn || e.hidden) return;
     if ((renderer.render_flags & render_volumes) && e.volume) draw_volume_outline(*e.volume);
     const key_frame* f = entity_key_frame(e);
     if (!e.model || !f) return;

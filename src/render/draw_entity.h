@@ -14,7 +14,8 @@ struct render_mesh;
 struct room;
 
 // The entity's model in its current key frame (nothing once it was drawn
-// this frame); with the volumes view also its volume's outline.
+// this frame, or while it is hidden); with the volumes view also its
+// volume's outline.
 void draw_entity(const entity& e);
 // The model in one key frame, in the current GL frame; the caller saves and
 // restores the model-view matrix around it.

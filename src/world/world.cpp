@@ -17,6 +17,7 @@ static_mesh::~static_mesh() { volume_release(volume); }
 
 void world_init(world& w) {
     w.loaded = false;
+    w.game_version = -1;
     w.room_count = 0;
     w.rooms.clear();
     w.mesh_count = 0;
@@ -66,6 +67,7 @@ void room_release(room& r) {
 
 void world_release(world& w) {
     w.loaded = false;
+    w.game_version = -1;
     for (room& r : w.rooms) room_release(r);
     free_list(w.rooms);
     w.room_count = 0;

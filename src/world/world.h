@@ -62,6 +62,7 @@ struct sector {
     uint8_t solid = 0;              // nothing may stand in it; see sector_is_solid
     uint32_t first_trigger = 0;     // into world.triggers
     uint16_t trigger_count = 0;
+    uint8_t door_solid = 0;         // a shut door stands here: solid for the player
     int16_t floor_polygon_count = 0;
     std::vector<polygon*> floor_polygons;    // faces over the cell pointing up
     int16_t ceiling_polygon_count = 0;
@@ -186,6 +187,7 @@ struct world_trigger {
     uint8_t timer = 0;  // seconds
     uint8_t once = 0;
     uint8_t mask = 0;   // five bits
+    uint8_t logged = 0;  // its actions the engine does not act on were logged
     uint32_t first_action = 0;
     uint16_t action_count = 0;
 };
@@ -216,6 +218,7 @@ void level_item_set_flags(level_item& item, uint16_t flags);
 
 struct world {
     bool loaded = false;  // a level was built into it
+    int32_t game_version = -1;  // the level's generation code
     uint32_t room_count = 0;
     std::vector<room> rooms;
     uint32_t mesh_count = 0;

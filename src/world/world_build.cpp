@@ -64,6 +64,7 @@ void world_choose_sky(world& w, int32_t game_version) {
 
 void world_build(world& w, tr_level& level) {
     scripts_scope scope;
+    w.game_version = level.game_version;
 
     w.floor_data_size = static_cast<uint32_t>(std::min<size_t>(level.floor_data_size, level.floor_data.size()));
     w.floor_data.assign(level.floor_data.begin(), level.floor_data.begin() + w.floor_data_size);

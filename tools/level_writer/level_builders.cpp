@@ -294,10 +294,15 @@ uint8_t frame_words(int32_t game_version, size_t bones) {
 }
 
 uint32_t add_key_frame(level& l, const std::vector<int>& y_degrees, int16_t half_box) {
+    const int16_t nh = static_cast<int16_t>(-half_box);
+    return add_key_frame(l, y_degrees, {nh, half_box, nh, half_box, nh, half_box}, vertex16{});
+}
+
+uint32_t add_key_frame(level& l, const std::vector<int>& y_degrees, const std::array<int16_t, 6>& box,
+                       const vertex16& root) {
     uint32_t offset = static_cast<uint32_t>(l.frame_data.size() * 2);
-    uint16_t h = static_cast<uint16_t>(half_box), nh = static_cast<uint16_t>(-half_box);
-    for (uint16_t w : {nh, h, nh, h, nh, h}) l.frame_data.push_back(w);
-    for (int k = 0; k < 3; ++k) l.frame_data.push_back(0);
+    for (int16_t w : box) l.frame_data.push_back(static_cast<uint16_t>(w));
+    for (int16_t w : {root.x, root.y, root.z}) l.frame_data.push_back(static_cast<uint16_t>(w));
     bool first = is_tr1(l.game_version);
     if (first) l.frame_data.push_back(static_cast<uint16_t>(y_degrees.size()));
     for (int deg : y_degrees) {

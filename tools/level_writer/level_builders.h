@@ -4,6 +4,7 @@
 // box-shaped rooms with their sectors, portals between neighbouring rooms,
 // cube meshes, and the key frames of the frame data. All values are file
 // values of the description's generation (set game_version first).
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -78,6 +79,10 @@ mesh cube_mesh(int16_t half, uint16_t texture, bool with_lights = false);
 // half_box and no root offset; returns its byte offset in frame_data.
 // frame_words gives the size of such a frame in words.
 uint32_t add_key_frame(level& l, const std::vector<int>& y_degrees, int16_t half_box);
+// The same with the box (x1, x2, y1, y2, z1, z2 in file axes) and the
+// root's translation given.
+uint32_t add_key_frame(level& l, const std::vector<int>& y_degrees, const std::array<int16_t, 6>& box,
+                       const vertex16& root);
 uint8_t frame_words(int32_t game_version, size_t bones);
 
 }  // namespace lw

@@ -1,0 +1,56 @@
+#pragma once
+// The level's own triggers at work, while the cvar "triggers" is 1 (0 keeps
+// every item as the level placed it). The world keeps each cell's decoded
+// triggers and each item's activation state (world/world.h); this unit
+// fires them and applies what they change.
+//
+// Each frame the sector under the player fires its plain triggers, its pads
+// and antipads when the player is on its floor, and its antitriggers; the
+// sector under each moving free body fires its heavy triggers. A press of
+// the action key (Ctrl) fires the sector's switch trigger when the player
+// stands by the switch it names and faces it. A trigger
+// ORs its mask into each item it names (an antipad or antitrigger clears
+// it instead, a switch XORs it); an item whose mask is full is active,
+// or inactive when it started active (reversed). A timer deactivates the
+// item after that many seconds; an item a "once" trigger reached stays as
+// it is.
+//
+// Active door kinds (doors, trapdoors and switches) head for their "on"
+// state, inactive ones back to their first animation's state, and their
+// bone bodies follow the animation. A shut door marks its doorway cell and
+// the matching cell beyond the portal solid (sector::door_solid). Items
+// invisible at the start are hidden until activated. End level, camera,
+// music and the other actions are logged once each.
+#include <cstdint>
+
+#include "math/vector.h"
+
+struct room;
+struct sector;
+struct world;
+struct world_trigger;
+
+// How a trigger changes the masks of the items it names.
+enum class trigger_mask_op : uint8_t { set, toggle, clear };
+
+// After entities_build: door kinds get bone bodies and their start state,
+// items invisible at the start are hidden, items that start active are
+// opened at once. Nothing while the cvar is 0.
+void triggers_start(world& w);
+// One frame of dt seconds: timers, the player's sector, heavy bodies.
+void triggers_update(world& w, float dt);
+
+// The sector whose floor lies under p, from p's cell in r through wall
+// portals and the rooms below; none when p is in no cell of r.
+sector* trigger_floor_sector(world& w, room* r, const vector3& p);
+// Fires one trigger: its item actions with op, its other actions logged.
+void trigger_fire(world& w, world_trigger& t, trigger_mask_op op);
+// Changes the mask of item index as a trigger with this mask, timer and
+// once bit does, then its state.
+void item_trigger(world& w, uint32_t index, uint8_t mask, uint8_t timer, uint8_t once, trigger_mask_op op);
+// Sets the item active or not and applies it to its entity.
+void item_set_active(world& w, uint32_t index, bool active);
+// Doors, trapdoors and switches: items with a two-state model (states 0
+// and 1 and a change between them); in the first generation only those of
+// the door, trapdoor and switch ids.
+bool item_is_door_kind(const world& w, uint32_t index);
