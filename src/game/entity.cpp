@@ -203,12 +203,12 @@ void entity_update_volume(entity& e) {
 void entity_update_bones(world& w, entity& e) {
     const key_frame* f = entity_key_frame(e);
     if (!f || !e.ref || e.collide == 0 || &e == w.player) return;
-    if (!e.body) {
+    if (!e.body && !e.fixed_room) {
         vector3 p;
         transform_point(p, e.transform, f->center);
         room* old_room = e.ref->room;
         room* new_room = world_find_room_near(w, p, old_room);
-        if (new_room && new_room != old_room) {
+        if (new_room != old_room) {
             if (old_room) room_remove_object(*old_room, &e);
             if (new_room) room_add_entity(*new_room, e);
             e.ref->room = new_room;

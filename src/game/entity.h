@@ -35,6 +35,7 @@ struct entity {
     uint8_t drawn = 0;       // already drawn this frame
     uint8_t hidden = 0;      // not drawn: invisible until a trigger activates it
     int16_t goal_state = -1;  // state the animation heads for through its state changes; -1 none
+    uint8_t fixed_room = 0;   // keeps the room it was placed in: a door's box centre lies in its doorway, in no room
     float speed = 0.0f;      // the animation's speed, plus its acceleration per frame change
     vector3 rot = {0, 0, 0};  // degrees: about Z, then the new X, then the new Y
     matrix4 transform;        // translation = position
@@ -78,9 +79,9 @@ void entity_update_transform(entity& e);
 // The volume follows the current key frame and the transform.
 void entity_update_volume(entity& e);
 // After a frame change, for an item whose collide flag is nonzero: the room
-// is found again from the centre of the current key frame's box (a centre
-// in no room, such as a door's in its doorway, keeps the room), and the
-// entity moves between the rooms' object lists when it changed; then every
+// is found again from the centre of the current key frame's box (unless
+// fixed_room), and the entity moves between the rooms' object lists when it
+// changed; then every
 // bone body follows its bone and moves as a kinematic body.
 void entity_update_bones(world& w, entity& e);
 

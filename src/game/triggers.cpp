@@ -296,6 +296,9 @@ void triggers_start(world& w) {
                 e->collide = 1;
                 entity_build_bone_bodies(*e);
             }
+            // Found again from its box, a door would land in no room, and a
+            // body in no room collides with nothing.
+            e->fixed_room = 1;
             item_set_active(w, i, item.active != 0);
             snap_to_goal(w, *e);
         } else {

@@ -28,6 +28,8 @@ const char* const default_names[] = {
     "con_echo", "player_ground", "step_height", "key_taps",
     // the level's own light, the start of a level without a player
     "r_vertex_light", "cam_start_in_room",
+    // the level's triggers
+    "triggers",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

@@ -209,7 +209,7 @@ TEST_F(trigger_level_test, the_door_body_follows_the_drawn_leaf) {
         const matrix4 body = physics_body_transform(door()->bone_bodies[0]);
         for (int k = 0; k < 16; ++k) ASSERT_NEAR(body.m[k], drawn.m[k], 1e-3f) << i << " " << k;
     }
-    EXPECT_NE(door()->ref->room, nullptr);
+    EXPECT_EQ(door()->ref->room, &engine_world.rooms[0]);
 }
 
 struct type_case {
