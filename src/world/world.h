@@ -81,10 +81,10 @@ struct sector {
 constexpr int32_t sector_solid = 0x7F00;
 
 // Whether bodies kept in the level may not enter the cell. The build marks
-// the cells whose floor is sector_solid and that hold no wall portal; the
-// field may change while the level runs (a door shutting its doorway), and
-// this is the one check the physics reads.
-inline bool sector_is_solid(const sector& s) { return s.solid != 0; }
+// the cells whose floor is sector_solid and that hold no wall portal; a shut
+// door marks its doorway while the level runs (door_solid), and this is the
+// one check the physics reads.
+inline bool sector_is_solid(const sector& s) { return s.solid != 0 || s.door_solid != 0; }
 
 // An opening into another room; four world positions.
 struct portal {
