@@ -10,8 +10,8 @@ namespace {
 
 // How an entity's light splits between the even part and the part from the
 // camera's direction, which keeps its shape readable.
-constexpr float entity_ambient_share = 0.6f;
-constexpr float entity_diffuse_share = 0.6f;
+constexpr float entity_ambient_share = 0.5f;
+constexpr float entity_diffuse_share = 0.5f;
 
 void set_light0(const light_rgb& ambient, const light_rgb& diffuse) {
     const GLfloat a[4] = {ambient.r, ambient.g, ambient.b, 1.0f};

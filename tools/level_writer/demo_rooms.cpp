@@ -52,7 +52,7 @@ struct room_plan {
     std::vector<std::unique_ptr<portal_span>> spans;
     std::vector<portal> portals;
     uint16_t flags = 0;
-    int16_t lighting = 0x0800;      // first-generation vertex light: 0 bright .. 8191 dark
+    int16_t lighting = 0x0800;      // first-generation vertex light: 0 bright .. 8191 dark, 4096 shows a texture as it is
     bool water_surface = false;
     std::vector<std::pair<vec3, uint32_t>> statics;  // position, object id
     std::vector<std::pair<vec3, int16_t>> plants;    // position, half width
@@ -459,7 +459,7 @@ room write_room(level& l, texture_set& t, room_plan& p, uint16_t box_index) {
     room_light light;
     light.position = file_position(world_at((p.gx0 + p.w / 2.0) * cell_size, (p.gy0 + p.h / 2.0) * cell_size,
                                             std::min(highest - 256, lowest + 1536)));
-    light.intensity1 = static_cast<uint16_t>(p.lighting < 0x1000 ? 0x1800 : 0x0C00);
+    light.intensity1 = static_cast<uint16_t>(p.lighting < 0x1000 ? 0x0C00 : 0x0600);
     light.fade1 = 8192;
     r.lights.push_back(light);
 
@@ -506,28 +506,28 @@ std::vector<room_plan> plan_rooms() {
     std::vector<room_plan> rooms(room_count);
 
     // Entrance hall: lit, pillars and plants, a turning ornament on a pedestal.
-    rooms[entrance_hall] = make_room(0, 0, 6, 5, 0, 3072, floor_lit, wall_lit, ceiling_planks, 0x0400);
+    rooms[entrance_hall] = make_room(0, 0, 6, 5, 0, 3072, floor_lit, wall_lit, ceiling_planks, 0x0F00);
     // North corridor: dark.
-    rooms[north_corridor] = make_room(2, 5, 2, 4, 0, 2048, floor_dark, wall_dark, wall_dark, 0x1800);
+    rooms[north_corridor] = make_room(2, 5, 2, 4, 0, 2048, floor_dark, wall_dark, wall_dark, 0x1A00);
     // Pool hall, the pool a water room below it.
-    rooms[pool_hall] = make_room(-2, 9, 10, 7, 0, 3072, floor_lit, wall_lit, ceiling_planks, 0x0600);
+    rooms[pool_hall] = make_room(-2, 9, 10, 7, 0, 3072, floor_lit, wall_lit, ceiling_planks, 0x1100);
     // Stair hall: four steps of 256 up to a landing.
-    rooms[stair_hall] = make_room(8, 8, 3, 8, 1024, 3584, floor_lit, wall_lit, ceiling_planks, 0x0600);
+    rooms[stair_hall] = make_room(8, 8, 3, 8, 1024, 3584, floor_lit, wall_lit, ceiling_planks, 0x1100);
     // Slope corridor: down from the landing to the ground, dark.
-    rooms[slope_corridor] = make_room(9, 3, 2, 5, 0, 3072, floor_dark, wall_dark, wall_dark, 0x1600);
+    rooms[slope_corridor] = make_room(9, 3, 2, 5, 0, 3072, floor_dark, wall_dark, wall_dark, 0x1900);
     // East corridor back to the entrance: dark.
-    rooms[east_corridor] = make_room(6, 1, 5, 2, 0, 2048, floor_dark, wall_dark, wall_dark, 0x1800);
+    rooms[east_corridor] = make_room(6, 1, 5, 2, 0, 2048, floor_dark, wall_dark, wall_dark, 0x1A00);
     // Chasm hall: a pit with stairs out of it, and the ledge beyond.
-    rooms[chasm_hall] = make_room(-11, -5, 7, 12, 0, 3072, floor_lit, wall_lit, wall_dark, 0x0A00);
+    rooms[chasm_hall] = make_room(-11, -5, 7, 12, 0, 3072, floor_lit, wall_lit, wall_dark, 0x1300);
     // West corridor: dark.
-    rooms[west_corridor] = make_room(-4, 2, 4, 2, 0, 2048, floor_dark, wall_dark, wall_dark, 0x1800);
+    rooms[west_corridor] = make_room(-4, 2, 4, 2, 0, 2048, floor_dark, wall_dark, wall_dark, 0x1A00);
     // Courtyard: open to the sky, walls 3584 high (above the chasm hall's
     // ceiling behind them) and hills beyond.
-    rooms[courtyard] = make_room(-21, -4, 10, 15, 3584, 3584, moss, yard_wall, moss, 0x0000);
+    rooms[courtyard] = make_room(-21, -4, 10, 15, 3584, 3584, moss, yard_wall, moss, 0x0C00);
     // Cistern: the pool below the pool hall, a water room.
-    rooms[cistern] = make_room(0, 11, 6, 3, -1024, 0, mosaic, mosaic, mosaic, 0x1000);
+    rooms[cistern] = make_room(0, 11, 6, 3, -1024, 0, mosaic, mosaic, mosaic, 0x1600);
     // Shrine behind the swinging door.
-    rooms[shrine] = make_room(2, 16, 2, 2, 0, 2560, floor_lit, wall_lit, ceiling_planks, 0x0500);
+    rooms[shrine] = make_room(2, 16, 2, 2, 0, 2560, floor_lit, wall_lit, ceiling_planks, 0x1000);
 
     // The stair hall's steps climb south from the pool hall's door.
     room_plan& st = rooms[stair_hall];
