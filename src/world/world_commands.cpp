@@ -60,11 +60,22 @@ void print_entry(const floor_cell_data& data, const floor_entry& e, const sector
     }
 }
 
+void print_lamp(size_t i, const level_lamp& lamp) {
+    const vector3& p = lamp.position;
+    const light_rgb& c = lamp.colour;
+    if (lamp.radial)
+        console_printf("  lamp %zu: at %.0f %.0f %.0f, colour %.2f %.2f %.2f, inner %.0f, outer %.0f", i, p.x, p.y, p.z,
+                       c.r, c.g, c.b, lamp.inner, lamp.outer);
+    else
+        console_printf("  lamp %zu: at %.0f %.0f %.0f, colour %.2f %.2f %.2f, fade %.0f", i, p.x, p.y, p.z, c.r, c.g,
+                       c.b, lamp.fade);
+}
+
 void print_room_details(const world& w, const room& r) {
     print_room_line(r);
-    console_printf("%u x %u cells, %u static meshes, %u sprites", static_cast<unsigned>(r.sectors_x),
-                   static_cast<unsigned>(r.sectors_y), static_cast<unsigned>(r.static_meshes.size()),
-                   static_cast<unsigned>(r.sprites.size()));
+    console_printf("%u x %u cells, %u lamps, %u static meshes, %u sprites", static_cast<unsigned>(r.sectors_x),
+                   static_cast<unsigned>(r.sectors_y), static_cast<unsigned>(r.lamps.size()),
+                   static_cast<unsigned>(r.static_meshes.size()), static_cast<unsigned>(r.sprites.size()));
     floor_cell_data data;
     for (const sector& s : r.sectors) {
         if (s.fd_index == 0) continue;
@@ -73,6 +84,8 @@ void print_room_details(const world& w, const room& r) {
         if (status != floor_data_status::ok)
             console_printf("  cell (%d, %d): %s", s.index_x, s.index_y, floor_data_status_text(status));
     }
+    console_printf("  ambient %.2f %.2f %.2f", r.ambient.r, r.ambient.g, r.ambient.b);
+    for (size_t i = 0; i < r.lamps.size(); ++i) print_lamp(i, r.lamps[i]);
     for (size_t i = 0; i < r.static_meshes.size(); ++i) {
         const static_mesh& m = r.static_meshes[i];
         console_printf("  static mesh %zu: id %u at %.0f %.0f %.0f, %.0f degrees", i, m.object_id, m.position.x,
@@ -138,7 +151,7 @@ void command_items(command_args& args) {
 }  // namespace
 
 void world_register_commands() {
-    command_register("rooms", command_rooms, "rooms [ROOM] - every room, or one room's floor data, static meshes and neighbours",
+    command_register("rooms", command_rooms, "rooms [ROOM] - every room, or one room's floor data, lamps, static meshes and neighbours",
                      help_order_later);
     command_register("items", command_items, "items [ROOM] - the level's items, or those of one room",
                      help_order_later);

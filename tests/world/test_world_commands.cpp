@@ -70,26 +70,52 @@ TEST_P(world_commands_test, rooms_lists_every_room_with_its_flags_and_portals) {
     EXPECT_NE(printed[3].find(", 1 portals, alternate of 1"), std::string::npos) << printed[3];
 }
 
-TEST_P(world_commands_test, rooms_n_shows_the_cells_floor_data_static_meshes_and_neighbours) {
+TEST_P(world_commands_test, rooms_n_shows_the_cells_floor_data_lamps_static_meshes_and_neighbours) {
     build(GetParam());
+    // The room's light lines as the world holds them.
+    auto light_lines = [](const room& r) {
+        std::vector<std::string> lines;
+        char text[160];
+        snprintf(text, sizeof text, "  ambient %.2f %.2f %.2f", r.ambient.r, r.ambient.g, r.ambient.b);
+        lines.push_back(text);
+        for (size_t i = 0; i < r.lamps.size(); ++i) {
+            const level_lamp& l = r.lamps[i];
+            int n = snprintf(text, sizeof text, "  lamp %zu: at %.0f %.0f %.0f, colour %.2f %.2f %.2f, ", i,
+                             l.position.x, l.position.y, l.position.z, l.colour.r, l.colour.g, l.colour.b);
+            if (l.radial)
+                snprintf(text + n, sizeof text - n, "inner %.0f, outer %.0f", l.inner, l.outer);
+            else
+                snprintf(text + n, sizeof text - n, "fade %.0f", l.fade);
+            lines.push_back(text);
+        }
+        return lines;
+    };
+    const room& r0 = engine_world.rooms[0];
+    EXPECT_FALSE(r0.lamps.empty());  // every sample room has one
+    std::vector<std::string> expected = {
+        "5 x 4 cells, " + std::to_string(r0.lamps.size()) + " lamps, 0 static meshes, " +
+            std::to_string(r0.sprites.size()) + " sprites",
+        "  cell (1, 1): floor slant 0"};
+    for (const std::string& text : light_lines(r0)) expected.push_back(text);
+    expected.push_back("neighbours: 1");
     const std::vector<std::string> first = replies("rooms 0");
-    ASSERT_GE(first.size(), 4u);
+    ASSERT_FALSE(first.empty());
     EXPECT_TRUE(starts(first[0], "0: box "));
-    EXPECT_EQ(first[1], "5 x 4 cells, 0 static meshes, " + std::to_string(engine_world.rooms[0].sprites.size()) +
-                            " sprites");
-    EXPECT_EQ(first[2], "  cell (1, 1): floor slant 0");
-    EXPECT_EQ(first.back(), "neighbours: 1");
+    EXPECT_EQ(std::vector<std::string>(first.begin() + 1, first.end()), expected);
 
-    const std::vector<std::string> middle = replies("rooms 1");
     const room& r = engine_world.rooms[1];
     const static_mesh& m = r.static_meshes.at(0);
     char placed[128];
     snprintf(placed, sizeof placed, "  static mesh 0: id %d at %.0f %.0f %.0f, %.0f degrees", sample::static_id,
              m.position.x, m.position.y, m.position.z, m.rotation);
-    EXPECT_EQ(std::vector<std::string>(middle.begin() + 1, middle.end()),
-              (std::vector<std::string>{"5 x 4 cells, 1 static meshes, 0 sprites",
-                                        "  cell (2, 1): trigger: trigger, mask 0, timer 0", "    activate item 1",
-                                        placed, "neighbours: 0 2"}));
+    expected = {"5 x 4 cells, " + std::to_string(r.lamps.size()) + " lamps, 1 static meshes, 0 sprites",
+                "  cell (2, 1): trigger: trigger, mask 0, timer 0", "    activate item 1"};
+    for (const std::string& text : light_lines(r)) expected.push_back(text);
+    expected.push_back(placed);
+    expected.push_back("neighbours: 0 2");
+    const std::vector<std::string> middle = replies("rooms 1");
+    ASSERT_FALSE(middle.empty());
+    EXPECT_EQ(std::vector<std::string>(middle.begin() + 1, middle.end()), expected);
 }
 
 TEST_P(world_commands_test, items_list_the_levels_items_by_room) {
