@@ -46,21 +46,29 @@ bool exiting = false;
 void leave_on_fatal_error(const char*) { engine_exit(1); }
 
 // With ENGINE_LOG_START_TIMES=1 the start-up phases' ends go to stderr as
-// monotonic seconds, one line after the first frame, for tools/bench_start.
+// monotonic seconds, one line after the first frame, for tools/bench_start,
+// and the process's CPU seconds (all its threads) at the same ends on a
+// second line.
 enum start_mark { mark_main, mark_config, mark_window, mark_console, mark_init, mark_level, mark_frame, mark_count };
 double start_marks[mark_count];
+double start_cpu[mark_count];
 bool start_times_wanted = false;
+
+double clock_seconds(clockid_t clock) {
+    timespec now;
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1.0e9;
+}
 
 void mark_start(start_mark mark) {
     if (!start_times_wanted) return;
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    start_marks[mark] = static_cast<double>(now.tv_sec) + now.tv_nsec / 1.0e9;
+    start_marks[mark] = clock_seconds(CLOCK_MONOTONIC);
+    start_cpu[mark] = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
     if (mark != mark_frame) return;
-    std::fprintf(stderr,
-                 "start_times main=%.6f config=%.6f window=%.6f console=%.6f init=%.6f level=%.6f frame=%.6f\n",
-                 start_marks[mark_main], start_marks[mark_config], start_marks[mark_window],
-                 start_marks[mark_console], start_marks[mark_init], start_marks[mark_level], start_marks[mark_frame]);
+    for (const double* marks : {start_marks, start_cpu})
+        std::fprintf(stderr, "%s main=%.6f config=%.6f window=%.6f console=%.6f init=%.6f level=%.6f frame=%.6f\n",
+                     marks == start_marks ? "start_times" : "start_cpu", marks[mark_main], marks[mark_config],
+                     marks[mark_window], marks[mark_console], marks[mark_init], marks[mark_level], marks[mark_frame]);
     std::fflush(stderr);
     start_times_wanted = false;
 }
