@@ -11,18 +11,33 @@
 #endif
 #ifdef ARRAY_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace {
 
 // Under AddressSanitizer the unused part of a block, and a kept block
 // whole, are poisoned, so that a read past a list's end is still caught.
+// A block in use is also a root region of LeakSanitizer: mapped memory is
+// not scanned for pointers otherwise, and what a list in it holds (a
+// room's own lists) would be reported lost when the process ends without
+// unwinding, as a fatal error ends it.
 void mark_in_use(void* block, size_t bytes, size_t size) {
 #ifdef ARRAY_ASAN
     ASAN_UNPOISON_MEMORY_REGION(block, bytes);
     ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + bytes, size - bytes);
+    __lsan_register_root_region(block, bytes);
 #else
     (void)block, (void)bytes, (void)size;
+#endif
+}
+
+// A block in use that is kept or unmapped; bytes as it was taken.
+void mark_out_of_use(void* block, size_t bytes) {
+#ifdef ARRAY_ASAN
+    __lsan_unregister_root_region(block, bytes);
+#else
+    (void)block, (void)bytes;
 #endif
 }
 
@@ -101,6 +116,7 @@ void* big_block_take(size_t bytes) {
 
 void big_block_give(void* block, size_t bytes) {
     if (!block) return;
+    mark_out_of_use(block, bytes);
     const size_t size = block_size_for(bytes);
     if (!cache.closed && cache.kept_bytes + size <= big_block_keep_bytes) {
         janitor.start();

@@ -3,6 +3,7 @@ first-generation level build into a world that the exit path releases
 cleanly; a damaged level ends the program with status 1 and its message."""
 
 import os
+import struct
 import subprocess
 import unittest
 
@@ -54,6 +55,25 @@ class WorldLoadTest(unittest.TestCase):
             with Engine(wd, wait_window=False) as eng:
                 self.assertEqual(eng.wait_exit(), 1)
             self.assertIn("System error: ", wd.log())
+
+    def test_a_damaged_room_count_of_a_big_rooms_list_ends_with_status_1(self):
+        # A count of 700 more rooms than the file holds makes a rooms list
+        # of more than 256 KiB, which comes in a block of its own; the zero
+        # bytes appended back the count until the read fails. Under the
+        # sanitizer build no leak report may turn the status into another.
+        level = "data/tr1/data/LEVEL1.PHD"
+        with Workdir(files={"config.cfg": config(level)}) as wd:
+            write_samples(wd)
+            whole = bytearray(wd.read_bytes(level))
+            pages = struct.unpack_from("<I", whole, 4)[0]
+            at = 8 + pages * 256 * 256 + 4
+            rooms = struct.unpack_from("<H", whole, at)[0]
+            struct.pack_into("<H", whole, at, rooms + 700)
+            wd.write(level, bytes(whole) + bytes(700 * 36))
+            with Engine(wd, wait_window=False) as eng:
+                self.assertEqual(eng.wait_exit(), 1, eng.stderr())
+            self.assertIn("System error: ", wd.log())
+            self.assertIn('\tin "%s" at byte ' % level, wd.log())
 
 
 if __name__ == "__main__":
