@@ -5,12 +5,15 @@
 # time, building in fuzz-build/. Level seeds come from the level writer,
 # text seeds from make_text_seeds and runtime/config.cfg; each corpus
 # grows in fuzz-build/corpus/NAME from run to run. Fatal errors are
-# expected outcomes; any crash, leak, timeout or sanitizer report fails the
+# expected outcomes (the first generation's target also checks the engine's
+# own way out of one, in a child process); any crash, leak, timeout,
+# sanitizer report, log flood or cut log line fails the
 # run with the reproducer in fuzz-build/artifacts/. Every target runs in a
 # folder of its own, fuzz-build/run/NAME, whose scripts/ is the shipped
 # runtime/scripts, as the engine's working folder is. The end of the output
 # has one line per target: executions, coverage and corpus size.
-#   tools/fuzz.sh [SECONDS [WORKERS]]      (default 60 s, 2 at a time)
+# Targets named after WORKERS (level_0, config, save, ...) run alone.
+#   tools/fuzz.sh [SECONDS [WORKERS [TARGET...]]]      (default 60 s, 2 at a time)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -70,8 +73,11 @@ codes=(0 3 5 6 8)
 world_codes=(0 6)
 rm -f "$out"/fuzz_level_* "$out"/fuzz_world_* "$out/fuzz_textiles" "$out/fuzz_config" "$out/fuzz_save" \
   "$out/make_text_seeds"
+# The first generation's target also reads each input that ends in a fatal
+# error on the engine's way out, which does not unwind (FUZZ_FATAL_EXIT).
+fatal_exit_of() { case "$1" in 0) echo "-DFUZZ_FATAL_EXIT=1" ;; esac; }
 for code in "${codes[@]}"; do
-  "$cxx" "${common[@]}" "${sanitize[@]}" -fsanitize=fuzzer -DFUZZ_GAME_VERSION="$code" \
+  "$cxx" "${common[@]}" "${sanitize[@]}" -fsanitize=fuzzer -DFUZZ_GAME_VERSION="$code" $(fatal_exit_of "$code") \
     "$root/tools/fuzz/fuzz_level.cpp" "${reader_objects[@]}" $(with_mutator "$code") $deps_libs \
     -o "$out/fuzz_level_$code" &
 done
@@ -111,6 +117,16 @@ for code in "${codes[@]}"; do targets+=("level_$code"); done
 targets+=(textiles)
 for code in "${world_codes[@]}"; do targets+=("world_$code"); done
 targets+=(config save)
+if [ $# -gt 2 ]; then
+  picked=()
+  for name in "${@:3}"; do
+    case " ${targets[*]} " in
+      *" $name "*) picked+=("$name") ;;
+      *) echo "fuzz: no target $name (targets: ${targets[*]})" >&2; exit 2 ;;
+    esac
+  done
+  targets=("${picked[@]}")
+fi
 
 seeds_of() {
   case "$1" in
@@ -121,15 +137,25 @@ seeds_of() {
 dict_of() {
   case "$1" in config | save) echo "-dict=$root/tools/fuzz/$1.dict" ;; esac
 }
+# The text targets take inputs up to the text files' limit of 4 MiB.
+max_len_of() {
+  case "$1" in config | save) echo "-max_len=4194304" ;; esac
+}
 
-# Fatal errors append to d_log.txt in the working folder; keep it empty.
+# Fatal errors append to d_log.txt in the working folder. The text targets
+# keep it a real file, emptied and checked after every input (a flood or a
+# line without its end is a finding); for the others it is /dev/null.
 run_target() {  # name
   local name=$1 run="$out/run/$1" status=0
   mkdir -p "$out/corpus/$name" "$run"
-  ln -sf /dev/null "$run/d_log.txt"
+  rm -f "$run/d_log.txt"
+  case "$name" in
+    config | save) : >"$run/d_log.txt" ;;
+    *) ln -s /dev/null "$run/d_log.txt" ;;
+  esac
   ln -sfn "$root/runtime/scripts" "$run/scripts"
   (cd "$run" && "$out/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -malloc_limit_mb=1024 -close_fd_mask=2 -print_final_stats=1 $(dict_of "$name") \
+      -malloc_limit_mb=1024 -close_fd_mask=2 -print_final_stats=1 $(dict_of "$name") $(max_len_of "$name") \
       -artifact_prefix="$out/artifacts/$name-" "$out/corpus/$name" "$(seeds_of "$name")") \
     >"$out/$name.log" 2>&1 || status=$?
   echo "$status" >"$out/$name.status"

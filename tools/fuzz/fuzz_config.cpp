@@ -3,6 +3,7 @@
 // block parsers each read it from its start, so a block reaches them
 // without the keyword in front. Every input starts from the default cvars,
 // screen settings and console settings, so a reproducer needs nothing else.
+// What the input logs is checked (fuzz_log_check): a few lines, each ended.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/engine_state.h"
+#include "console/log.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -38,21 +40,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset();
+    fuzz_log_begin();
     try {
         if (write_config(data, size)) config_read();
     } catch (const fuzz_fatal&) {
     }
-    // The parsers read a zero-terminated text, as config_read hands them.
+    fuzz_log_check();
+
+    // The parsers read a zero-terminated text, as config_read hands them,
+    // and their problems are counted as those of one file.
     std::vector<char> text(data, data + size);
     text.push_back(0);
-    try {
-        const char* pos = text.data();
-        parse_screen(&pos, &screen_settings);
-        pos = text.data();
-        parse_console(&pos, &console_state);
-        pos = text.data();
-        parse_cvars(&pos);
-    } catch (const fuzz_fatal&) {
+    fuzz_log_begin();
+    {
+        log_problems problems("the input");
+        try {
+            const char* pos = text.data();
+            parse_screen(&pos, &screen_settings);
+            pos = text.data();
+            parse_console(&pos, &console_state);
+            pos = text.data();
+            parse_cvars(&pos);
+        } catch (const fuzz_fatal&) {
+        }
     }
+    fuzz_log_check();
     return 0;
 }

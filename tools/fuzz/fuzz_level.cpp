@@ -2,7 +2,9 @@
 // reader of FUZZ_GAME_VERSION (a compile-time code, so inputs are plain
 // level files and a reproducer can be opened by the engine as it is), then
 // its texture pages converted. Fourth-generation targets also link
-// tr4_mutator.cpp.
+// tr4_mutator.cpp. With FUZZ_FATAL_EXIT an input that ends in a fatal error
+// is read once more in a child process on the engine's own way out, which
+// does not unwind: it must end with status 1 and nothing reported lost.
 #include <SDL.h>
 
 #include <cstdint>
@@ -21,15 +23,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+// The whole read; a fatal error leaves by the installed handler.
+void read_input(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     tr_level level;
     SDL_RWops* src = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
-    try {
-        read_level(level, src, FUZZ_GAME_VERSION);
-        convert_textiles(level);
-    } catch (const fuzz_fatal&) {
-    }
+    read_level(level, src, FUZZ_GAME_VERSION);
+    convert_textiles(level);
     release_level(level);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        read_input(data, size);
+    } catch (const fuzz_fatal&) {
+#ifdef FUZZ_FATAL_EXIT
+        if (!fuzz_fatal_exit_is_clean(read_input, data, size)) __builtin_trap();
+#endif
+    }
     return 0;
 }

@@ -4,12 +4,14 @@
 // load_state into the engine's world, which holds the same kind of player.
 // No level loader is installed, so a save of another level is refused and
 // nothing loads a level. Cvars and both worlds are made afresh for every
-// input, so a reproducer needs nothing else.
+// input, so a reproducer needs nothing else. What the input logs is
+// checked (fuzz_log_check): a few lines, each ended.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "console/cvar.h"
+#include "console/log.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/save_world.h"
 #include "game/save_state.h"
@@ -45,18 +47,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.push_back(0);
     world w;
     fuzz_make_world(w, model);
-    try {
-        const char* pos = text.data();
-        parse_entity_block(&pos, w, w.player);
-    } catch (const fuzz_fatal&) {
+    fuzz_log_begin();
+    {
+        // Counted as load_state counts the problems of one file.
+        log_problems problems("the input");
+        try {
+            const char* pos = text.data();
+            parse_entity_block(&pos, w, w.player);
+        } catch (const fuzz_fatal&) {
+        }
     }
+    fuzz_log_check();
     fuzz_release_world(w);
 
     fuzz_make_world(engine_world, model);
+    fuzz_log_begin();
     try {
         if (write_save(data, size)) load_state(save_file);
     } catch (const fuzz_fatal&) {
     }
     fuzz_release_world(engine_world);
+    fuzz_log_check();
     return 0;
 }

@@ -1,7 +1,8 @@
 // make_text_seeds DIR: seed inputs for the text targets. DIR/config/ holds
 // configuration files, DIR/save/ save files written by save_state itself
 // from the world of the save target (save_world.h), plus a few old or odd
-// ones the writer never makes. tools/fuzz.sh adds runtime/config.cfg.
+// ones the writer never makes, and one of each near the size limit of text
+// files. tools/fuzz.sh adds runtime/config.cfg.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "console/cvar.h"
+#include "console/read_file.h"
 #include "fuzz/save_world.h"
 #include "game/save_state.h"
 
@@ -20,6 +22,13 @@ bool put(const std::string& dir, const std::string& name, const std::string& tex
     if (!file) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
+}
+
+// head, then word over and over, to a little under text_file_max_bytes.
+std::string flood(const std::string& head, const std::string& word) {
+    std::string text = head;
+    while (text.size() + word.size() + 1024 <= text_file_max_bytes) text += word;
+    return text;
 }
 
 bool put_configs(const std::string& dir) {
@@ -53,6 +62,8 @@ bool put_configs(const std::string& dir) {
               "// comment\nbogus { a 1 }\nscreen { depth 3 width 1024 // comment }\n}\n"
               "cvars { no_such_cvar 1 mlook } }\n"
               "console { font_patch \"a path with blanks.ttf\" font_size");
+    // Near the size limit: a flood of unknown words and over-long values.
+    ok &= put(dir, "flood.cfg", flood("cvars { game_level \"" + std::string(5000, 'p') + "\" }\n", "junk\n"));
     return ok;
 }
 
@@ -99,6 +110,8 @@ bool put_saves(const std::string& dir) {
     ok &= put(dir, "bad_numbers",
               "3\n\"data/fuzz.PHD\"\nLARA { pos nan inf -1e39 anim 99999 -70000 -1 "
               "room 2147483648 1 1 move 65536 rot 1e38 -1e38 }\nLARA {\n");
+    // Near the size limit: a block of unknown properties.
+    ok &= put(dir, "flood", flood("3\n\"" + std::string(fuzz_save_level) + "\"\nLARA\n{\n", "x\n"));
     return ok;
 }
 
