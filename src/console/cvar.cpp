@@ -270,6 +270,8 @@ const default_cvar default_cvars[] = {
     {"char_state_ids", "0"},    // the player's state changes found by the state they lead to
     {"player_ground", "0"},     // the ground test sets movetype: falls, landings, walks stop at drops
     {"step_height", "0"},       // highest step the player climbs while moving on a floor
+    {"cam_follow", "0"},        // the camera swings behind the moving player
+    {"cam_min_distance", "0"},  // the camera keeps this far from the pivot, rising above it in tight spots
     {"key_taps", "0"},          // a key pressed and released between two frames counts as held for one
     {"r_vertex_light", "0"},     // the world in the level's own light
     {"cam_start_in_room", "0"},  // a level without a player opens inside its first room

@@ -1,5 +1,6 @@
 #include "game/character.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/cvar.h"
@@ -23,6 +24,31 @@ constexpr float carry_drop = 512.0f;
 
 cvar_cached distance_cvar{"cam_distance"};
 cvar_cached ground_cvar{"player_ground"};
+cvar_cached follow_cvar{"cam_follow"};
+cvar_cached min_distance_cvar{"cam_min_distance"};
+
+constexpr float follow_after_look = 1.0f;  // seconds the look must rest before the camera swings
+constexpr float follow_rate = 4.0f;        // per second: a half turn is within 2% after a second
+constexpr float moving_speed = 50.0f;      // units per second the body must move to be followed
+
+// Radians in (-pi, pi].
+double wrap_angle(double a) {
+    a = std::fmod(a + M_PI, 2.0 * M_PI);
+    if (a < 0.0) a += 2.0 * M_PI;
+    return a - M_PI;
+}
+
+// cam_follow: the look yaw eases behind the heading while the player moves
+// and the look has rested.
+void ease_behind(const entity& player, float dt) {
+    if (follow_cvar.value() == 0.0f || !player.body || look_idle_time < follow_after_look) return;
+    const vector3 v = physics_body_velocity(player.body);
+    if (v.x * v.x + v.y * v.y < moving_speed * moving_speed) return;
+    const double behind = (player.rot.x - 180.0) * M_PI / 180.0;
+    const double gap = wrap_angle(behind - camera_angles.x);
+    const double k = std::min(1.0, static_cast<double>(dt) * follow_rate);
+    camera_angles.x = static_cast<float>(camera_angles.x + gap * k);
+}
 
 float cam_distance() { return distance_cvar.value(); }
 
@@ -64,6 +90,7 @@ void character_control(entity& player, float dt) {
     }
     entity_update_transform(player);
     entity_update_volume(player);
+    ease_behind(player, dt);
     camera_follow(engine_camera, player);
 }
 
@@ -89,14 +116,34 @@ void movement_step(entity& player, control_record& c) {
     set_horizontal_velocity(player.body, dx * signed_speed, dy * signed_speed);
 }
 
+namespace {
+
+// Where a sphere swept from -> to first touches the level, or to.
+vector3 swept(const vector3& from, const vector3& to) {
+    const float f = sweep_sphere(camera_sphere, from, to);
+    return f < 1.0f ? from + (to - from) * f : to;
+}
+
+}  // namespace
+
 void camera_follow(camera& cam, const entity& player) {
     const float yaw = camera_angles.x;
     const float dist = cam_distance();
-    const vector3 from = entity_position(player) + vector3{0.0f, 0.0f, pivot_height};
+    const float least = min_distance_cvar.value();
+    vector3 from = entity_position(player) + vector3{0.0f, 0.0f, pivot_height};
+    // With a minimum distance the pivot stays under a low ceiling: it is
+    // swept up from the capsule's centre.
+    if (least > 0.0f)
+        from = swept(entity_position(player) + vector3{0.0f, 0.0f, player_capsule_half_height}, from);
     const vector3 to = from + vector3{static_cast<float>(-std::sin(static_cast<double>(yaw)) * dist),
                                       static_cast<float>(std::cos(static_cast<double>(yaw)) * dist), camera_rise};
-    const float f = sweep_sphere(camera_sphere, from, to);
-    cam.pos = f < 1.0f ? from + (to - from) * f : to;
+    cam.pos = swept(from, to);
+    // Pulled in closer than that, it rises above the pivot instead, out of
+    // the player's head.
+    if (least > 0.0f && vector_length(cam.pos - from) < least) {
+        const vector3 above = swept(from, from + vector3{0.0f, 0.0f, least});
+        if (vector_length(above - from) > vector_length(cam.pos - from)) cam.pos = above;
+    }
     camera_set_angles(cam, camera_angles);
 }
 

@@ -24,7 +24,11 @@ void movement_step(entity& player, control_record& c);
 
 // Behind and above the character at cam_distance along the look yaw,
 // pulled in where a sphere swept from the pivot above the character first
-// touches the level; only static and kinematic objects stop it.
+// touches the level; only static and kinematic objects stop it. With
+// cam_min_distance above 0 the pivot is kept under the ceiling and a camera
+// pulled in closer than that rises above the pivot instead. (With
+// cam_follow 1, character control first eases the look yaw behind the
+// heading while the player moves and the look has rested for a second.)
 void camera_follow(camera& cam, const entity& player);
 
 // A new level in character mode starts with the look yaw behind the

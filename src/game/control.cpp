@@ -11,6 +11,7 @@
 
 control_state_t control_state;
 vector3 camera_angles = {0.0f, 0.0f, 0.0f};
+float look_idle_time = 0.0f;
 
 namespace {
 
@@ -86,6 +87,9 @@ void look_and_fly(float dt) {
         camera_angles.x = static_cast<float>(camera_angles.x - c.mouse_dx * s * mouse_look_rate);
         camera_angles.y = static_cast<float>(camera_angles.y + c.mouse_dy * s * mouse_look_rate);
     }
+    const bool looked = c.look_left || c.look_right || c.look_up || c.look_down ||
+                        (mlook_cvar.value() != 0.0f && (c.mouse_dx != 0.0f || c.mouse_dy != 0.0f));
+    look_idle_time = looked ? 0.0f : look_idle_time + dt;
     c.mouse_dx = 0.0f;
     c.mouse_dy = 0.0f;
 

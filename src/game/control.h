@@ -52,6 +52,7 @@ struct control_record {
     float turn = 0.0f;    // heading change of this frame, degrees; the state machine may replace it
 };
 extern vector3 camera_angles;  // yaw, pitch, roll in radians
+extern float look_idle_time;   // seconds since the mouse or the arrow keys last turned the look
 
 // Camera look from the arrow keys and the mouse, then the mode, for one
 // frame of dt seconds, run only while the console is hidden: without a level

@@ -14,6 +14,7 @@
 #include "game/entity_fixture.h"
 #include "game/game_update.h"
 #include "physics/physics.h"
+#include "physics/physics_fixtures.h"
 
 namespace {
 
@@ -238,6 +239,75 @@ TEST_F(character_test, a_long_fall_is_held_to_the_fall_speed_limit) {
     game_follow_player_body(w);
     EXPECT_EQ(physics_body_velocity(player->body).z, -100.0f);
     w.player = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A wall across y = at, 4000 wide and tall around the player's spot, as a
+// static body; deleted by the caller.
+physics_body* wall_at_y(float at) {
+    physics_test::face wall = {{{-1000, at, -1000}, {3000, at, -1000}, {3000, at, 3000}, {-1000, at, 3000}}};
+    return static_body_new(physics_test::translation({0, 0, 0}),
+                           mesh_collision_shape(*physics_test::make_mesh({wall})), nullptr);
+}
+
+TEST_F(character_test, a_wall_between_the_pivot_and_the_camera_pulls_the_camera_in_to_it) {
+    entity_set_position(*player, {1000, 2000, 300});
+    camera_angles = {0, 0, 0};  // the camera wants to be at y 2700, z 1100
+    physics_body* wall = wall_at_y(2300);
+    camera_follow(engine_camera, *player);
+    // Along the line from the pivot (y 2000, z 900) the sphere of 8 touches at y 2292.
+    EXPECT_NEAR(engine_camera.pos.y, 2292.0f, 1.0f);
+    EXPECT_NEAR(engine_camera.pos.z, 900.0f + 200.0f * 292.0f / 700.0f, 1.0f);
+    EXPECT_NEAR(engine_camera.pos.x, 1000.0f, 1e-2);
+    physics_body_delete(wall);
+}
+
+TEST_F(character_test, with_a_minimum_distance_the_camera_rises_out_of_the_players_head) {
+    entity_set_position(*player, {1000, 2000, 300});
+    camera_angles = {0, 0, 0};
+    physics_body* wall = wall_at_y(2050);
+    const vector3 pivot = {1000, 2000, 900};
+    camera_follow(engine_camera, *player);
+    EXPECT_LT(vector_length(engine_camera.pos - pivot), 64.0f) << "without it, pressed against the head";
+    cvar_set_value("cam_min_distance", 256.0f);
+    camera_follow(engine_camera, *player);
+    EXPECT_GE(vector_length(engine_camera.pos - pivot), 250.0f);
+    EXPECT_NEAR(engine_camera.pos.z, 900.0f + 256.0f, 1.0f) << "above the pivot";
+    cvar_set_value("cam_min_distance", 0.0f);
+    physics_body_delete(wall);
+}
+
+// A half turn, then a second of running with the look at rest: the camera
+// looks along the heading; a moving look, or cam_follow 0, leaves it.
+TEST_F(character_test, the_camera_swings_behind_a_running_player_unless_the_look_moves) {
+    struct follow_case {
+        float follow;
+        bool looking;
+        float want_yaw;  // degrees
+    } cases[] = {{1.0f, false, 0.0f}, {1.0f, true, -180.0f}, {0.0f, false, -180.0f}};
+    for (const follow_case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "follow " << k.follow << " looking " << k.looking);
+        cvar_set_value("cam_follow", k.follow);
+        camera_angles = {static_cast<float>(-M_PI), 0, 0};  // behind a heading of 0
+        player->rot = {180, 0, 0};                          // turned round
+        entity_update_transform(*player);
+        entity_set_animation(*player, 0, 0);
+        player->move_dir = 1;
+        player->movetype = 1;
+        look_idle_time = 5.0f;
+        for (int i = 0; i < 60; ++i) {
+            if (k.looking) look_idle_time = 0.0f;
+            character_control(*player, 1.0f / 60.0f);
+            physics_step(1.0f / 60.0f);
+        }
+        const double yaw = camera_angles.x * 180.0 / M_PI;
+        const double off = std::fabs(std::remainder(yaw - k.want_yaw, 360.0));
+        EXPECT_LT(off, 30.0) << yaw;
+    }
+    cvar_set_value("cam_follow", 0.0f);
 }
 
 }  // namespace

@@ -109,3 +109,21 @@ TEST_F(control, taps_between_two_frames_hold_the_key_for_one_frame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(control, the_look_rests_while_neither_mouse_nor_arrow_keys_turn_it) {
+    look_idle_time = 0.0f;
+    look_and_fly(0.25f);
+    look_and_fly(0.25f);
+    EXPECT_FLOAT_EQ(look_idle_time, 0.5f);
+    control_state.mouse_dx = 0.1f;
+    look_and_fly(0.25f);
+    EXPECT_EQ(look_idle_time, 0.0f) << "the mouse";
+    look_and_fly(0.25f);
+    control_state.look_left = 1;
+    look_and_fly(0.25f);
+    EXPECT_EQ(look_idle_time, 0.0f) << "an arrow key";
+}
+
+}  // namespace
