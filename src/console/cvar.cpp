@@ -272,6 +272,7 @@ const default_cvar default_cvars[] = {
     {"step_height", "0"},       // highest step the player climbs while moving on a floor
     {"cam_follow", "0"},        // the camera swings behind the moving player
     {"cam_min_distance", "0"},  // the camera keeps this far from the pivot, rising above it in tight spots
+    {"player_swim", "0"},       // a player in a water room swims instead of walking on the bottom
     {"key_taps", "0"},          // a key pressed and released between two frames counts as held for one
     {"r_vertex_light", "0"},     // the world in the level's own light
     {"cam_start_in_room", "0"},  // a level without a player opens inside its first room

@@ -7,6 +7,7 @@
 #include "game/camera.h"
 #include "game/character_ground.h"
 #include "game/character_state_machine.h"
+#include "game/character_swim.h"
 #include "game/entity.h"
 #include "physics/physics.h"
 
@@ -40,6 +41,22 @@ double wrap_angle(double a) {
 
 // cam_follow: the look yaw eases behind the heading while the player moves
 // and the look has rested.
+// The state machine, then the body moved by movetype.
+void land_step(entity& player, control_record& c, float dt) {
+    character_state_machine(player, c, dt);
+    if (ground_cvar.value() != 0.0f && player.body) {
+        ground_update(player, dt);
+        if (player.movetype == movetype_floor) {
+            movement_step(player, c);
+            ground_steps(player, c, dt);
+        }
+    } else if (player.movetype == movetype_floor) {
+        movement_step(player, c);
+    } else if (player.movetype != movetype_freefall || player.body) {
+        player.movetype = movetype_floor;
+    }
+}
+
 void ease_behind(const entity& player, float dt) {
     if (follow_cvar.value() == 0.0f || !player.body || look_idle_time < follow_after_look) return;
     const vector3 v = physics_body_velocity(player.body);
@@ -76,18 +93,8 @@ void set_horizontal_velocity(physics_body* body, float x, float y) {
 void character_control(entity& player, float dt) {
     control_record& c = character_record;
     build_record(c, player, dt);
-    character_state_machine(player, c, dt);
-    if (ground_cvar.value() != 0.0f && player.body) {
-        ground_update(player, dt);
-        if (player.movetype == movetype_floor) {
-            movement_step(player, c);
-            ground_steps(player, c, dt);
-        }
-    } else if (player.movetype == movetype_floor) {
-        movement_step(player, c);
-    } else if (player.movetype != movetype_freefall || player.body) {
-        player.movetype = movetype_floor;
-    }
+    // In water the swim picks the animations and drives the body.
+    if (!swim_step(player, c, dt)) land_step(player, c, dt);
     entity_update_transform(player);
     entity_update_volume(player);
     ease_behind(player, dt);

@@ -30,7 +30,7 @@ struct entity {
     int16_t collide = 0;     // collision flag from the collide script; the player has 4
     uint16_t move_dir = 0;   // 1 forward, 2 backward, 4 left, 8 right
     int16_t anim_mode = 0;   // 0 normal, 2 hold the last frame, 3 next switch starts at its last frame
-    uint16_t movetype = 0;   // player: 1 floor, 4 freefall
+    uint16_t movetype = 0;   // player: 1 floor, 4 freefall, 5 underwater, 6 on the water
     float air_time = 0.0f;   // player: seconds off the floor since it last stood
     uint8_t drawn = 0;       // already drawn this frame
     uint8_t hidden = 0;      // not drawn: invisible until a trigger activates it

@@ -100,6 +100,8 @@ void physics_body_set_transform(physics_body* body, const matrix4& m);
 void physics_body_set_origin(physics_body* body, const vector3& origin);
 vector3 physics_body_velocity(const physics_body* body);
 void physics_body_set_velocity(physics_body* body, const vector3& v);
+// Whether the world's gravity pulls the body (a swimmer floats).
+void physics_body_set_gravity(physics_body* body, bool on);
 // A zero-mass body that the game moves (entity bones) from now on.
 void physics_body_make_kinematic(physics_body* body);
 // The world transform from its motion state, in the engine's layout.

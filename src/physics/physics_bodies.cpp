@@ -136,6 +136,12 @@ void physics_body_set_velocity(physics_body* body, const vector3& v) {
     body->body->activate();
 }
 
+void physics_body_set_gravity(physics_body* body, bool on) {
+    if (!body || !physics.world) return;
+    body->body->setGravity(on ? physics.world->getGravity() : btVector3(0, 0, 0));
+    body->body->activate();
+}
+
 void physics_body_make_kinematic(physics_body* body) {
     if (!body) return;
     btRigidBody* b = body->body;

@@ -25,7 +25,8 @@ const char* const default_names[] = {
     // the player of every generation
     "char_state_ids",
     // the player's exploration of a level
-    "con_echo", "player_ground", "step_height", "key_taps", "cam_follow", "cam_min_distance",
+    "con_echo", "player_ground", "step_height", "player_swim", "key_taps", "cam_follow",
+    "cam_min_distance",
     // the level's own light, the start of a level without a player
     "r_vertex_light", "cam_start_in_room",
     // the level's triggers

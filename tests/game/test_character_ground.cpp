@@ -13,6 +13,7 @@
 #include "game/character.h"
 #include "game/character_ground.h"
 #include "game/character_state_machine.h"
+#include "game/character_swim.h"
 #include "game/control.h"
 #include "game/entity.h"
 #include "game/entity_fixture.h"
@@ -91,8 +92,8 @@ protected:
     // One room over x, y in -4096..4096 (only up to y_end) and z -4096..4096
     // with the faces, its bodies built, and the player standing at feet,
     // facing +y.
-    void build(const std::vector<face>& faces, const vector3& feet, float y_end = 4096.0f) {
-        world = std::make_unique<physics_test::test_world>(1);
+    void build(const std::vector<face>& faces, const vector3& feet, float y_end = 4096.0f, size_t rooms = 1) {
+        world = std::make_unique<physics_test::test_world>(rooms);
         world->set_box(0, {-4096, -4096, -4096}, {4096, y_end, 4096});
         // The room's faces are relative to its origin, the corner of its cells.
         std::vector<face> local = faces;
@@ -286,6 +287,86 @@ TEST_F(ground_test, noclip_ending_outside_or_below_the_floor_puts_the_player_bac
         EXPECT_NEAR(back.y, stood.y, 16.0f);
         EXPECT_NEAR(back.z, stood.z, 16.0f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A pool: room 0 is water (x, y -2048..2048 below z 0, its bottom at
+// -2048), room 1 the dry hall above it (z 0..2048, y on to 4096) whose floor
+// beyond the pool's north wall at y = 1024 is an edge a half click above the
+// surface.
+class swim_test : public ground_test {
+protected:
+    void SetUp() override {
+        ground_test::SetUp();
+        cvar_set_value("player_swim", 1.0f);
+        std::vector<animation_spec> specs(120, animation_spec{4, 1, 0, 0, -1, 0, {}});
+        model = make_model(specs);
+        const std::pair<int, uint32_t> states[] = {{11, 2}, {86, 17}, {108, 13}, {110, 33}, {111, 55},
+                                                   {112, 35}, {114, 33}, {116, 34}};
+        for (const auto& s : states) model->animations[s.first].state_id = s.second;
+        model->animations[112].next_animation = &model->animations[86];
+        model->animations[114].next_animation = &model->animations[110];
+    }
+    void TearDown() override {
+        ground_test::TearDown();
+        cvar_set_value("player_swim", 0.0f);
+    }
+    void build_pool(const vector3& feet) {
+        build({floor_face(-2048, -2048, 2048, 1024, -2048), wall_y_face(1024, -2048, 2048, -2048, 128),
+               floor_face(-2048, 1024, 2048, 4096, 128)},
+              feet, 1024.0f, 2);
+        world->set_box(0, {-4096, -4096, -4096}, {4096, 1024, 0});
+        world->set_box(1, {-4096, -4096, 0}, {4096, 4096, 2048});
+        (*world)[0].flags = 1;
+        world->join(0, 1);
+    }
+    vector3 centre() const { return physics_body_origin(player->body); }
+};
+
+TEST_F(swim_test, a_swimmer_floats_swims_surfaces_and_climbs_out_at_a_low_edge) {
+    build_pool({0, -1500, -1500});
+    run(2.0f);
+    EXPECT_EQ(player->movetype, movetype_underwater);
+    EXPECT_EQ(player->anim, 108) << "stopping underwater";
+    EXPECT_GE(centre().z, -1500.0f + player_capsule_half_height) << "it does not sink";
+    EXPECT_NEAR(centre().y, -1500.0f, 32.0f);
+
+    control_state.key_forward = 1;
+    run(1.0f);
+    EXPECT_GT(centre().y, -1000.0f) << "W swims along the heading";
+    EXPECT_EQ(player->anim, 86);
+    control_state.key_forward = 0;
+
+    control_state.key_jump = 1;
+    run(3.0f);
+    control_state.key_jump = 0;
+    run(1.0f);
+    EXPECT_EQ(player->movetype, movetype_on_water);
+    EXPECT_NEAR(centre().z, -tread_depth, 32.0f) << "treading with the head out";
+    EXPECT_EQ(player->anim, 110);
+
+    control_state.key_forward = 1;
+    run(2.0f);
+    EXPECT_LT(centre().y, 1024.0f) << "the pool's wall holds it";
+    control_state.key_forward = 0;
+    control_state.key_ctrl = 1;
+    run(0.2f);
+    control_state.key_ctrl = 0;
+    EXPECT_EQ(player->movetype, 1);
+    EXPECT_EQ(player->anim, 111) << "climbing out";
+    run(1.0f);
+    EXPECT_NEAR(feet().z, 128.0f, 24.0f);
+    EXPECT_GT(feet().y, 1024.0f);
+}
+
+TEST_F(swim_test, without_player_swim_the_player_sinks_to_the_bottom) {
+    cvar_set_value("player_swim", 0.0f);
+    build_pool({0, -1500, -1500});
+    run(3.0f);
+    EXPECT_NEAR(feet().z, -2048.0f, 24.0f);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// The player in water, with player_swim 1: a room with flag bit 0 is water,
+// and a player whose capsule centre is in one swims, buoyant (no gravity)
+// with drag. W swims along the heading, A and D turn, Space swims up and C
+// down. The surface is the water room's ceiling where a dry room lies above
+// it; there the player treads water with its head out, swims on with W, dives
+// with C, and climbs out with Ctrl onto an edge at most one click above the
+// surface. The animations are the first generation's, each checked against
+// its state in the player's model: swimming (86, state 17), stopping
+// underwater (108, state 13), surfacing (114, state 33), treading (110,
+// state 33), swimming at the surface (116, state 34), diving (112, state 35)
+// and climbing out (111, state 55).
+#include <cstdint>
+
+struct control_record;
+struct entity;
+
+constexpr uint16_t movetype_underwater = 5;
+constexpr uint16_t movetype_on_water = 6;
+// The capsule's centre while treading: the head out of the water.
+constexpr float tread_depth = 300.0f;
+
+// Decides whether the player swims this frame and, when it does, drives its
+// body, picks its animation and plays dt seconds of it; true when it swims
+// (the state machine and the floor step do not run then). Nothing (false)
+// without a body or with player_swim 0.
+bool swim_step(entity& player, const control_record& c, float dt);
