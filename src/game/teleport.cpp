@@ -21,7 +21,8 @@ constexpr float item_front = 1024.0f;  // one cell in front of an item
 
 bool cell_takes_the_player(const room& r, const sector& s) {
     if (r.flags & 1) return false;  // water
-    if (s.floor == sector_solid || s.ceiling == sector_solid || s.below) return false;
+    if (sector_is_solid(s) || s.floor == sector_solid || s.ceiling == sector_solid || s.below) return false;
+    if (s.portal_room >= 0) return false;  // the cell belongs to the room beyond
     return static_cast<float>(s.ceiling - s.floor) >= head_room;
 }
 
@@ -76,7 +77,9 @@ void report(const char* what, const floor_spot& spot) {
 }
 
 void tp_room(world& w, long index) {
-    room* r = index >= 0 && index < static_cast<long>(w.room_count) ? world_find_room_by_index(w, static_cast<int32_t>(index)) : nullptr;
+    room* r = index >= 0 && index < static_cast<long>(w.room_count)
+                  ? world_find_room_by_index(w, static_cast<int32_t>(index))
+                  : nullptr;
     if (!r) {
         console_printf("No room %ld: the level has rooms 0 to %d", index, static_cast<int>(w.room_count) - 1);
         return;

@@ -13,9 +13,10 @@ struct floor_spot {
     room* in_room = nullptr;  // none: no place
 };
 
-// The room's central-most inner cell that is not solid, not in water, has
-// no room below and head room for the player's capsule, a level one before
-// a sloped one; at the floor's height under the cell's centre.
+// The room's central-most inner cell that is not solid (nor a shut
+// doorway), not in water, leads through no portal, has no room below and
+// head room for the player's capsule, a level one before a sloped one; at
+// the floor's height under the cell's centre.
 floor_spot room_floor_spot(world& w, room& r);
 
 // Registers "tp" (game_register_commands calls it).
