@@ -1,6 +1,7 @@
 #include "game/game_commands.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "console/commands.h"
@@ -12,6 +13,9 @@
 #include "game/entity.h"
 #include "game/save_state.h"
 #include "game/teleport.h"
+#include "game/triggers.h"
+#include "world/flipmap.h"
+#include "world/floor_data.h"
 #include "world/world.h"
 
 namespace {
@@ -40,6 +44,8 @@ void command_load(command_args& args) {
     if (!name.empty()) load_state(name.c_str());
 }
 
+void print_triggers(const world& w, const sector& s);
+
 void command_room_info(command_args&) {
     room* r = engine_camera.current_room;
     if (!r) return;
@@ -55,6 +61,48 @@ void command_room_info(command_args&) {
     for (size_t i = 0; i < s->room->static_meshes.size(); ++i)
         console_printf("static[%d].ID = %d", static_cast<int>(i),
                        static_cast<int>(s->room->static_meshes[i].object_id));
+    print_triggers(engine_world, *s);
+}
+
+// Each trigger of the cell in one line: its type, mask, timer and once bit,
+// then its actions; and whether the cell ends the level.
+void print_triggers(const world& w, const sector& s) {
+    if (s.end_level_trigger) console_print("end level: yes");
+    for (uint32_t i = 0; i < s.trigger_count && s.first_trigger + i < w.triggers.size(); ++i) {
+        const world_trigger& t = w.triggers[s.first_trigger + i];
+        char line[256];
+        const char* type = trigger_type_name(t.type);
+        int n = type ? std::snprintf(line, sizeof line, "trigger %s", type)
+                     : std::snprintf(line, sizeof line, "trigger type %u", t.type);
+        n += std::snprintf(line + n, sizeof line - n, " mask %u%u%u%u%u timer %u%s:", (t.mask >> 4) & 1, (t.mask >> 3) & 1,
+                           (t.mask >> 2) & 1, (t.mask >> 1) & 1, t.mask & 1, t.timer, t.once ? " once" : "");
+        for (uint32_t k = 0; k < t.action_count && t.first_action + k < w.trigger_actions.size(); ++k) {
+            if (n < 0 || static_cast<size_t>(n) >= sizeof line - 1) break;
+            const floor_action& a = w.trigger_actions[t.first_action + k];
+            const char* name = trigger_action_name(a.action);
+            n += name ? std::snprintf(line + n, sizeof line - n, "%s %s %u", k ? "," : "", name, a.parameter)
+                      : std::snprintf(line + n, sizeof line - n, "%s action %u %u", k ? "," : "", a.action, a.parameter);
+        }
+        console_print(line);
+    }
+}
+
+// flip N toggles flip N, flip alone every flip.
+void command_flip(command_args& args) {
+    const char* text = args.next();
+    long n = -1;
+    if (text[0] && (!command_parse_int(text, n) || n < 0 || n >= flip_count)) {
+        console_printf("Usage: flip [N], N from 0 to %d", flip_count - 1);
+        return;
+    }
+    if (!trigger_flip(engine_world, static_cast<int>(n))) {
+        console_print("No room flips");
+        return;
+    }
+    if (n < 0)
+        console_print("Flipped every flip");
+    else
+        console_printf("Flip %ld: %s", n, world_is_flipped(engine_world, static_cast<int>(n)) ? "on" : "off");
 }
 
 // Degrees in [0, 360) at the tenth printed, so -0.00001 reads 0.0.
@@ -86,6 +134,8 @@ void game_register_commands() {
     command_register("save", command_save, "save, load - save and load game state in \"file_name\"", 30);
     command_register("load", command_load);
     command_register("room_info", command_room_info, "room_info - the camera's room and sector", help_order_later);
+    command_register("flip", command_flip, "flip [N] - swap the rooms of flip N, or of every flip, with their alternates",
+                     help_order_later);
     command_register("pos", command_pos, "pos - the player's room, position and heading, the camera's", help_order_later);
     teleport_register_command();
     command_register_help("free_look - switch camera mode", 110);

@@ -7,6 +7,7 @@
 #include "game/control.h"
 #include "game/entity.h"
 #include "physics/physics.h"
+#include "world/flipmap.h"
 #include "world/floor_data.h"
 #include "world/model.h"
 #include "world/world.h"
@@ -126,6 +127,29 @@ void log_action(const floor_action& a) {
     } else {
         console_printf("Trigger: action %u %u (not acted on)", a.action, a.parameter);
     }
+}
+
+// Flipmap n takes the trigger's mask as an item would and stands flipped
+// while it is full; flip on and flip off flip it one way only.
+void fire_flip(world& w, const world_trigger& t, const floor_action& a, trigger_mask_op op) {
+    const int n = a.parameter;
+    if (n >= flip_count) return;
+    bool want = world_is_flipped(w, n);
+    if (a.action == action_flip_on) {
+        want = true;
+    } else if (a.action == action_flip_off) {
+        want = false;
+    } else {
+        if (w.flip_once[n]) return;
+        uint8_t& mask = w.flip_masks[n];
+        if (op == trigger_mask_op::toggle) mask ^= t.mask;
+        else if (op == trigger_mask_op::clear) mask &= static_cast<uint8_t>(~t.mask);
+        else mask |= t.mask;
+        mask &= item_mask_full;
+        want = mask == item_mask_full;
+        if (want && t.once) w.flip_once[n] = 1;
+    }
+    if (want != world_is_flipped(w, n)) trigger_flip(w, n);
 }
 
 void fire_sector(world& w, const sector& s, bool player, bool on_floor) {
@@ -258,11 +282,19 @@ void trigger_fire(world& w, world_trigger& t, trigger_mask_op op) {
         const floor_action& a = w.trigger_actions[k];
         if (a.action == action_item)
             item_trigger(w, a.parameter, t.mask, t.timer, t.once, op);
+        else if (a.action == action_flipmap || a.action == action_flip_on || a.action == action_flip_off)
+            fire_flip(w, t, a, op);
         else if (log)
             log_action(a);
     }
     // Each trigger logs what it does not act on the first time it fires.
     t.logged = 1;
+}
+
+bool trigger_flip(world& w, int n) {
+    const bool changed = n < 0 ? world_flip_all(w) : world_flip(w, n);
+    if (changed) physics_sync_rooms();
+    return changed;
 }
 
 sector* trigger_floor_sector(world& w, room* r, const vector3& p) {

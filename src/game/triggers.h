@@ -19,8 +19,10 @@
 // state, inactive ones back to their first animation's state, and their
 // bone bodies follow the animation. A shut door marks its doorway cell and
 // the matching cell beyond the portal solid (sector::door_solid). Items
-// invisible at the start are hidden until activated. End level, camera,
-// music and the other actions are logged once each.
+// invisible at the start are hidden until activated. Flipmap actions take
+// the trigger's mask into their flip's mask and flip the rooms while it is
+// full; flip on and flip off flip them one way. End level, camera, music
+// and the other actions are logged once each.
 #include <cstdint>
 
 #include "math/vector.h"
@@ -50,6 +52,9 @@ void trigger_fire(world& w, world_trigger& t, trigger_mask_op op);
 void item_trigger(world& w, uint32_t index, uint8_t mask, uint8_t timer, uint8_t once, trigger_mask_op op);
 // Sets the item active or not and applies it to its entity.
 void item_set_active(world& w, uint32_t index, bool active);
+// Toggles flip n (world/flipmap.h), every flip for n < 0, and puts the
+// physics world's room bodies in step; false when no room changed.
+bool trigger_flip(world& w, int n);
 // Doors, trapdoors and switches: items with a two-state model (states 0
 // and 1 and a change between them); in the first generation only those of
 // the door, trapdoor and switch ids.

@@ -178,6 +178,7 @@ struct tr_room {
     int16_t alternate_room = 0;
     uint16_t flags = 0;
     uint8_t extra_bytes[4] = {0, 0, 0, 0};  // TR3, TR4
+    uint8_t alternate_group = 0;  // TR4: the flip that swaps it with its alternate, raw
     float ambient_colour[4] = {0, 0, 0, 0};
 };
 

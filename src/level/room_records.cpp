@@ -209,11 +209,14 @@ void read_tr_room(SDL_RWops* src, tr_room& room, tr_gen gen) {
     room.alternate_room = read_bit16(src);
     room.flags = read_bitu16(src);
     if (gen == tr_gen::tr3 || gen == tr_gen::tr4) {
-        tr_colour c = read_colour(src);
-        room.extra_bytes[0] = c.r;
-        room.extra_bytes[1] = c.g;
-        room.extra_bytes[2] = c.b;
+        uint8_t raw[3];
+        for (uint8_t& b : raw) b = read_bitu8(src);
+        room.extra_bytes[0] = static_cast<uint8_t>(raw[0] * 4);
+        room.extra_bytes[1] = static_cast<uint8_t>(raw[1] * 4);
+        room.extra_bytes[2] = static_cast<uint8_t>(raw[2] * 4);
         room.extra_bytes[3] = 0;
+        // The fourth generation's third byte names the room's flip group.
+        if (gen == tr_gen::tr4) room.alternate_group = raw[2];
     }
     float c = room.ambient_intensity1 / 32767.0f;
     room.ambient_colour[0] = room.ambient_colour[1] = room.ambient_colour[2] = c;

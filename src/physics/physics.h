@@ -49,6 +49,10 @@ bool physics_ready();
 // Remembers w for the rooms of the free bodies. Releases the bodies of an
 // earlier build first.
 void physics_build_world(world& w);
+// The bodies of the rooms in place (and of their static meshes) are in the
+// physics world, those of the rooms out of place (world/flipmap.h) are not.
+// The build calls it; a flip calls it again.
+void physics_sync_rooms();
 // Removes and deletes those and every free body (with its object_ref), and
 // forgets the world. The entities' bodies are released before, by the game.
 void physics_release_world();

@@ -51,6 +51,19 @@ void physics_build_world(world& w) {
             if (s.collide != 0 && s.mesh) add_level_body(*s.mesh, s.transform, &s.ref);
     }
     physics.level = &w;
+    physics_sync_rooms();
+}
+
+void physics_sync_rooms() {
+    if (!physics.world) return;
+    for (physics_body* b : physics.level_bodies) {
+        btRigidBody* body = b->body;
+        const auto* ref = static_cast<const object_ref*>(body->getUserPointer());
+        if (!ref || !ref->room) continue;
+        const bool in_world = body->getBroadphaseHandle() != nullptr;
+        if (ref->room->in_place && !in_world) physics.world->addRigidBody(body);
+        if (!ref->room->in_place && in_world) physics.world->removeRigidBody(body);
+    }
 }
 
 void physics_release_world() {

@@ -6,6 +6,7 @@
 #include "render/draw_entity.h"
 #include "render/frustum.h"
 #include "render/renderer.h"
+#include "world/flipmap.h"
 #include "world/world.h"
 
 namespace {
@@ -89,9 +90,16 @@ void visible_reset() {
     hand_overs.clear();
 }
 
+namespace {
+
+// A portal leads to the room standing in its destination's place.
+room* beyond(const portal& p) { return renderer.world ? room_in_place(*renderer.world, p.destination) : p.destination; }
+
+}  // namespace
+
 frustum* portal_through(portal& p, frustum& f) {
     camera* cam = renderer.camera;
-    room* dest = p.destination;
+    room* dest = beyond(p);
     if (!cam || !dest) return nullptr;
     const vector3 eye = cam->pos;
     const float eps = cvar_get_value("portal_eps");
@@ -125,14 +133,15 @@ frustum* portal_through(portal& p, frustum& f) {
 
 void visibility_trace(portal& p, frustum& f, int depth) {
     if (depth >= visibility_max_depth) return;
-    room* next = p.destination;
+    room* next = beyond(p);
     room* from = p.owner;
     if (!next) return;
     for (portal& pp : next->portals) {
-        if (pp.destination == from || !pp.destination) continue;
+        room* to = beyond(pp);
+        if (to == from || !to) continue;
         frustum* g = portal_through(pp, f);
         if (!g) continue;
-        visible_add_room(*pp.destination);
+        visible_add_room(*to);
         visibility_trace(pp, *g, depth + 1);
     }
 }
@@ -149,7 +158,7 @@ void visibility_update() {
     if (!start) {
         // Outside every room: the rooms whose boxes the camera can see.
         for (room& r : w->rooms)
-            if (frustum_test_box(r.box_min, r.box_max, *cam->frustum)) visible_add_room(r);
+            if (r.in_place && frustum_test_box(r.box_min, r.box_max, *cam->frustum)) visible_add_room(r);
         return;
     }
     if (start->frustums) {
@@ -158,10 +167,11 @@ void visibility_update() {
     }
     visible_add_room(*start);
     for (portal& p : start->portals) {
-        if (!p.destination) continue;
+        room* to = beyond(p);
+        if (!to) continue;
         frustum* g = portal_through(p, *cam->frustum);
         if (!g) continue;
-        visible_add_room(*p.destination);
+        visible_add_room(*to);
         visibility_trace(p, *g);
     }
 }

@@ -333,6 +333,7 @@ void room_build(uint32_t index, room& r, world& w, const tr_level& level, const 
                            ? src.alternate_room
                            : -1;
     r.alternate_of = -1;
+    r.alternate_group = src.alternate_group;
     r.in_visible_list = 0;
     r.objects = nullptr;
     r.near_count = 0;

@@ -37,6 +37,7 @@ void world_init(world& w) {
     w.trigger_actions.clear();
     w.level_items.clear();
     w.floor_data_errors = 0;
+    for (int i = 0; i < flip_count; ++i) w.flip_masks[i] = w.flip_once[i] = w.flipped[i] = 0;
 }
 
 void room_release(room& r) {
@@ -90,6 +91,7 @@ void world_release(world& w) {
     free_list(w.trigger_actions);
     free_list(w.level_items);
     w.floor_data_errors = 0;
+    for (int i = 0; i < flip_count; ++i) w.flip_masks[i] = w.flip_once[i] = w.flipped[i] = 0;
 }
 
 void level_item_set_flags(level_item& item, uint16_t flags) {
@@ -114,15 +116,17 @@ bool room_contains_point(const room& r, const vector3& p) {
 
 room* world_find_room(world& w, const vector3& p) {
     for (room& r : w.rooms)
-        if (room_contains_point(r, p)) return &r;
+        if (r.in_place && room_contains_point(r, p)) return &r;
     return nullptr;
 }
 
 room* world_find_room_near(world& w, const vector3& p, room* hint) {
     if (hint) {
-        if (room_contains_point(*hint, p)) return hint;
-        for (uint16_t i = 0; i < hint->near_count; ++i)
-            if (room_contains_point(*hint->near_rooms[i], p)) return hint->near_rooms[i];
+        if (hint->in_place && room_contains_point(*hint, p)) return hint;
+        for (uint16_t i = 0; i < hint->near_count; ++i) {
+            room* n = hint->near_rooms[i];
+            if (n->in_place && room_contains_point(*n, p)) return n;
+        }
     }
     return world_find_room(w, p);
 }

@@ -143,6 +143,8 @@ struct room {
     uint32_t flags = 0;  // bit 0: water
     int32_t alternate_room = -1;  // the room that takes its place when the level flips it; -1 none
     int32_t alternate_of = -1;    // the room whose place it takes; -1 none
+    uint8_t alternate_group = 0;  // fourth and fifth generation: the flip that swaps it
+    uint8_t in_place = 1;         // 0 while the other room of its pair stands in its place
     uint8_t in_visible_list = 0;
     std::unique_ptr<render_mesh> mesh;  // none when the level room has no faces
     uint32_t static_count = 0;
@@ -216,6 +218,8 @@ constexpr uint16_t item_flag_invisible = 0x0100;
 constexpr uint8_t item_mask_full = 0x1F;
 void level_item_set_flags(level_item& item, uint16_t flags);
 
+constexpr int flip_count = 16;  // flip numbers 0 .. 15
+
 struct world {
     bool loaded = false;  // a level was built into it
     int32_t game_version = -1;  // the level's generation code
@@ -238,6 +242,11 @@ struct world {
     std::vector<floor_action> trigger_actions;
     std::vector<level_item> level_items;  // every item of the level, in level order
     uint32_t floor_data_errors = 0;  // cells whose floor data did not decode
+    // Flipmaps (world/flipmap.h): each flip's mask and once bit, and which
+    // flips stand flipped.
+    uint8_t flip_masks[flip_count] = {};
+    uint8_t flip_once[flip_count] = {};
+    uint8_t flipped[flip_count] = {};
 };
 
 extern world engine_world;
@@ -250,7 +259,7 @@ void world_release(world& w);
 void room_release(room& r);
 
 // First room in array order whose box holds p (lower bounds inclusive,
-// upper exclusive).
+// upper exclusive), among the rooms in place (world/flipmap.h).
 room* world_find_room(world& w, const vector3& p);
 // The hint, then its near rooms, then every room.
 room* world_find_room_near(world& w, const vector3& p, room* hint);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "level/level.h"
+#include "world/flipmap.h"
 #include "world/items_build.h"
 #include "world/room_build.h"
 #include "world/scripts.h"
@@ -85,6 +86,7 @@ void world_build(world& w, tr_level& level) {
     for (room& r : w.rooms) room_build_near_list(r);
     for (room& r : w.rooms)
         if (r.alternate_room >= 0) w.rooms[r.alternate_room].alternate_of = static_cast<int32_t>(r.index);
+    world_flips_reset(w);
 
     model_table_build(w, level);
     items_build(w, level, scope.scripts);

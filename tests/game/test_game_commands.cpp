@@ -12,6 +12,7 @@
 #include "game/control.h"
 #include "game/entity.h"
 #include "game/game_commands.h"
+#include "world/floor_data.h"
 #include "world/world.h"
 
 namespace {
@@ -124,6 +125,21 @@ TEST_F(game_commands_test, room_info_describes_the_camera_room_and_cell) {
                                         "static[0].ID = 10",
                                         "static[1].ID = 42",
                                     }));
+
+    // The cell's triggers, decoded; names for the known values, numbers for the others.
+    cell.end_level_trigger = 1;
+    engine_world.triggers = {{trigger_pad, 5, 1, 0x1F, 0, 0, 3}, {12, 0, 0, 0x01, 0, 3, 1}};
+    engine_world.trigger_actions = {{action_item, 3, 0}, {action_camera, 2, 0x8010}, {action_end_level, 0, 0}, {20, 7, 0}};
+    cell.first_trigger = 0;
+    cell.trigger_count = 2;
+    engine_camera.pos = {2048 + 2 * 1024 + 100, 1024 + 1024 + 500, 0};
+    const std::vector<std::string> lines = replies("room_info");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[5], "end level: yes");
+    EXPECT_EQ(lines[6], "trigger pad mask 11111 timer 5 once: activate item 3, camera 2, end level 0");
+    EXPECT_EQ(lines[7], "trigger type 12 mask 00001 timer 0: action 20 7");
+    engine_world.triggers.clear();
+    engine_world.trigger_actions.clear();
 
     // Outside the cell grid: the room line only.
     engine_camera.pos = {0, 0, 0};

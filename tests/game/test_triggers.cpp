@@ -23,6 +23,7 @@
 #include "physics/physics.h"
 #include "played_level.h"
 #include "support/fatal_catcher.h"
+#include "world/flipmap.h"
 #include "world/floor_data.h"
 #include "world/world.h"
 #include "world/world_build.h"
@@ -284,6 +285,37 @@ TEST_F(trigger_level_test, nothing_moves_with_the_cvar_off) {
     EXPECT_EQ(state_of(*door()), 0u);
     EXPECT_EQ(cell(0, 4, 1).door_solid, 0);
     EXPECT_TRUE(door()->bone_bodies.empty());  // no collide script here
+}
+
+// The flip trigger swaps room 2 for its alternate: lookups find the
+// alternate, whose floor, 1024 higher, now holds bodies; stepping on it
+// again changes nothing, `flip 0` swaps them back.
+TEST_F(trigger_level_test, a_flipmap_swaps_a_room_for_its_alternate) {
+    open(trigger_plain);
+    room& flip = engine_world.rooms[ts::flip_room];
+    room& alternate = engine_world.rooms[ts::alternate_room];
+    const vector3 inside = {5120, -5632, 1536};
+    auto floor_under = [&] {
+        const vector3 from = inside, to = inside - vector3{0, 0, 3000};
+        return from.z + (to.z - from.z) * sweep_sphere(1.0f, from, to);
+    };
+    EXPECT_EQ(world_find_room(engine_world, inside), &flip);
+    EXPECT_EQ(room_in_place(engine_world, &alternate), &flip);
+    EXPECT_NEAR(floor_under(), 1.0f, 2.0f);
+
+    place(ts::flip_x, ts::flip_y);
+    play(0.1f);
+    EXPECT_TRUE(world_is_flipped(engine_world, 0));
+    EXPECT_EQ(world_find_room(engine_world, inside), &alternate);
+    EXPECT_EQ(room_in_place(engine_world, &flip), &alternate);
+    EXPECT_NEAR(floor_under(), ts::alternate_floor_z + 1.0f, 2.0f);
+    play(1.0f);
+    EXPECT_TRUE(world_is_flipped(engine_world, 0));
+
+    EXPECT_TRUE(trigger_flip(engine_world, 0));
+    EXPECT_FALSE(world_is_flipped(engine_world, 0));
+    EXPECT_EQ(world_find_room(engine_world, inside), &flip);
+    EXPECT_NEAR(floor_under(), 1.0f, 2.0f);
 }
 
 // Items invisible at the start are hidden until a trigger activates them.

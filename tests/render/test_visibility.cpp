@@ -7,6 +7,7 @@
 #include "game/entity.h"
 #include "render/visibility.h"
 #include "render_fixtures.h"
+#include "world/flipmap.h"
 
 using namespace render_test;
 
@@ -83,6 +84,30 @@ TEST_F(visibility_test, room_seen_through_two_portals_is_listed_once_with_two_fr
     EXPECT_EQ(t[1].frustums, first);
     EXPECT_EQ(t[1].frustums->next, second);
     EXPECT_EQ(second->next, nullptr);
+}
+
+// A portal into a room that has flipped leads to its alternate, which
+// stands in the same place; the room out of place is never listed.
+TEST_F(visibility_test, portals_lead_to_the_room_in_place) {
+    test_world t(3);
+    t.set_box(0, camera_room_min, camera_room_max);
+    t.set_box(1, {-200, -400, -200}, {200, -100, 200});
+    t.set_box(2, {-200, -400, -200}, {200, -100, 200});
+    t.add_portal(0, 1, -100, -60, 60, -20, 20);
+    t[1].alternate_room = 2;
+    t[2].alternate_of = 1;
+    t.w.game_version = 0;
+    world_flips_reset(t.w);
+    t.attach();
+    visibility_update();
+    EXPECT_EQ(visible_rooms(), (std::vector<uint32_t>{0, 1}));
+    ASSERT_TRUE(world_flip(t.w, 3));  // any number flips every pair in the first generations
+    visibility_update();
+    EXPECT_EQ(visible_rooms(), (std::vector<uint32_t>{0, 2}));
+    EXPECT_TRUE(world_is_flipped(t.w, 0));
+    ASSERT_TRUE(world_flip(t.w, 0));
+    visibility_update();
+    EXPECT_EQ(visible_rooms(), (std::vector<uint32_t>{0, 1}));
 }
 
 TEST_F(visibility_test, clipped_openings_stay_within_the_parent_frustum) {
