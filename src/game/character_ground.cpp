@@ -120,6 +120,11 @@ void ground_update(entity& player, float dt) {
     if (player.air_time > air_moment && player.movetype != movetype_freefall) start_falling(player);
 }
 
+void climb_step_ahead(entity& player, float dt) {
+    const float step = step_height();
+    if (player.body && step > 0.0f) climb_step(player, physics_body_velocity(player.body), dt, step);
+}
+
 void ground_steps(entity& player, const control_record& c, float dt) {
     if (!player.body || player.movetype != movetype_floor) return;
     if (c.walk) stop_walk_at_drop(player, physics_body_velocity(player.body));

@@ -24,6 +24,10 @@ void ground_update(entity& player, float dt);
 // climbs a step in front; nothing without a body.
 void ground_steps(entity& player, const control_record& c, float dt);
 
+// The step-up alone, for a swimmer pushing against a step at the edge of
+// the water; nothing without a body or with step_height 0.
+void climb_step_ahead(entity& player, float dt);
+
 // Whether the animation's state is one of the first generation's states in
 // the air (jumps, falls, reaching).
 bool state_in_air(unsigned state);

@@ -22,6 +22,9 @@ constexpr float surface_slack = 24.0f;     // this close below the treading heig
 constexpr float entry_damping = 0.3f;      // of the velocity kept on entering the water
 constexpr float edge_probe_radius = 16.0f;
 constexpr float edge_reach = 160.0f;       // beyond the capsule's side
+// Water shallower than this under the body is waded: the feet of a
+// treading swimmer would touch the floor.
+constexpr float shallow_depth = tread_depth + player_capsule_half_height + 40.0f;
 
 // The first generation's animations and their states.
 struct state_anim {
@@ -29,7 +32,7 @@ struct state_anim {
     uint16_t state;
 };
 constexpr state_anim swimming{86, 17}, stopping{108, 13}, surfacing{114, 33}, treading{110, 33},
-    surface_swimming{116, 34}, diving{112, 35}, climbing_out{111, 55};
+    surface_swimming{116, 34}, diving{112, 35}, climbing_out{111, 55}, standing{11, 2};
 
 cvar_cached swim_cvar{"player_swim"};
 
@@ -95,6 +98,23 @@ bool swim_step(entity& player, const control_record& c, float dt) {
         }
         return false;
     }
+    float surface = 0.0f;
+    const bool has_surface = surface_above(w, *r, o, surface);
+    if (has_surface) {
+        const float reach = shallow_depth + player_capsule_half_height;
+        const float f = physics_body_sweep(body, o, o - vector3{0.0f, 0.0f, reach});
+        const float floor_z = o.z - player_capsule_half_height - f * reach;
+        if (f < 1.0f && surface - floor_z < shallow_depth) {
+            // Shallow: it walks, as out of the water.
+            if (swimming_before) {
+                physics_body_set_gravity(body, true);
+                player.movetype = 1;
+                player.air_time = 0.0f;
+                play(player, standing);
+            }
+            return false;
+        }
+    }
     vector3 v = physics_body_velocity(body);
     if (!swimming_before) {
         physics_body_set_gravity(body, false);
@@ -102,8 +122,6 @@ bool swim_step(entity& player, const control_record& c, float dt) {
         player.movetype = movetype_underwater;
         play(player, diving);
     }
-    float surface = 0.0f;
-    const bool has_surface = surface_above(w, *r, o, surface);
     const float tread_z = surface - tread_depth;
     const uint8_t down = control_state.key_down;
 
@@ -134,6 +152,8 @@ bool swim_step(entity& player, const control_record& c, float dt) {
     v = v + (want - v) * k;
     if (player.movetype == movetype_on_water) v.z = want.z;
     physics_body_set_velocity(body, v);
+    // A step out of the water is climbed as on land.
+    if (c.forward > 0) climb_step_ahead(player, dt);
 
     // A surfacing or a dive plays to its end.
     if (player.movetype == movetype_on_water)

@@ -9,7 +9,8 @@
 // its state in the player's model: swimming (86, state 17), stopping
 // underwater (108, state 13), surfacing (114, state 33), treading (110,
 // state 33), swimming at the surface (116, state 34), diving (112, state 35)
-// and climbing out (111, state 55).
+// and climbing out (111, state 55); wading out of water too shallow to swim
+// it stands (11, state 2) and walks on.
 #include <cstdint>
 
 struct control_record;

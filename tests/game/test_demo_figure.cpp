@@ -417,3 +417,63 @@ TEST_F(demo_play_test, a_pillar_stops_the_run_that_passes_beside_it) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped exploration settings on the demo: its stairs are sheer
+// one-click steps, and its pool is swum and left again.
+class demo_explore_test : public demo_play_test {
+protected:
+    void SetUp() override {
+        demo_play_test::SetUp();
+        set_all(1.0f);
+    }
+    void TearDown() override {
+        set_all(0.0f);
+        keys(false, false);
+        demo_play_test::TearDown();
+    }
+    static void set_all(float on) {
+        cvar_set_value("player_ground", on);
+        cvar_set_value("step_height", 256.0f * on);
+        cvar_set_value("player_swim", on);
+    }
+};
+
+TEST_F(demo_explore_test, the_stair_halls_one_click_steps_are_run_up_only_with_step_height) {
+    // The landing's spot, and the foot of the four steps five cells south.
+    const demo::place landing = demo::room_places()[demo::stair_hall];
+    for (float step : {256.0f, 0.0f}) {
+        SCOPED_TRACE(step);
+        cvar_set_value("step_height", step);
+        place(landing.x, landing.y + 5.5 * 1024, landing.z - 1024, 180);
+        keys(true, false);
+        play(3.0f);
+        keys(false, false);
+        play(0.5f);
+        const float z = entity_position(player()).z;
+        if (step > 0)
+            EXPECT_NEAR(z, landing.z, 32.0f) << "up on the landing";
+        else
+            EXPECT_NEAR(z, landing.z - 1024, 32.0f) << "stopped at the first riser";
+    }
+}
+
+TEST_F(demo_explore_test, the_pool_is_swum_and_its_steps_lead_out) {
+    const demo::place pool = demo::room_places()[demo::cistern];
+    place(pool.x, pool.y, pool.z, 0);
+    play(3.0f);
+    EXPECT_TRUE(player().movetype == 5 || player().movetype == 6) << player().movetype;
+    EXPECT_GT(entity_position(player()).z, pool.z + 128.0f) << "it floats off the bottom";
+    // West over the steps, out onto the pool hall's floor.
+    player().rot.x = 90;
+    keys(true, false);
+    play(6.0f);
+    keys(false, false);
+    play(1.0f);
+    EXPECT_EQ(player().movetype, 1);
+    ASSERT_NE(player().ref->room, nullptr);
+    EXPECT_EQ(player().ref->room->index, static_cast<uint32_t>(demo::pool_hall));
+}
+
+}  // namespace

@@ -13,9 +13,11 @@
 // to a chasm with a pit and stairs out of it, and beyond the chasm a ledge
 // that only a running jump reaches, opening on a walled courtyard open to
 // the sky with hills beyond its walls (the first generation has no sky
-// model, so the sky is the window's clear colour). Every step rises over a
-// 256-long ramp: the player's capsule has no step-up and would stop at a
-// sheer 256-unit riser. The player is a 15-bone figure whose animations
+// model, so the sky is the window's clear colour). The stair hall's and the
+// cistern's steps are sheer one-click (256-unit) risers, as the original
+// levels build them (the player climbs them with step_height 256); the pit's
+// stairs alone rise over 256-long ramps, which a capsule climbs without
+// any step-up. The player is a 15-bone figure whose animations
 // carry the first generation's numbers and whose state changes sit where
 // the character state machine asks for them.
 #include <cstdint>
@@ -68,8 +70,9 @@ const int run = 0, walk = 1, walk_to_stand = 2, run_to_stand = 8, stand_still = 
           turn_right = 12, turn_left = 13, running_jump = 17, fall = 23, land = 24,
           jump_up = 28, walk_back = 40, fast_turn_right = 44, sidestep_left = 65,
           sidestep_right = 67, fast_turn_left = 69, jump_prepare = 73, step_back = 74,
-          jump_back = 75, jump_forward = 77, jump_left = 79, jump_right = 81, stand = 103,
-          reach = 135, roll = 146;
+          jump_back = 75, jump_forward = 77, jump_left = 79, jump_right = 81, swim = 86,
+          stand = 103, swim_stop = 108, tread = 110, climb_out = 111, dive = 112, surfacing = 114,
+          surface_swim = 116, reach = 135, roll = 146;
 }
 
 // A spot on a floor, world coordinates of the feet, and the heading (the

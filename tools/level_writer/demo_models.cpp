@@ -365,6 +365,30 @@ pose fall_at(double t) {
     return p;
 }
 
+// Swimming: the legs kick at the strength given, the arms sweep.
+pose swim_at(double t, double strength) {
+    pose p = arms_up(rest(), 0.9);
+    const double kick = std::sin(2 * pi * t) * 20 * strength;
+    p.angles[l_thigh].x = 10 + kick;
+    p.angles[r_thigh].x = 10 - kick;
+    p.angles[l_shin].x = p.angles[r_shin].x = -15;
+    p.angles[torso].x = 8;
+    p.angles[head].x = -10;
+    return p;
+}
+
+// Treading water: the arms paddle, the legs cycle slowly.
+pose tread_at(double t) {
+    pose p = rest();
+    const double paddle = std::sin(2 * pi * t);
+    p.angles[r_upper].y = -50 - 15 * paddle;
+    p.angles[l_upper].y = 50 + 15 * paddle;
+    p.angles[l_thigh].x = 20 + 15 * paddle;
+    p.angles[r_thigh].x = 20 - 15 * paddle;
+    p.angles[l_shin].x = p.angles[r_shin].x = -40;
+    return p;
+}
+
 pose land_at(double t) {
     pose p = rest();
     double c = std::sin(pi * std::min(1.0, t * 1.2));
@@ -492,7 +516,8 @@ enum state : uint16_t {
     st_turn_left = 7, st_death = 8, st_fall = 9, st_hang = 10, st_reach = 11, st_jump_prepare = 15,
     st_walk_back = 16, st_fast_turn = 20, st_step_right = 21, st_step_left = 22, st_back_jump = 25,
     st_right_jump = 26, st_left_jump = 27, st_up_jump = 28, st_push_ready = 38, st_pickup = 39,
-    st_roll = 45, st_swan_dive = 52
+    st_roll = 45, st_swan_dive = 52, st_swim_stop = 13, st_swim = 17, st_tread = 33, st_surface_swim = 34,
+    st_dive = 35, st_climb_out = 55
 };
 
 std::vector<animation_plan> figure_animations() {
@@ -560,7 +585,20 @@ std::vector<animation_plan> figure_animations() {
     a[jump_right] = {40, 1, 20, 0, land, 0, st_right_jump, {}, [](double t) { return jump_at(t, 0, 1); }};
     a[land] = {8, 1, 7, -1, stand_still, 0, st_stop, {}, land_at};
     a[running_jump] = {30, 1, 55, 0, fall, 0, st_forward_jump, {}, running_jump_at};
-    a[fall] = {12, 1, 55, 0, land, 0, st_fall, {}, fall_at};
+    // The fall loops until it lands.
+    a[fall] = {12, 1, 55, 0, fall, 0, st_fall, {}, fall_at};
+    a[swim] = {24, 1, 0, 0, swim, 0, st_swim, {}, [](double t) { return swim_at(t, 1.0); }};
+    a[swim_stop] = {40, 2, 0, 0, swim_stop, 0, st_swim_stop, {}, [](double t) { return swim_at(t, 0.3); }};
+    a[tread] = {40, 2, 0, 0, tread, 0, st_tread, {}, tread_at};
+    a[surfacing] = {8, 1, 0, 0, tread, 0, st_tread, {},
+                    [](double t) { return blend(swim_at(0, 0.3), tread_at(0), smooth(t)); }};
+    a[surface_swim] = {24, 1, 0, 0, surface_swim, 0, st_surface_swim, {}, [](double t) { return swim_at(t, 0.7); }};
+    a[dive] = {12, 1, 0, 0, swim, 0, st_dive, {}, [](double t) { return blend(tread_at(0), swim_at(0, 1.0), smooth(t)); }};
+    a[climb_out] = {24, 1, 0, 0, stand_still, 0, st_climb_out, {}, [](double t) {
+                        pose p = arms_up(rest(), 0.8 * (1 - t));
+                        crouch(p, 0.6 * std::sin(pi * t));
+                        return p;
+                    }};
     a[roll] = {24, 1, 22, 0, stand_still, 0, st_roll, {}, roll_at};
     a[reach] = {30, 1, 0, 0, stand_still, 0, st_pickup, {}, reach_at};
 

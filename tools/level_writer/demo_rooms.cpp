@@ -533,10 +533,7 @@ std::vector<room_plan> plan_rooms() {
     room_plan& st = rooms[stair_hall];
     each_cell(st, 8, 14, 10, 15, [](cell_plan& k, int, int) { set_floor(k, 0); });
     for (int step = 1; step <= 4; ++step)
-        each_cell(st, 8, 14 - step, 10, 14 - step, [&](cell_plan& k, int, int) {
-            set_floor(k, 256.0 * step);
-            k.ramp[north] = -256;  // the rise is a 256-long ramp, as steep as 45 degrees
-        });
+        each_cell(st, 8, 14 - step, 10, 14 - step, [&](cell_plan& k, int, int) { set_floor(k, 256.0 * step); });
 
     // The slope corridor falls 1024 over four cells towards the south.
     room_plan& sl = rooms[slope_corridor];
@@ -580,11 +577,7 @@ std::vector<room_plan> plan_rooms() {
     cs.flags = 1;
     cs.water_surface = true;
     for (int gx = 0; gx <= 2; ++gx)
-        each_cell(cs, gx, 11, gx, 13, [&](cell_plan& k, int, int) {
-            set_floor(k, -256.0 * (gx + 1));
-            k.ramp[east] = -256;
-        });
-    each_cell(cs, 0, 11, 0, 13, [](cell_plan& k, int, int) { k.ramp[west] = 256; });
+        each_cell(cs, gx, 11, gx, 13, [&](cell_plan& k, int, int) { set_floor(k, -256.0 * (gx + 1)); });
 
     // Portals.
     join_y(rooms, entrance_hall, north_corridor, 5, 2, 3, 0, 2048);
