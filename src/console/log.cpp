@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "console/console.h"
@@ -23,7 +24,8 @@ struct problem_count {
     long long seen = 0;
 } problems;
 
-// The whole formatted text, however long.
+// The whole formatted text, however long; cut to the first 1023 bytes only
+// when there is no memory for more (a fatal error may report just that).
 std::string formatted(const char* format, va_list args) {
     char small[1024];
     va_list copy;
@@ -31,11 +33,15 @@ std::string formatted(const char* format, va_list args) {
     const int length = vsnprintf(small, sizeof(small), format, copy);
     va_end(copy);
     if (length < 0) return std::string();
-    if (static_cast<size_t>(length) < sizeof(small)) return std::string(small, static_cast<size_t>(length));
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    vsnprintf(&text[0], text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    return text;
+    try {
+        if (static_cast<size_t>(length) < sizeof(small)) return std::string(small, static_cast<size_t>(length));
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        vsnprintf(&text[0], text.size(), format, args);
+        text.resize(static_cast<size_t>(length));
+        return text;
+    } catch (const std::bad_alloc&) {
+        return std::string(small);
+    }
 }
 
 void append_text(const char* path, const std::string& text) {
@@ -112,12 +118,22 @@ void fatal_error(const char* format, ...) {
     const std::string message = formatted(format, args);
     va_end(args);
 
-    std::string text = "System error: " + message + "\n";
     std::string where;
-    if (installed_fatal_place && installed_fatal_place(where)) text += "\t" + where + "\n";
-    append_text("d_log.txt", text);
-    fputs(text.c_str(), stderr);
-    fflush(stderr);
+    bool placed = false;
+    try {
+        placed = installed_fatal_place && installed_fatal_place(where);
+    } catch (const std::bad_alloc&) {
+        placed = false;
+    }
+    for (FILE* file : {fopen("d_log.txt", "a"), stderr}) {
+        if (!file) continue;
+        fprintf(file, "System error: %s\n", message.c_str());
+        if (placed) fprintf(file, "\t%s\n", where.c_str());
+        if (file == stderr)
+            fflush(file);
+        else
+            fclose(file);
+    }
     if (installed_fatal_handler) installed_fatal_handler(message.c_str());
     exit(1);  // no handler, or one that broke its promise to leave
 }

@@ -40,8 +40,9 @@ int save_state(const char* name);
 // by a kill); those of a live process stay. Called once at start.
 void save_remove_stale_temporaries();
 // A file that cannot be read whole (missing, not a regular file, larger
-// than text_file_max_bytes) or whose level cannot be loaded is a warning;
-// parse problems go to d_log.txt. Returns 0.
+// than text_file_max_bytes), that names a level path longer than any path
+// or whose level cannot be loaded is a warning; parse problems go to
+// d_log.txt, the first few of them verbatim (log_problem). Returns 0.
 int load_state(const char* name);
 
 // The character's block; nothing without a character.
