@@ -63,12 +63,6 @@ void draw_face_arrays(const polygon& p, const float* positions, const float* nor
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-namespace {
-void draw_textured_face(const polygon& p, bool alpha_test) {
-    draw_textured_face_arrays(p, alpha_test, p.positions, p.normals);
-}
-}  // namespace
-
 void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* positions, const float* normals) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, world_texture_name(p.texture));
@@ -84,15 +78,57 @@ void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* p
     glDisable(GL_TEXTURE_2D);
 }
 
+// The faces one after the other as draw_textured_face draws each, with the
+// state they share set once: the texture on, the arrays on, a page bound only
+// when it changes and the alpha test switched only between faces that differ.
+// Every face sees the state it would see alone, and the state afterwards is
+// the same; the driver keeps far fewer state records per frame.
 void draw_mesh(const render_mesh& m) {
     glEnable(GL_CULL_FACE);
     uint32_t n = m.opaque_count < m.polygon_count ? m.opaque_count : m.polygon_count;
+    const bool alpha_was_on = glIsEnabled(GL_ALPHA_TEST);
+    bool alpha_on = alpha_was_on, alpha_func_set = false, begun = false;
+    uint32_t bound = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const polygon& p = m.polygons[i];
-        if (p.transparency == 1)
-            draw_textured_face(p, true);
-        else if (p.transparency == 0)
-            draw_textured_face(p, false);
+        if (p.transparency > 1) continue;
+        const uint32_t name = world_texture_name(p.texture);
+        if (!begun) {
+            glEnable(GL_TEXTURE_2D);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        if (!begun || name != bound) glBindTexture(GL_TEXTURE_2D, name);
+        begun = true;
+        bound = name;
+        const bool want_alpha = p.transparency == 1 || alpha_was_on;
+        if (want_alpha != alpha_on) {
+            if (want_alpha)
+                glEnable(GL_ALPHA_TEST);
+            else
+                glDisable(GL_ALPHA_TEST);
+            alpha_on = want_alpha;
+        }
+        if (p.transparency == 1 && !alpha_func_set) {
+            glAlphaFunc(GL_GEQUAL, 0.5f);
+            alpha_func_set = true;
+        }
+        if (p.vertex_count == 0) continue;
+        glVertexPointer(3, GL_FLOAT, 0, p.positions);
+        glColorPointer(4, GL_FLOAT, 0, renderer.level_light && p.light_colors ? p.light_colors : p.lit_colors);
+        glNormalPointer(GL_FLOAT, 0, p.normals);
+        glTexCoordPointer(2, GL_FLOAT, 0, p.tex_coords);
+        glDrawArrays(renderer.polygon_mode, 0, static_cast<GLsizei>(p.vertex_count));
+    }
+    if (begun) {
+        if (alpha_on != alpha_was_on) glDisable(GL_ALPHA_TEST);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_TEXTURE_2D);
     }
     draw_mesh_normals(m);
     glDisable(GL_CULL_FACE);
