@@ -4,7 +4,8 @@ and read back through F6 saves: the start shows the textured, lit level with
 the player figure in front of the camera; W runs it through a portal into
 the next room; from the chasm's run-up a running jump lands on the far ledge
 and running on drops into the pit; and placed by a save in any room, the
-player stands on a floor there."""
+player stands on a floor there. The demo of every later generation (DEMO2.TR2,
+DEMO3.TR2, DEMO.TR4, DEMO.TRC) shows the start, the run and the jump too."""
 
 import math
 import os
@@ -17,10 +18,16 @@ from player_e2e import quantized_colours, quick_save_pose
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 LEVEL = "data/demo/DEMO.PHD"
-CONFIG = ('screen { width 640 height 480 fov 75 }\n'
-          'console { font_patch "%s" show 0 }\n'
-          'cvars { game_level "%s" mlook 0 show_fps 0 free_look 0 noclip 0 cam_distance 700.0 }\n'
-          % (FONT, LEVEL))
+# The demo in the layout of each later generation.
+LATER_LEVELS = ("data/demo/DEMO2.TR2", "data/demo/DEMO3.TR2", "data/demo/DEMO.TR4", "data/demo/DEMO.TRC")
+
+
+def config(level):
+    # The later generations' players find their state changes by state.
+    return ('screen { width 640 height 480 fov 75 }\n'
+            'console { font_patch "%s" show 0 }\n'
+            'cvars { game_level "%s" mlook 0 show_fps 0 free_look 0 noclip 0 cam_distance 700.0\n'
+            '        char_state_ids 1 }\n' % (FONT, level))
 
 ENTRANCE_HALL, NORTH_CORRIDOR, CHASM_HALL, COURTYARD = 0, 1, 6, 8
 
@@ -46,16 +53,16 @@ def read_places(wd):
     return rooms, named
 
 
-def demo_workdir():
-    wd = Workdir(files={"config.cfg": CONFIG, "save/.keep": ""})
+def demo_workdir(level=LEVEL):
+    wd = Workdir(files={"config.cfg": config(level), "save/.keep": ""})
     subprocess.run([os.path.join(build_dir(), "make_samples"), wd.file("data")], check=True)
     return wd
 
 
-def save_text(place):
+def save_text(place, level=LEVEL):
     return ('0\n"%s"\nLARA\n{\n\tpos \t%f\t%f\t%f\n\trot \t%f\t0.000000\t0.000000\n'
             '\tanim \t103\t0\t0.000000\n\troom \t%d\t1\t1\n\tmove \t1\n}\n'
-            % (LEVEL, place.x, place.y, place.z, place.heading, place.room))
+            % (level, place.x, place.y, place.z, place.heading, place.room))
 
 
 def shirt(rgb):
@@ -64,7 +71,10 @@ def shirt(rgb):
     return g > r + 40 and b > r + 40 and abs(g - b) < 50
 
 
-class DemoTest(unittest.TestCase):
+class DemoChecks:
+    """What every generation's demo must show, for a level in self.level."""
+    level = LEVEL
+
     def command(self, eng, line):
         eng.key("grave")
         eng.type_text(line)
@@ -75,60 +85,83 @@ class DemoTest(unittest.TestCase):
         return quick_save_pose(eng, wd, name)
 
     def place(self, eng, wd, place, name="place.txt"):
-        wd.write("save/" + name, save_text(place))
+        wd.write("save/" + name, save_text(place, self.level))
         self.command(eng, "load " + name)
         time.sleep(0.5)
 
+    def check_start_picture(self, eng, wd):
+        _, named = read_places(wd)
+        shot = eng.screenshot()
+        total = shot.width * shot.height
+        self.assertLess(shot.count(is_white), total // 100, "the level fills the view, no white void")
+        colours = quantized_colours(shot)
+        self.assertGreater(len(colours), 60, "textured and lit, not flat colours")
+        self.assertLess(max(colours.values()), total // 3, "no colour covers the view")
+        # The figure stands in the lower middle, seen from behind.
+        w, h = shot.width, shot.height
+        box = dict(x0=w * 2 // 5, y0=h * 3 // 5, x1=w * 3 // 5, y1=h)
+        self.assertGreater(shot.count(shirt, **box), w * h // 200, "the player figure is in view")
+        start = self.pose(eng, wd)
+        self.assertEqual(start.anim, 103, start.text)
+        self.assertEqual(start.room, ENTRANCE_HALL, start.text)
+        self.assertLess(math.hypot(start.x - named["start"].x, start.y - named["start"].y), 8.0, start.text)
+        self.assertAlmostEqual(start.z, named["start"].z, delta=8.0, msg=start.text)
+
+    def check_run_into_the_next_room(self, eng, wd):
+        time.sleep(0.5)
+        start = self.pose(eng, wd)
+        self.assertEqual(start.room, ENTRANCE_HALL, start.text)
+        eng.key_down("w")
+        time.sleep(2.0)
+        running = self.pose(eng, wd)
+        eng.key_up("w")
+        self.assertEqual(running.anim, 0, "the run\n" + running.text)
+        self.assertEqual(running.room, NORTH_CORRIDOR, "through the portal ahead\n" + running.text)
+        self.assertGreater(running.y - start.y, 2048.0, running.text)
+        self.assertAlmostEqual(running.z, start.z, delta=16.0, msg="on the floor\n" + running.text)
+
+    def check_running_jump(self, eng, wd):
+        _, named = read_places(wd)
+        chasm = named["chasm"]
+        self.place(eng, wd, named["jump_start"], "jump.txt")
+        eng.key_down("w")
+        time.sleep(1.1)
+        eng.key_down("space")
+        time.sleep(0.25)
+        eng.key_up("space")
+        time.sleep(0.3)
+        eng.key_up("w")
+        time.sleep(2.5)
+        landed = self.pose(eng, wd)
+        self.assertLess(landed.x, chasm["far_ledge_x"], "beyond the gap\n" + landed.text)
+        self.assertAlmostEqual(landed.z, chasm["ledge_z"], delta=32.0, msg="on the ledge\n" + landed.text)
+        self.assertIn(landed.room, (CHASM_HALL, COURTYARD), landed.text)
+
+    def check_generation(self, level):
+        """The start picture, the run into the next room and the running jump
+        in one run of the engine on the demo of a later generation."""
+        self.level = level
+        with demo_workdir(level) as wd, Engine(wd) as eng:
+            self.check_start_picture(eng, wd)
+            self.check_run_into_the_next_room(eng, wd)
+            self.check_running_jump(eng, wd)
+            self.assertNotIn("System error", wd.log())
+
+
+class DemoTest(DemoChecks, unittest.TestCase):
     def test_the_start_shows_the_textured_lit_level_with_the_player_in_front(self):
         with demo_workdir() as wd, Engine(wd) as eng:
-            _, named = read_places(wd)
-            shot = eng.screenshot()
-            total = shot.width * shot.height
-            self.assertLess(shot.count(is_white), total // 100, "the level fills the view, no white void")
-            colours = quantized_colours(shot)
-            self.assertGreater(len(colours), 60, "textured and lit, not flat colours")
-            self.assertLess(max(colours.values()), total // 3, "no colour covers the view")
-            # The figure stands in the lower middle, seen from behind.
-            w, h = shot.width, shot.height
-            box = dict(x0=w * 2 // 5, y0=h * 3 // 5, x1=w * 3 // 5, y1=h)
-            self.assertGreater(shot.count(shirt, **box), w * h // 200, "the player figure is in view")
-            start = self.pose(eng, wd)
-            self.assertEqual(start.anim, 103, start.text)
-            self.assertEqual(start.room, ENTRANCE_HALL, start.text)
-            self.assertLess(math.hypot(start.x - named["start"].x, start.y - named["start"].y), 8.0, start.text)
-            self.assertAlmostEqual(start.z, named["start"].z, delta=8.0, msg=start.text)
+            self.check_start_picture(eng, wd)
 
     def test_holding_w_runs_through_a_portal_into_the_next_room(self):
         with demo_workdir() as wd, Engine(wd) as eng:
-            time.sleep(0.5)
-            start = self.pose(eng, wd)
-            self.assertEqual(start.room, ENTRANCE_HALL, start.text)
-            eng.key_down("w")
-            time.sleep(2.0)
-            running = self.pose(eng, wd)
-            eng.key_up("w")
-            self.assertEqual(running.anim, 0, "the run\n" + running.text)
-            self.assertEqual(running.room, NORTH_CORRIDOR, "through the portal ahead\n" + running.text)
-            self.assertGreater(running.y - start.y, 2048.0, running.text)
-            self.assertAlmostEqual(running.z, start.z, delta=16.0, msg="on the floor\n" + running.text)
+            self.check_run_into_the_next_room(eng, wd)
 
     def test_a_running_jump_reaches_the_ledge_and_running_on_drops_into_the_pit(self):
         with demo_workdir() as wd, Engine(wd) as eng:
             _, named = read_places(wd)
             chasm = named["chasm"]
-            self.place(eng, wd, named["jump_start"], "jump.txt")
-            eng.key_down("w")
-            time.sleep(1.1)
-            eng.key_down("space")
-            time.sleep(0.25)
-            eng.key_up("space")
-            time.sleep(0.3)
-            eng.key_up("w")
-            time.sleep(2.5)
-            landed = self.pose(eng, wd)
-            self.assertLess(landed.x, chasm["far_ledge_x"], "beyond the gap\n" + landed.text)
-            self.assertAlmostEqual(landed.z, chasm["ledge_z"], delta=32.0, msg="on the ledge\n" + landed.text)
-            self.assertIn(landed.room, (CHASM_HALL, COURTYARD), landed.text)
+            self.check_running_jump(eng, wd)
 
             self.place(eng, wd, named["jump_start"], "run_on.txt")
             eng.key_down("w")
@@ -156,6 +189,22 @@ class DemoTest(unittest.TestCase):
             eng.close_window()
             self.assertEqual(eng.wait_exit(), 0)
             self.assertNotIn("System error", wd.log())
+
+
+class DemoGenerationsTest(DemoChecks, unittest.TestCase):
+    """The demo in the layout of each later generation, as DEMO.PHD is checked."""
+
+    def test_second_generation_demo2_tr2(self):
+        self.check_generation(LATER_LEVELS[0])
+
+    def test_third_generation_demo3_tr2(self):
+        self.check_generation(LATER_LEVELS[1])
+
+    def test_fourth_generation_demo_tr4(self):
+        self.check_generation(LATER_LEVELS[2])
+
+    def test_fifth_generation_demo_trc(self):
+        self.check_generation(LATER_LEVELS[3])
 
 
 if __name__ == "__main__":

@@ -2,8 +2,9 @@
 // back, its counts are the ones the writer declares; its portals join every
 // room, with a loop and a room on top of another; the cistern alone is a
 // water room; its pages convert with transparent and blended parts where
-// the leaves and the water are; and level_info, run as a process on the
-// file make_samples writes, reads it whole.
+// the leaves and the water are; in every later generation's layout it gives
+// the same light and pictures; and level_info, run as a process on the
+// files make_samples writes in every generation, reads each whole.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "level/level.h"
 #include "level/level_file.h"
+#include "level/level_light.h"
 #include "level/textiles.h"
 #include "level_writer/demo_level.h"
 #include "level_writer/write_level.h"
@@ -220,6 +223,72 @@ TEST_F(demo_level_test, rooms_hold_their_scenery_and_light) {
     EXPECT_GE(lighting.size(), 4u) << "vertex light differs between rooms";
 }
 
+// --- the demo in the later generations' layouts ------------------------------
+
+tr_level* read_demo(int32_t version) {
+    auto* level = new tr_level;
+    std::vector<uint8_t> bytes = lw::write_level(lw::demo_level(version));
+    EXPECT_EQ(fatal_message_of([&] {
+                  read_level(*level, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), version);
+                  convert_textiles(*level);
+              }),
+              "");
+    return level;
+}
+
+void expect_near(const light_rgb& got, const light_rgb& want, const char* what) {
+    const float step = 1.0f / 31;  // the coarsest of the generations' light values
+    EXPECT_NEAR(got.r, want.r, step) << what;
+    EXPECT_NEAR(got.g, want.g, step) << what;
+    EXPECT_NEAR(got.b, want.b, step) << what;
+}
+
+// Each generation's light values, decoded the generation's way, are the
+// first generation's; the pages convert to the same pixels.
+TEST(demo_level_generations, every_generation_gives_the_same_light_and_pictures) {
+    std::unique_ptr<tr_level> first(read_demo(lw::tr1));
+    for (int32_t version : demo::generations) {
+        if (version == lw::tr1) continue;
+        SCOPED_TRACE(demo::file_name(version));
+        std::unique_ptr<tr_level> later(read_demo(version));
+        ASSERT_EQ(later->rooms.count(), first->rooms.count());
+        for (uint32_t r = 0; r < first->rooms.count(); ++r) {
+            SCOPED_TRACE(demo::room_names[r]);
+            const tr_room& a = first->rooms[r];
+            const tr_room& b = later->rooms[r];
+            ASSERT_EQ(b.vertices.count(), a.vertices.count());
+            for (uint32_t k = 0; k < a.vertices.count(); ++k)
+                expect_near(room_vertex_light(b.vertices[k], version), room_vertex_light(a.vertices[k], lw::tr1),
+                            "vertex");
+            expect_near(room_ambient_light(b, version), room_ambient_light(a, lw::tr1), "ambient");
+            ASSERT_EQ(b.static_meshes.count(), a.static_meshes.count());
+            for (uint32_t k = 0; k < a.static_meshes.count(); ++k)
+                expect_near(static_mesh_light(b.static_meshes[k], version),
+                            static_mesh_light(a.static_meshes[k], lw::tr1), "static mesh");
+            ASSERT_EQ(b.lights.count(), a.lights.count());
+            for (uint32_t k = 0; k < a.lights.count(); ++k) {
+                level_lamp la, lb;
+                ASSERT_TRUE(room_lamp(a.lights[k], lw::tr1, la));
+                ASSERT_TRUE(room_lamp(b.lights[k], version, lb));
+                expect_near(lb.colour, la.colour, "lamp");
+                EXPECT_GT(lamp_falloff(lb, 1000.0f), 0.0f) << "the lamp reaches across the room";
+            }
+        }
+        ASSERT_GE(later->textiles32.count(), first->textiles32.count());
+        for (uint32_t p = 0; p < first->textiles32.count(); ++p) {
+            // 16-bit pages keep five bits a channel.
+            int differ = 0;
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        differ += std::abs(later->textiles32[p].pixels[y][x][c] - first->textiles32[p].pixels[y][x][c]) > 7;
+            EXPECT_EQ(differ, 0) << "page " << p;
+        }
+        release_level(*later);
+    }
+    release_level(*first);
+}
+
 // --- the file make_samples writes, read by level_info -----------------------
 
 int run(const std::string& command) {
@@ -227,24 +296,31 @@ int run(const std::string& command) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// In every generation, with the same counts; the fourth and fifth add
+// their misc pages to the page count.
 TEST(demo_level_file, make_samples_writes_it_and_level_info_reads_it_whole) {
     temp_workdir dir("demo_level_file");
     const std::string tools = build_dir();
     ASSERT_EQ(run("'" + tools + "/make_samples' data"), 0);
-    ASSERT_EQ(run("'" + tools + "/level_info' data/demo/DEMO.PHD >info.txt 2>err.txt"), 0) << read_file("err.txt");
-    const std::string info = read_file("info.txt");
-    const std::pair<const char*, int> lines[] = {
-        {"Tomb engine version = ", lw::tr1},
-        {"Rooms = ", demo::room_count},
-        {"Num textures = ", demo::page_count},
-        {"Num sprite textures = ", demo::sprite_texture_count},
-        {"Num meshes = ", demo::mesh_count},
-        {"Movables = ", demo::model_count},
-        {"Static meshes = ", demo::static_mesh_count},
-    };
-    for (const auto& [head, value] : lines)
-        EXPECT_NE(info.find(std::string("\n") + head + std::to_string(value) + "\n"), std::string::npos)
-            << head << value << " in\n" << info;
+    for (int32_t version : demo::generations) {
+        const std::string file = std::string("data/demo/") + demo::file_name(version);
+        SCOPED_TRACE(file);
+        ASSERT_EQ(run("'" + tools + "/level_info' " + file + " >info.txt 2>err.txt"), 0) << read_file("err.txt");
+        const std::string info = read_file("info.txt");
+        const int misc_pages = version == lw::tr4 ? 2 : version == lw::tr5 ? 3 : 0;
+        const std::pair<const char*, int> lines[] = {
+            {"Tomb engine version = ", version},
+            {"Rooms = ", demo::room_count},
+            {"Num textures = ", demo::page_count + misc_pages},
+            {"Num sprite textures = ", demo::sprite_texture_count},
+            {"Num meshes = ", demo::mesh_count},
+            {"Movables = ", demo::model_count},
+            {"Static meshes = ", demo::static_mesh_count},
+        };
+        for (const auto& [head, value] : lines)
+            EXPECT_NE(info.find(std::string("\n") + head + std::to_string(value) + "\n"), std::string::npos)
+                << head << value << " in\n" << info;
+    }
 
     // Its places, one line per room and the jump's start.
     std::istringstream places(read_file("data/demo/places.txt"));

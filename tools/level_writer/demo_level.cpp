@@ -8,10 +8,10 @@
 
 namespace lw {
 
-level demo_level() {
+level demo_level(int32_t game_version) {
     using namespace demo_parts;
     level l;
-    l.game_version = tr1;
+    l.game_version = game_version;
     texture_set t;
     t.paint(l);
     build_models(l, t);
@@ -35,10 +35,21 @@ level demo_level() {
     expect(l.moveables[1].animation_index - l.moveables[0].animation_index, demo::player_animations,
            "player animations");
     expect(l.moveables[0].num_meshes, demo::player_bones, "player bones");
+    fit_generation(l);
     return l;
 }
 
 namespace demo {
+
+const char* file_name(int32_t game_version) {
+    switch (game_version) {
+        case tr2: return "DEMO2.TR2";
+        case tr3: return "DEMO3.TR2";
+        case tr4: return "DEMO.TR4";
+        case tr5: return "DEMO.TRC";
+        default: return "DEMO.PHD";
+    }
+}
 
 std::string places_text() {
     std::string out;

@@ -1,9 +1,12 @@
 #pragma once
-// The demo level: a small first-generation level made entirely in code, for
-// anyone without game files and for the end-to-end tests of character
-// control. make_samples writes it to DIR/demo/DEMO.PHD with its places (a
-// floor point in every room, the start and a run-up to the jump) in
-// DIR/demo/places.txt.
+// The demo level: a small level made entirely in code, for anyone without
+// game files and for the end-to-end tests of character control, in the
+// layout of every generation with the same rooms, figure, animations and
+// places. make_samples writes it to DIR/demo/ as DEMO.PHD, DEMO2.TR2,
+// DEMO3.TR2, DEMO.TR4 and DEMO.TRC, with its places (a floor point in every
+// room, the start and a run-up to the jump) in DIR/demo/places.txt. The
+// fifth generation's rooms have no room sprites, so its plants in the
+// rooms are missing.
 //
 // Eleven rooms joined by portals: an entrance hall with pillars, plants and a
 // turning ornament; a dark corridor north to a pool hall, whose pool is a
@@ -28,9 +31,14 @@
 
 namespace lw {
 
-level demo_level();
+// The demo in the layout of game_version (tr1, tr2, tr3, tr4 or tr5).
+level demo_level(int32_t game_version = tr1);
 
 namespace demo {
+
+// The generations the demo is written in, and the file name of each.
+const int32_t generations[] = {tr1, tr2, tr3, tr4, tr5};
+const char* file_name(int32_t game_version);
 
 // World z of the entrance hall's floor. The level stands high above the
 // world origin and south of it, so the engine's light (from the origin

@@ -7,6 +7,7 @@
 
 #include "level_writer/demo_level.h"
 #include "level_writer/demo_parts.h"
+#include "level_writer/level_builders.h"
 
 namespace lw {
 namespace demo_parts {
@@ -41,16 +42,19 @@ struct pose {
     std::vector<vec3> angles;
 };
 
-// The first generation's two words per bone.
-void push_angles(std::vector<uint16_t>& out, vec3 a) {
+// Two words per bone: the first generation's order, later generations'
+// the other way round.
+void push_angles(std::vector<uint16_t>& out, vec3 a, bool first_generation) {
     const double unit = 360.0 / 1024.0;
     auto units = [&](double degrees) {
         long u = std::lround(degrees / unit);
         return static_cast<uint32_t>(((u % 1024) + 1024) % 1024);
     };
     uint32_t ux = units(a.x), uy = units(a.y), uz = units(-a.z);
-    out.push_back(static_cast<uint16_t>(uy | ((uz & 0x3F) << 10)));
-    out.push_back(static_cast<uint16_t>((uz >> 6) | (ux << 4)));
+    const uint16_t low = static_cast<uint16_t>(uy | ((uz & 0x3F) << 10));
+    const uint16_t high = static_cast<uint16_t>((uz >> 6) | (ux << 4));
+    out.push_back(first_generation ? low : high);
+    out.push_back(first_generation ? high : low);
 }
 
 // Appends a key frame; box in world axes.
@@ -60,8 +64,9 @@ void push_frame(level& l, const pose& p, vec3 lo, vec3 hi) {
     // box_min = (W0, W4, -W3), box_max = (W1, W5, -W2), offset = (W6, W8, -W7)
     for (double v : {lo.x, hi.x, -hi.z, -lo.z, lo.y, hi.y}) d.push_back(w(v));
     for (double v : {p.root.x, -p.root.z, p.root.y}) d.push_back(w(v));
-    d.push_back(static_cast<uint16_t>(p.angles.size()));
-    for (const vec3& a : p.angles) push_angles(d, a);
+    const bool first_generation = is_tr1(l.game_version);
+    if (first_generation) d.push_back(static_cast<uint16_t>(p.angles.size()));
+    for (const vec3& a : p.angles) push_angles(d, a, first_generation);
 }
 
 struct dispatch_plan {
@@ -101,7 +106,7 @@ uint16_t write_animations(level& l, const std::vector<animation_plan>& plans, ve
         animation a;
         a.frame_offset = static_cast<uint32_t>(l.frame_data.size() * 2);
         a.frame_rate = p.rate;
-        a.frame_size = static_cast<uint8_t>(10 + 2 * bones);
+        a.frame_size = frame_words(l.game_version, bones);
         a.state_id = p.state_id;
         a.speed = p.speed * 65536;
         a.accel = p.accel * 65536;

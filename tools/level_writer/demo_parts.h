@@ -128,5 +128,12 @@ void build_models(level& l, texture_set& t);
 // plant sprite item.
 void build_items(level& l, texture_set& t);
 
+// For a later generation (l.game_version), fills in what its records carry
+// in place of the first generation's values: pages in its pixel formats,
+// room and light values in its ranges, boxes in sectors; its player's
+// state-change lists hold only the changes that lead somewhere. Nothing for
+// the first generation.
+void fit_generation(level& l);
+
 }  // namespace demo_parts
 }  // namespace lw

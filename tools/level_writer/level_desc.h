@@ -89,8 +89,9 @@ struct sector {
 //   TR2, TR3 position, intensity1, intensity2, fade1, fade2
 //   TR4      position, colour, light_type, light_extra, intensity1 (low
 //            byte), params[0..3], direction
-//   TR5      position (as floats), params[0..1], direction, position2,
-//            direction2, light_type
+//   TR5      position and colour (as floats, the colour 0..1 of the
+//            bytes), params[0..1], direction, position2, direction2,
+//            light_type
 struct room_light {
     vertex32 position;
     uint8_t colour[3] = {0, 0, 0};

@@ -1,7 +1,8 @@
 // make_samples DIR: writes one sample level per generation under DIR, at
 // DIR/tr1/data/LEVEL1.PHD, DIR/tr2/data/LEVEL1.TR2, DIR/tr3/data/LEVEL1.TR2,
 // DIR/tr4/data/LEVEL1.TR4 and DIR/tr5/data/LEVEL1.TRC, and the demo level
-// at DIR/demo/DEMO.PHD with its places in DIR/demo/places.txt, and the two
+// in every generation at DIR/demo/ (DEMO.PHD, DEMO2.TR2, DEMO3.TR2,
+// DEMO.TR4, DEMO.TRC) with its places in DIR/demo/places.txt, and the two
 // light test levels at DIR/light/ROOMS.PHD and DIR/light/EMPTY.PHD (the same
 // without a player).
 #include <sys/stat.h>
@@ -59,10 +60,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string dir = std::string(argv[1]) + "/demo";
-    if (!make_dirs(dir) || !lw::write_level_file(lw::demo_level(), dir + "/DEMO.PHD") ||
-        !write_text(lw::demo::places_text(), dir + "/places.txt")) {
-        std::fprintf(stderr, "make_samples: cannot write %s/DEMO.PHD\n", dir.c_str());
+    if (!make_dirs(dir) || !write_text(lw::demo::places_text(), dir + "/places.txt")) {
+        std::fprintf(stderr, "make_samples: cannot write %s/places.txt\n", dir.c_str());
         return 1;
+    }
+    for (int32_t version : lw::demo::generations) {
+        const std::string path = dir + "/" + lw::demo::file_name(version);
+        if (!lw::write_level_file(lw::demo_level(version), path)) {
+            std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
+            return 1;
+        }
     }
     return 0;
 }

@@ -74,7 +74,8 @@ void write_tr5_light(byte_sink& out, const room_light& l) {
     out.f32(float(l.position.x));
     out.f32(float(l.position.y));
     out.f32(float(l.position.z));
-    out.zeros(3 * 4 + 4);
+    for (uint8_t c : l.colour) out.f32(c / 255.0f);
+    out.zeros(4);
     out.f32(l.params[0]);
     out.f32(l.params[1]);
     out.zeros(3 * 4);
