@@ -29,8 +29,11 @@
 // and the frame rate on): W, which must be 0 as well. Then the player runs
 // through the level on a fixed key script for 600 frames of 1/60 s:
 //   physics_ms_per_frame=S game_allocs_per_frame=G player_moved=M
+//   physics_ms_per_simulated_s=R character_ms_per_frame=C player_move=V
 //   physics_library_allocs_per_frame=B (Bullet)
-// S the physics step alone, G the engine's allocations in whole game steps
+// S the physics step alone (R the same per simulated second), C the
+// character step with its ground, step and camera sweeps, V the player's
+// movetype at the end, G the engine's allocations in whole game steps
 // (which must be 0), B those made inside the physics library, M how far the
 // player got. Then the balls, with max_balls 0: for 0, 300 and 1000 balls
 // dropped still into the rooms and left to settle (at most 30 s of steps),
@@ -254,25 +257,33 @@ void fly_path(frame_totals& t, bool count_allocations, frame_kind kind = frame_k
     }
 }
 
-// The game step of character mode on a fixed key script: running forward,
-// turning right for a while every 90 frames, jumping every 200. Times the
-// physics step alone; counts the allocations of whole game steps.
+// The game step of character mode on a fixed key script, with the shipped
+// exploration settings (ground test, steps, swimming, taps, camera follow):
+// running forward, turning right for a while every 90 frames, jumping every
+// 200. Times the physics step alone and the character step (its sweeps
+// among it); counts the allocations of whole game steps.
 struct game_totals {
     int frames = 0;
     double physics_ms = 0;
+    double character_ms = 0;
 };
 
 void play_script(game_totals& t, int frames, bool count_allocations) {
     const float dt = 1.0f / 60.0f;
     cvar_set_value("free_look", 0.0f);
     cvar_set_value("noclip", 0.0f);
+    for (const char* on : {"player_ground", "player_swim", "key_taps", "cam_follow"}) cvar_set_value(on, 1.0f);
+    cvar_set_value("step_height", 256.0f);
+    cvar_set_value("cam_min_distance", 256.0f);
     for (int f = 0; f < frames; ++f) {
         control_state = control_state_t{};
         control_state.key_forward = 1;
         control_state.key_right = (f / 90) % 3 == 1;
         control_state.key_jump = f % 200 >= 100 && f % 200 < 110;
         counting = count_allocations;
+        auto step_start = clock_type::now();
         look_and_fly(dt);
+        t.character_ms += ms_since(step_start);
         game_advance_entities(engine_world, dt);
         game_follow_player_body(engine_world);
         auto start = clock_type::now();
@@ -633,6 +644,9 @@ int main(int argc, char** argv) {
     per_frame(game_allocs, sizeof game_allocs, engine_allocations, game.frames);
     std::printf("physics_ms_per_frame=%.4f game_allocs_per_frame=%s player_moved=%.0f\n", game.physics_ms / game.frames,
                 game_allocs, vector_length(script_end - script_start));
+    std::printf("physics_ms_per_simulated_s=%.3f (steps of 1/60 s) character_ms_per_frame=%.4f player_move=%d\n",
+                game.physics_ms / (game.frames / 60.0), game.character_ms / game.frames,
+                engine_world.player ? engine_world.player->movetype : -1);
     std::printf("physics_library_allocs_per_frame=%.1f (Bullet)\n",
                 static_cast<double>(physics_allocations) / game.frames);
     note_heap();
