@@ -11,6 +11,7 @@
 #include "game/character.h"
 #include "game/control.h"
 #include "game/entities_build.h"
+#include "game/game_update.h"
 #include "level/level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The player's commands as the input left them: the key and mouse state
 // (control_state), filled by the application shell's event handling and read
-// by the game each frame; the camera's look angles; and the look and flight
-// step that turns them into camera motion.
+// by the game each frame, and the camera's look angles. The game update's
+// look_and_fly (game/game_update.h) turns them into motion.
 #include <cstdint>
 
 #include "math/vector.h"
@@ -53,16 +53,3 @@ struct control_record {
 };
 extern vector3 camera_angles;  // yaw, pitch, roll in radians
 extern float look_idle_time;   // seconds since the mouse or the arrow keys last turned the look
-
-// Camera look from the arrow keys and the mouse, then the mode, for one
-// frame of dt seconds, run only while the console is hidden: without a level
-// free flight; with free_look 1 flight that tracks the camera's room; with
-// noclip 1 the same, carrying the player; else character control.
-void look_and_fly(float dt);
-
-struct room;
-struct camera;
-// Puts the camera inside the room, between a corner of its box and the
-// centre at half height, looking level at the centre (the start of a level
-// without a player).
-void camera_look_into_room(camera& cam, const room& r);

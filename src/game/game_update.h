@@ -11,13 +11,26 @@ struct world;
 
 void game_update(float dt);
 
+// Camera look from the arrow keys and the mouse, then the mode, for one
+// frame of dt seconds, run only while the console is hidden: without a level
+// free flight; with free_look 1 flight that tracks the camera's room; with
+// noclip 1 the same, carrying the player; else character control.
+void look_and_fly(float dt);
+
+struct room;
+struct camera;
+// Puts the camera inside the room, between a corner of its box and the
+// centre at half height, looking level at the centre (the start of a level
+// without a player).
+void camera_look_into_room(camera& cam, const room& r);
+
 // Plays dt seconds of every entity in w's list, heading for its goal state
 // where it has one; for each one whose key frame or animation changed,
 // entity_update_bones; one with a body stands at its body's origin.
 void game_advance_entities(world& w, float dt);
 
-// The player's room from its body's origin, its position 360 below it (the
-// bottom of the capsule), then its bones; its fall is held to
-// player_fall_speed_limit. Nothing without a body.
+// The player's room from its body's origin and its position 360 below it
+// (the bottom of the capsule); its fall is held to player_fall_speed_limit.
+// Nothing without a body.
 void game_follow_player_body(world& w);
 constexpr float player_fall_speed_limit = 6000.0f;  // units per second

@@ -5,6 +5,7 @@
 #include "console/cvar.h"
 #include "game/camera.h"
 #include "game/control.h"
+#include "game/game_update.h"
 
 namespace {
 
