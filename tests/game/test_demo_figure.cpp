@@ -336,11 +336,11 @@ TEST_P(demo_figure_test, the_scenery_and_the_door_collide_by_the_shipped_script)
     for (const entity* e = engine_world.entities; e; e = e->next) {
         const bool bodies = std::any_of(e->bone_bodies.begin(), e->bone_bodies.end(),
                                         [](const physics_body* b) { return b != nullptr; });
-        const bool door = e->model->id == demo::door_id;
+        const bool door = e->model->id == demo::door_id || e->model->id == demo::vault_door_id;
         doors += door;
         EXPECT_EQ(bodies, door) << "model " << e->model->id;
     }
-    EXPECT_EQ(doors, 1);
+    EXPECT_EQ(doors, 2);
 }
 
 class demo_play_test : public demo_figure_test {

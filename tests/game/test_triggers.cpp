@@ -17,6 +17,7 @@
 #include "game/triggers.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
+#include "level_writer/demo_level.h"
 #include "level_writer/sample_levels.h"
 #include "level_writer/trigger_levels.h"
 #include "level_writer/write_level.h"
@@ -164,6 +165,49 @@ protected:
 
     tr_level level_;
 };
+
+// The demo's vault: only its door leads in, and the switch on the shrine's
+// west wall opens it.
+TEST_F(trigger_level_test, the_demo_switch_opens_the_vault_door) {
+    played_level_open();
+    cvar_set_value("triggers", 1.0f);
+    std::vector<uint8_t> bytes = lw::write_level(lw::demo_level());
+    ASSERT_EQ(fatal_message_of([&] {
+                  read_level(level_, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), lw::tr1);
+                  convert_textiles(level_);
+                  world_build(engine_world, level_);
+              }),
+              "");
+    played_level_populate();
+    ASSERT_EQ(engine_world.floor_data_errors, 0u);
+    namespace demo = lw::demo;
+    const room& vault = engine_world.rooms[demo::vault];
+    EXPECT_EQ(vault.portal_count, 1);
+    const level_item& door = engine_world.level_items[demo::vault_door_item];
+    ASSERT_NE(door.entity, nullptr);
+    auto at = [](float x, float y) { return vector3{x, y + demo::plan_y, demo::ground + 16.0f}; };
+    const float leaf_x = 4096.0f;
+
+    const vector3 before = at(3072, 16896);
+    place(before.x, before.y, before.z, 270.0f);
+    play(2.0f, 1500.0f);
+    EXPECT_LT(entity_position(player()).x, leaf_x - player_capsule_radius + 8.0f);
+    EXPECT_FALSE(door.active);
+
+    const vector3 lever = at(2560, 17920);
+    place(lever.x, lever.y, lever.z, 90.0f);
+    control_state.key_ctrl = 1;
+    play(0.1f);
+    control_state.key_ctrl = 0;
+    play(3.0f);
+    EXPECT_TRUE(door.active);
+    EXPECT_EQ(state_of(*door.entity), 1u);
+
+    place(before.x, before.y, before.z, 270.0f);
+    play(2.0f, 1500.0f);
+    EXPECT_GT(entity_position(player()).x, leaf_x + player_capsule_radius);
+    EXPECT_EQ(player().ref->room, &vault);
+}
 
 TEST_F(trigger_level_test, standing_on_the_trigger_opens_the_door_the_player_was_stopped_at) {
     open(trigger_plain);

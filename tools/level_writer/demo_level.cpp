@@ -18,8 +18,7 @@ level demo_level(int32_t game_version) {
     build_static_meshes(l, t);
     build_rooms(l, t);
     build_items(l, t);
-    // Floor data word 0 is the "none" every cell without floor data names.
-    l.floor_data = {0};
+    build_floor_data(l);
 
     auto expect = [](size_t got, int want, const char* what) {
         if (got != static_cast<size_t>(want))

@@ -8,11 +8,13 @@
 // fifth generation's rooms have no room sprites, so its plants in the
 // rooms are missing.
 //
-// Eleven rooms joined by portals: an entrance hall with pillars, plants and a
+// Twelve rooms joined by portals: an entrance hall with pillars, plants and a
 // turning ornament; a dark corridor north to a pool hall, whose pool is a
 // water room below it (a floor portal) with steps out; a staircase of
 // 256-unit steps up to a sloped corridor that leads back down to the
-// entrance (the loop); a shrine behind a swinging door; a dark corridor west
+// entrance (the loop); a shrine behind a swinging door, and beyond it a
+// vault that only its door leads into, opened and shut by the switch on the
+// shrine's west wall (Ctrl, facing it, with the level's triggers on); a dark corridor west
 // to a chasm with a pit and stairs out of it, and beyond the chasm a ledge
 // that only a running jump reaches, opening on a walled courtyard open to
 // the sky with hills beyond its walls (the first generation has no sky
@@ -49,17 +51,19 @@ const int32_t ground = 20480;
 const int32_t plan_y = -16384;
 
 // What the level holds; demo_level() checks itself against these.
-const int room_count = 11;
+const int room_count = 12;
 const int page_count = 4;
 const int player_bones = 15;
 const int player_animations = 147;
-const int mesh_count = 22;   // 15 bones, door, ornament (2), lantern, 3 statics
-const int model_count = 4;   // player, door, ornament, lantern
+const int mesh_count = 24;   // 15 bones, door, ornament (2), vault door, switch, lantern, 3 statics
+const int model_count = 6;   // player, door, ornament, vault door, switch, lantern
 const int static_mesh_count = 3;
 const int sprite_texture_count = 2;
 const uint32_t player_id = 0;
 const uint32_t door_id = 57;       // a door: the collision script gives it bodies
 const uint32_t ornament_id = 120;  // turns on its loop, no bodies
+const uint32_t vault_door_id = 58;  // a door that opens and shuts through its states
+const uint32_t switch_id = 55;      // the switch on the shrine's wall that works it
 const uint32_t lantern_id = 121;
 const uint32_t crate_id = 10;      // furniture: collides
 const uint32_t pillar_id = 30;     // architecture: collides
@@ -68,8 +72,11 @@ const int32_t plant_item_id = 190;  // a sprite item
 
 enum room_index : int {
     entrance_hall, north_corridor, pool_hall, stair_hall, slope_corridor, east_corridor,
-    chasm_hall, west_corridor, courtyard, cistern, shrine
+    chasm_hall, west_corridor, courtyard, cistern, shrine, vault
 };
+// The items the shrine's switch trigger names, by their index in the level.
+const int vault_door_item = 9;
+const int switch_item = 10;
 extern const char* const room_names[room_count];
 
 // Player animations by the first generation's numbers.

@@ -705,6 +705,65 @@ void build_ornament(level& l, texture_set& t) {
     add_model(l, demo::ornament_id, 2, star, l.mesh_trees.size() - 1, {turn}, {-320, -320, 0}, {320, 320, 640});
 }
 
+// A door and a switch of two states each, as the first generation's are:
+// resting in its start state, the way to the other state, resting there,
+// and the way back. `at` gives the pose at t from 0 (start state) to 1.
+std::vector<animation_plan> two_state_plans(uint16_t start_state, int way_frames,
+                                            const std::function<pose(double)>& at) {
+    const uint16_t other = static_cast<uint16_t>(1 - start_state);
+    animation_plan rest_start, rest_other, there, back;
+    rest_start.state_id = start_state;
+    rest_start.at = [at](double) { return at(0); };
+    rest_start.changes = {{other, {{2, 0, 0, 0}}}};
+    rest_other.state_id = other;
+    rest_other.at = [at](double) { return at(1); };
+    rest_other.changes = {{start_state, {{3, 0, 0, 0}}}};
+    there.state_id = other;
+    there.frames = way_frames;
+    there.rate = 2;
+    there.next = 1;
+    there.at = [at](double t) { return at(smooth(t)); };
+    back.state_id = start_state;
+    back.frames = way_frames;
+    back.rate = 2;
+    back.next = 0;
+    back.at = [at](double t) { return at(smooth(1 - t)); };
+    return {rest_start, rest_other, there, back};
+}
+
+// The vault's door: its leaf on the east edge of its cell, hinged at the
+// south end, swinging into the shrine.
+void build_vault_door(level& l, texture_set& t) {
+    mesh_maker m(l, t);
+    m.box({-32, 0, 0}, {32, 1024, 2040}, door_planks, trim);
+    uint16_t leaf = m.finish();
+    auto at = [](double open) {
+        pose p;
+        p.root = {512, -512, 0};
+        p.angles = {vec3{0, 0, 90 * open}};
+        return p;
+    };
+    add_model(l, demo::vault_door_id, 1, leaf, l.mesh_trees.size(), two_state_plans(0, 30, at), {480, -512, 0},
+              {544, 512, 2040});
+}
+
+// The switch: a lever on the west wall of its cell that tips down when on.
+// Like the first generation's it starts in state 1.
+void build_switch(level& l, texture_set& t) {
+    mesh_maker m(l, t);
+    m.box({-14, -120, -160}, {10, 120, 160}, metal, metal);
+    m.box({0, -24, -24}, {180, 24, 24}, gold, gold);
+    uint16_t lever = m.finish();
+    auto at = [](double on) {
+        pose p;
+        p.root = {-500, 0, 1100};
+        p.angles = {vec3{0, 50 - 100 * on, 0}};
+        return p;
+    };
+    add_model(l, demo::switch_id, 1, lever, l.mesh_trees.size(), two_state_plans(1, 16, at), {-512, -160, 900},
+              {-320, 160, 1300});
+}
+
 // Last in the level: its one animation is the level's last, which always
 // has a single key frame.
 void build_lantern(level& l, texture_set& t) {
@@ -763,7 +822,10 @@ void build_models(level& l, texture_set& t) {
     // where the engine keeps it: its centre 360 above the feet.
     add_model(l, demo::player_id, bone_count, first_mesh, tree_at, figure_animations(), {-256, -256, 0},
               {256, 256, 720});
+    // In ascending id order, as the engine looks models up.
+    build_switch(l, t);
     build_door(l, t);
+    build_vault_door(l, t);
     build_ornament(l, t);
     build_lantern(l, t);
 }
@@ -786,6 +848,10 @@ void build_items(level& l, texture_set& t) {
     add_item(l, lantern_id, east_corridor, world_at(8704, 1536, 2048), 0);
     add_item(l, lantern_id, slope_corridor, world_at(9728, 5632, 3072), 0);
     add_item(l, static_cast<int16_t>(plant_item_id), courtyard, world_at(-13056, 3584, 0), 0);
+    if (l.entities.size() != static_cast<size_t>(vault_door_item))
+        throw std::logic_error("the demo's switch trigger names the wrong items");
+    add_item(l, vault_door_id, shrine, world_at(3584, 16896, 0), 0);
+    add_item(l, switch_id, shrine, world_at(2560, 17920, 0), 0);
 }
 
 }  // namespace demo_parts

@@ -120,12 +120,15 @@ private:
 // Builds the rooms with their portals, sectors, lights, static meshes and
 // sprites; fills the places of demo_level.h.
 void build_rooms(level& l, texture_set& t);
+// The floor data: the shrine switch's trigger and the vault doorway's
+// portals; after the rooms.
+void build_floor_data(level& l);
 // Static meshes (the scenery records the rooms place).
 void build_static_meshes(level& l, texture_set& t);
 // The player's model and animations, and the items' models.
 void build_models(level& l, texture_set& t);
-// Items: the player, the door, the turning ornament, the lanterns and a
-// plant sprite item.
+// Items: the player, the door, the turning ornament, the lanterns, a
+// plant sprite item, the vault's door and the switch.
 void build_items(level& l, texture_set& t);
 
 // For a later generation (l.game_version), fills in what its records carry

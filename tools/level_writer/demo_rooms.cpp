@@ -528,6 +528,8 @@ std::vector<room_plan> plan_rooms() {
     rooms[cistern] = make_room(0, 11, 6, 3, -1024, 0, mosaic, mosaic, mosaic, 0x1600);
     // Shrine behind the swinging door.
     rooms[shrine] = make_room(2, 16, 2, 2, 0, 2560, floor_lit, wall_lit, ceiling_planks, 0x1000);
+    // Vault beyond the shrine's east door, which the shrine's switch opens.
+    rooms[vault] = make_room(4, 16, 2, 2, 0, 2560, mosaic, wall_lit, ceiling_planks, 0x0E00);
 
     // The stair hall's steps climb south from the pool hall's door.
     room_plan& st = rooms[stair_hall];
@@ -590,6 +592,7 @@ std::vector<room_plan> plan_rooms() {
     join_x(rooms, chasm_hall, west_corridor, -4, 2, 3, 0, 2048);
     join_x(rooms, courtyard, chasm_hall, -11, 2, 4, 0, 2048);
     join_y(rooms, pool_hall, shrine, 16, 2, 2, 0, 2048);
+    join_x(rooms, shrine, vault, 4, 16, 16, 0, 2048);
     join_z(rooms, pool_hall, cistern, 0, 11, 5, 13, 0);
 
     // Scenery.
@@ -640,6 +643,7 @@ std::vector<room_plan> plan_rooms() {
     cy.stand = stand(courtyard, cy, -14336, 3584, 0);
     cs.stand = stand(cistern, cs, 4608, 12800, 0);
     rooms[shrine].stand = stand(shrine, rooms[shrine], 2560, 17920, 0);
+    rooms[vault].stand = stand(vault, rooms[vault], 5120, 17920, 0);
     return rooms;
 }
 
@@ -681,13 +685,38 @@ void build_rooms(level& l, texture_set& t) {
     }
 }
 
+void build_floor_data(level& l) {
+    const std::vector<room_plan>& plans = planned();
+    auto cell = [&](int room_index, int gx, int gy) -> sector& {
+        const room_plan& p = plans[room_index];
+        return l.rooms[room_index].sectors[(gx - p.gx0 + 1) * (p.h + 2) + (gy - p.gy0 + 1)];
+    };
+    constexpr uint16_t last = 0x8000, portal = 1, trigger = 4, switch_type = 2 << 8, full_mask = 0x1F << 9;
+    // Word 0 is the "none" every cell without floor data names.
+    l.floor_data = {0};
+    std::vector<uint16_t>& fd = l.floor_data;
+    // The switch's cell, where the player stands to work it: the switch,
+    // then the vault's door.
+    cell(demo::shrine, 2, 17).fd_index = static_cast<uint16_t>(fd.size());
+    for (uint16_t w : {static_cast<uint16_t>(last | switch_type | trigger), full_mask,
+                       static_cast<uint16_t>(demo::switch_item), static_cast<uint16_t>(last | demo::vault_door_item)})
+        fd.push_back(w);
+    // The doorway's cells lead through the wall portal to the other room.
+    cell(demo::shrine, 4, 16).fd_index = static_cast<uint16_t>(fd.size());
+    fd.push_back(last | portal);
+    fd.push_back(demo::vault);
+    cell(demo::vault, 3, 16).fd_index = static_cast<uint16_t>(fd.size());
+    fd.push_back(last | portal);
+    fd.push_back(demo::shrine);
+}
+
 }  // namespace demo_parts
 
 namespace demo {
 
 const char* const room_names[room_count] = {
     "entrance_hall", "north_corridor", "pool_hall", "stair_hall", "slope_corridor", "east_corridor",
-    "chasm_hall", "west_corridor", "courtyard", "cistern", "shrine",
+    "chasm_hall", "west_corridor", "courtyard", "cistern", "shrine", "vault",
 };
 
 std::vector<place> room_places() {
