@@ -5,7 +5,8 @@
 // it and it stays on floors, and a thrown ball ends at rest on a floor in a
 // room, the state machine's rules fit the player's state-change lists, and
 // with the ground test and step_height 256 it runs up the level's own
-// one-click steps.
+// one-click steps and runs from the start in every direction stay in the
+// level.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -190,6 +191,37 @@ TEST_F(play_real_test, the_player_runs_up_the_levels_own_one_click_steps) {
         control_state.key_forward = 1;
         play(2.0f);
         EXPECT_NEAR(entity_position(p).z, s.top, 32.0f);
+    }
+    control_state = control_state_t{};
+    cvar_set_value("player_ground", 0.0f);
+    cvar_set_value("step_height", 0.0f);
+}
+
+// Running from the start in every direction, along walls and into openings
+// with no room behind them, never leaves the level.
+TEST_F(play_real_test, runs_from_the_start_in_every_direction_stay_in_the_level) {
+    cvar_set_value("player_ground", 1.0f);
+    cvar_set_value("step_height", 256.0f);
+    play(0.5f);
+    entity& p = *engine_world.player;
+    const vector3 start = entity_position(p);
+    const float start_heading = p.rot.x;
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(testing::Message() << "heading " << start_heading + 45.0f * k);
+        control_state = control_state_t{};
+        entity_set_animation(p, 103, 0);
+        p.rot = {start_heading + 45.0f * k, 0, 0};
+        entity_update_transform(p);
+        entity_set_position(p, start);
+        entity_place_body(engine_world, p);
+        physics_body_set_velocity(p.body, {0, 0, 0});
+        play(0.3f);
+        control_state.key_forward = 1;
+        for (int second = 0; second < 4; ++second) {
+            play(1.0f);
+            ASSERT_NE(p.ref->room, nullptr) << "second " << second;
+            EXPECT_GT(entity_position(p).z, start.z - 4096.0f) << "second " << second;
+        }
     }
     control_state = control_state_t{};
     cvar_set_value("player_ground", 0.0f);
