@@ -4,24 +4,14 @@ the first frame, W runs it through the level, Space jumps it, the camera
 follows without ending up inside a wall, noclip carries it, and "load" puts
 it back where the save says. Needs ENGINE_TEST_LEVELS."""
 
-import os
 import time
 import unittest
 
 from harness import Engine, Workdir, is_white
 from player_e2e import quantized_colours, quick_save_pose
+from real_levels import real_level
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-
-
-def real_level():
-    folder = os.environ.get("ENGINE_TEST_LEVELS")
-    if not folder or not os.path.isdir(folder):
-        raise unittest.SkipTest("ENGINE_TEST_LEVELS is not set or missing")
-    path = os.path.join(folder, "LEVEL1.PHD")
-    if not os.path.exists(path):
-        raise unittest.SkipTest("LEVEL1.PHD is not among the test levels")
-    return path
 
 
 def config(level):

@@ -5,26 +5,16 @@ ratio as the file's vertex light ranks them. The rooms' centres and lights
 are read here from the file's first-generation room records, not through the
 engine."""
 
-import os
 import statistics
 import struct
 import unittest
 
 from harness import Engine, Workdir
+from real_levels import real_level
 from render_e2e import FONT, command
 
 # Rooms whose mean vertex light is well apart from each other's.
 ROOMS = (25, 4, 12, 7, 28)
-
-
-def real_level():
-    folder = os.environ.get("ENGINE_TEST_LEVELS")
-    if not folder or not os.path.isdir(folder):
-        raise unittest.SkipTest("ENGINE_TEST_LEVELS is not set or missing")
-    path = os.path.join(folder, "LEVEL1.PHD")
-    if not os.path.exists(path):
-        raise unittest.SkipTest("LEVEL1.PHD is not among the test levels")
-    return path
 
 
 def tr1_rooms(path):

@@ -2,17 +2,27 @@
 // A level played as the engine plays it, without a window: the engine's
 // world, the physics world and the camera, character mode. A test reads a
 // level record into the world between played_level_open and
-// played_level_populate, which gives it its bodies and entities;
-// played_level_close releases all of it and the record.
+// played_level_populate, which gives it its bodies and entities (or does
+// both with played_level_load); played_level_close releases all of it and
+// the record.
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/cvar.h"
 #include "game/camera.h"
 #include "game/control.h"
 #include "game/entities_build.h"
 #include "level/level.h"
+#include "level/level_file.h"
+#include "level/textiles.h"
 #include "physics/physics.h"
+#include "support/fatal_catcher.h"
 #include "world/world.h"
+#include "world/world_build.h"
 
 inline void played_level_open() {
     if (!cvar_find("free_look")) cvar_register_defaults();
@@ -28,6 +38,28 @@ inline void played_level_open() {
 inline void played_level_populate() {
     physics_build_world(engine_world);
     entities_build(engine_world);
+}
+
+// Reads a level into `level` with read_fn, converts its pages, builds the
+// world and populates it; the fatal message of a failed step, else "".
+template <typename Read>
+std::string played_level_load(tr_level& level, Read&& read_fn) {
+    const std::string failed = fatal_message_of([&] {
+        read_fn();
+        convert_textiles(level);
+        world_build(engine_world, level);
+    });
+    if (failed.empty()) played_level_populate();
+    return failed;
+}
+
+// The same for a file, or for bytes the level writer made.
+inline std::string played_level_load_file(tr_level& level, const std::string& path) {
+    return played_level_load(level, [&] { open_level(level, path.c_str(), detect_level_version(path.c_str())); });
+}
+inline std::string played_level_load_bytes(tr_level& level, std::vector<uint8_t>& bytes, int32_t code) {
+    return played_level_load(
+        level, [&] { read_level(level, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), code); });
 }
 
 // The height of the first static surface below p within 2048 units.

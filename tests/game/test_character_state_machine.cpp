@@ -20,6 +20,7 @@
 #include "game/entity.h"
 #include "game/entity_fixture.h"
 #include "physics/physics.h"
+#include "state_rules_check.h"
 
 static void PrintTo(state_outcome o, std::ostream* os) {
     static const char* const names[] = {"none", "change", "take", "set", "hold"};
@@ -461,24 +462,6 @@ TEST(character_state_table, UnlistedAnimationsPlayOnWithoutSettings) {
     for (int anim : {159, 160, 1000, 32767}) EXPECT_EQ(character_decide(anim, 1, keys("fwd")).outcome, state_outcome::none);
 }
 
-// Every combination of the fields a rule leaves free.
-std::vector<control_record> all_records() {
-    std::vector<control_record> out;
-    for (int f = -1; f <= 1; ++f)
-        for (int s = -1; s <= 1; ++s)
-            for (int bits = 0; bits < 32; ++bits) {
-                control_record c;
-                c.forward = static_cast<int8_t>(f);
-                c.side = static_cast<int8_t>(s);
-                c.moved = bits & 1;
-                c.roll = (bits >> 1) & 1;
-                c.jump = (bits >> 2) & 1;
-                c.walk = (bits >> 3) & 1;
-                c.action = (bits >> 4) & 1;
-                out.push_back(c);
-            }
-    return out;
-}
 
 TEST(character_state_edges, StandingWithNothingHeldPlaysOnAndStopsMoving) {
     const state_decision d = character_decide(103, 1, keys(""));
@@ -487,7 +470,7 @@ TEST(character_state_edges, StandingWithNothingHeldPlaysOnAndStopsMoving) {
 }
 
 TEST(character_state_edges, StandingRollWinsWhateverElseIsHeld) {
-    for (const control_record& c : all_records()) {
+    for (const control_record& c : every_control_record()) {
         if (!c.roll || c.forward != 0) continue;  // both keys held: forward is 0
         const state_decision d = character_decide(103, 1, c);
         EXPECT_EQ(d.outcome, state_outcome::set);
@@ -497,7 +480,7 @@ TEST(character_state_edges, StandingRollWinsWhateverElseIsHeld) {
 }
 
 TEST(character_state_edges, StandingActionWinsOverForwardAndJump) {
-    for (const control_record& c : all_records()) {
+    for (const control_record& c : every_control_record()) {
         if (c.roll || !c.action) continue;
         const state_decision d = character_decide(103, 1, c);
         EXPECT_EQ(d.outcome, state_outcome::change);
@@ -779,7 +762,7 @@ TEST(character_state_table, EachAnimationsPositionsAndStatesMatchOneToOne) {
     for (int anim = 0; anim < 160; ++anim) {
         std::map<int, int> state_at, position_of;
         for (uint16_t movetype : {1, 4})
-            for (const control_record& c : all_records()) {
+            for (const control_record& c : every_control_record()) {
                 const state_decision d = character_decide(anim, movetype, c);
                 if (d.outcome != state_outcome::change && d.outcome != state_outcome::take) {
                     EXPECT_EQ(d.state, player_state::none) << "animation " << anim;

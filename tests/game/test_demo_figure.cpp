@@ -61,13 +61,7 @@ protected:
         // player needs the changes found by state, as the shipped config has it.
         if (!first_generation()) cvar_set_value("char_state_ids", 1.0f);
         std::vector<uint8_t> bytes = lw::write_level(lw::demo_level(GetParam()));
-        ASSERT_EQ(fatal_message_of([&] {
-                      read_level(level_, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), GetParam());
-                      convert_textiles(level_);
-                      world_build(engine_world, level_);
-                  }),
-                  "");
-        played_level_populate();
+        ASSERT_EQ(played_level_load_bytes(level_, bytes, GetParam()), "");
         ASSERT_NE(engine_world.player, nullptr);
         ASSERT_NE(engine_world.player->model, nullptr);
     }

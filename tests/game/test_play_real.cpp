@@ -39,13 +39,7 @@ protected:
             if (f.size() >= 10 && f.compare(f.size() - 10, 10, "LEVEL1.PHD") == 0) path_ = f;
         if (path_.empty()) GTEST_SKIP() << "LEVEL1.PHD is not among the test levels";
         played_level_open();
-        ASSERT_EQ(fatal_message_of([&] {
-                      open_level(level_, path_.c_str(), detect_level_version(path_.c_str()));
-                      convert_textiles(level_);
-                      world_build(engine_world, level_);
-                  }),
-                  "");
-        played_level_populate();
+        ASSERT_EQ(played_level_load_file(level_, path_), "");
         ASSERT_NE(engine_world.player, nullptr);
         ASSERT_NE(engine_world.player->body, nullptr);
     }

@@ -50,13 +50,7 @@ protected:
         console_test::TearDown();
     }
     void build(const std::function<void()>& read) {
-        ASSERT_EQ(fatal_message_of([&] {
-                      read();
-                      convert_textiles(level_);
-                      world_build(engine_world, level_);
-                  }),
-                  "");
-        played_level_populate();
+        ASSERT_EQ(played_level_load(level_, read), "");
         ASSERT_NE(engine_world.player, nullptr);
         ASSERT_NE(engine_world.player->body, nullptr);
     }

@@ -111,13 +111,7 @@ protected:
         played_level_open();
         cvar_set_value("triggers", triggers);
         std::vector<uint8_t> bytes = lw::write_level(lw::trigger_level(lw::tr1, pad_type));
-        ASSERT_EQ(fatal_message_of([&] {
-                      read_level(level_, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), lw::tr1);
-                      convert_textiles(level_);
-                      world_build(engine_world, level_);
-                  }),
-                  "");
-        played_level_populate();
+        ASSERT_EQ(played_level_load_bytes(level_, bytes, lw::tr1), "");
         ASSERT_NE(engine_world.player, nullptr);
         ASSERT_NE(door(), nullptr);
         ASSERT_EQ(engine_world.floor_data_errors, 0u);
@@ -172,13 +166,7 @@ TEST_F(trigger_level_test, the_demo_switch_opens_the_vault_door) {
     played_level_open();
     cvar_set_value("triggers", 1.0f);
     std::vector<uint8_t> bytes = lw::write_level(lw::demo_level());
-    ASSERT_EQ(fatal_message_of([&] {
-                  read_level(level_, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), lw::tr1);
-                  convert_textiles(level_);
-                  world_build(engine_world, level_);
-              }),
-              "");
-    played_level_populate();
+    ASSERT_EQ(played_level_load_bytes(level_, bytes, lw::tr1), "");
     ASSERT_EQ(engine_world.floor_data_errors, 0u);
     namespace demo = lw::demo;
     const room& vault = engine_world.rooms[demo::vault];
@@ -369,13 +357,7 @@ TEST_F(trigger_level_test, invisible_items_show_once_activated) {
     lw::level desc = lw::trigger_level(lw::tr1, trigger_plain);
     desc.entities[ts::door_item].flags = 0x0100;
     std::vector<uint8_t> bytes = lw::write_level(desc);
-    ASSERT_EQ(fatal_message_of([&] {
-                  read_level(level_, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), lw::tr1);
-                  convert_textiles(level_);
-                  world_build(engine_world, level_);
-              }),
-              "");
-    played_level_populate();
+    ASSERT_EQ(played_level_load_bytes(level_, bytes, lw::tr1), "");
     EXPECT_EQ(door()->hidden, 1);
     EXPECT_EQ(lever()->hidden, 0);
     place(ts::pad_x, ts::pad_y);

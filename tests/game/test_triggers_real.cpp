@@ -84,13 +84,7 @@ protected:
         if (path_.empty()) GTEST_SKIP() << "no first-generation level among the test levels";
         played_level_open();
         cvar_set_value("triggers", 1.0f);
-        ASSERT_EQ(fatal_message_of([&] {
-                      open_level(level_, path_.c_str(), detect_level_version(path_.c_str()));
-                      convert_textiles(level_);
-                      world_build(engine_world, level_);
-                  }),
-                  "");
-        played_level_populate();
+        ASSERT_EQ(played_level_load_file(level_, path_), "");
         opened_ = true;
     }
     void TearDown() override {
