@@ -39,10 +39,12 @@
 // dropped still into the rooms and left to settle (at most 30 s of steps),
 // a pass over every room centre, two frames at each, of whole scenes and
 // one physics step each:
-//   balls=N sleeping=Z settle_s=T physics_ms_per_frame=S draw_ms_per_frame=D
-//   frame_ms=F frame_ratio=R resident_mib_added=M heap_mib_added=H
-//   physics_us_per_ball=P balls_drawn_per_frame=B draw_us_per_drawn_ball=Q
-// (medians of five passes) Z how many have gone to sleep, R the frame
+//   balls=N sleeping=Z outside=O settle_s=T physics_ms_per_frame=S
+//   draw_ms_per_frame=D frame_ms=F frame_ratio=R resident_mib_added=M
+//   heap_mib_added=H physics_us_per_ball=P balls_drawn_per_frame=B
+//   draw_us_per_drawn_ball=Q
+// (medians of five passes) Z how many have gone to sleep, O how many are
+// not in the open space (physics_body_in_open_space) at the end, R the frame
 // against the one of no balls, M and H the resident memory and heap in use
 // that the settled balls added, P the physics time per frame each ball adds,
 // Q the time to draw one ball seen (the balls drawn once more after each
@@ -336,6 +338,11 @@ void drop_balls(std::vector<physics_body*>& balls, int count, int k) {
         };
         vector3 pos{spread(r.box_min.x, r.box_max.x, 37), spread(r.box_min.y, r.box_max.y, 59),
                     r.box_max.z - margin};
+        // The box's top is the room's highest ceiling: under a lower one the
+        // ball starts below it, not in the rock above.
+        const sector* s = room_find_sector(r, pos);
+        if (s && static_cast<float>(s->ceiling) < r.box_max.z && s->ceiling - s->floor >= 2 * margin)
+            pos.z = static_cast<float>(s->ceiling) - margin;
         physics_body* b = spawn_ball(pos, {0, 0, -1}, &r);
         if (!b) continue;
         physics_body_set_velocity(b, {0, 0, 0});
@@ -349,6 +356,12 @@ int sleeping_count(const std::vector<physics_body*>& balls) {
     return n;
 }
 
+int outside_count(const std::vector<physics_body*>& balls) {
+    int n = 0;
+    for (const physics_body* b : balls) n += physics_body_in_open_space(b) ? 0 : 1;
+    return n;
+}
+
 // Steps until every ball sleeps, at most 30 s; the seconds it took.
 double settle(const std::vector<physics_body*>& balls) {
     const float dt = 1.0f / 60.0f;
@@ -358,16 +371,17 @@ double settle(const std::vector<physics_body*>& balls) {
 }
 
 // count balls that stay in the level: some places are in no room or inside
-// geometry, so the balls that fell out of every room after a few seconds
-// are dropped again elsewhere. Then they settle; the seconds that took.
+// geometry, so the balls that are not in the open space after a few seconds
+// are dropped again elsewhere (one in the rock is held in its room's box
+// with nothing to rest on, and never sleeps). Then they settle; the seconds
+// that took.
 double drop_and_settle(std::vector<physics_body*>& balls, int count) {
     const float dt = 1.0f / 60.0f;
     for (int k = 0; k < 8 && static_cast<int>(balls.size()) < count; ++k) {
         drop_balls(balls, count - static_cast<int>(balls.size()), k);
         for (int step = 0; step < 3 * 60; ++step) physics_step(dt);
         for (size_t i = balls.size(); i-- > 0;) {
-            const object_ref* ref = physics_body_ref(balls[i]);
-            if (ref && ref->room) continue;
+            if (physics_body_in_open_space(balls[i])) continue;
             physics_body_delete(balls[i]);
             balls.erase(balls.begin() + static_cast<long>(i));
         }
@@ -464,10 +478,11 @@ void bench_balls() {
         const double n = balls.empty() ? 1.0 : static_cast<double>(balls.size());
         const double drawn = f.balls_drawn > 0 ? f.balls_drawn : 1.0;
         std::printf(
-            "balls=%d sleeping=%d settle_s=%.1f physics_ms_per_frame=%.4f draw_ms_per_frame=%.3f frame_ms=%.3f "
-            "frame_ratio=%.2f resident_mib_added=%.1f heap_mib_added=%.2f physics_us_per_ball=%.3f "
+            "balls=%d sleeping=%d outside=%d settle_s=%.1f physics_ms_per_frame=%.4f draw_ms_per_frame=%.3f "
+            "frame_ms=%.3f frame_ratio=%.2f resident_mib_added=%.1f heap_mib_added=%.2f physics_us_per_ball=%.3f "
             "balls_drawn_per_frame=%.1f draw_us_per_drawn_ball=%.2f\n",
-            static_cast<int>(balls.size()), sleeping_count(balls), settle_s, f.physics_ms, f.draw_ms, frame_ms,
+            static_cast<int>(balls.size()), sleeping_count(balls), outside_count(balls), settle_s, f.physics_ms,
+            f.draw_ms, frame_ms,
             frame_ms / none_frame, resident_added, heap_added, (f.physics_ms - none.physics_ms) * 1000.0 / n,
             f.balls_drawn, (f.balls_ms - none.balls_ms) * 1000.0 / drawn);
         for (physics_body* b : balls) physics_body_delete(b);

@@ -113,6 +113,12 @@ matrix4 physics_body_transform(const physics_body* body);
 const object_ref* physics_body_ref(const physics_body* body);
 // Whether the library has put the body to sleep (false for none).
 bool physics_body_sleeping(const physics_body* body);
+// Whether the body's origin lies in the open space of the built world: in a
+// room (its own first), in a cell that sector_is_solid does not mark, no
+// lower than the cell's floor and no higher than its ceiling. A body in the
+// rock above a low cell's ceiling is in its room's box, and kept there, but
+// not in the open space. False for none and without a built world.
+bool physics_body_in_open_space(const physics_body* body);
 
 // Steps the world by dt seconds in fixed substeps of 1/60 s, at most 8 of
 // them, so a long frame loses time instead of letting bodies tunnel. A

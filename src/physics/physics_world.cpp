@@ -1,5 +1,6 @@
 // The one physics world: its creation and deletion, the room pair filter,
-// the room tracking of free bodies, stepping and the camera's sphere sweep.
+// the room tracking of free bodies, whether a body is in the open space,
+// stepping and the camera's sphere sweep.
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -103,6 +104,15 @@ void track_free_bodies(btDynamicsWorld* dynamics, btScalar) {
 }
 
 }  // namespace
+
+bool physics_body_in_open_space(const physics_body* body) {
+    if (!body || !physics.level) return false;
+    const vector3 o = vector_from_bullet(body->body->getWorldTransform().getOrigin());
+    auto* ref = static_cast<object_ref*>(body->body->getUserPointer());
+    room* r = world_find_room_near(*physics.level, o, ref ? ref->room : nullptr);
+    const sector* s = r ? room_find_sector(*r, o) : nullptr;
+    return s && !sector_is_solid(*s) && o.z >= static_cast<float>(s->floor) && o.z <= static_cast<float>(s->ceiling);
+}
 
 void physics_init() {
     if (physics.world) return;
