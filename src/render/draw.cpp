@@ -277,18 +277,35 @@ void draw_sprite(const sprite& s, const light_rgb& colour) {
     glDisable(GL_TEXTURE_2D);
 }
 
+// From the same four arrays as the faces, the normal and texture
+// coordinates at their current values, so that the lines share the GL
+// program of the untextured faces instead of needing one of their own.
 void draw_axes(float length) {
-    glBegin(GL_LINES);
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(length, 0.0f, 0.0f);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, length, 0.0f);
-    glColor3f(0.0f, 0.0f, 1.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, length);
-    glEnd();
+    constexpr int n = 6;
+    const GLfloat positions[3 * n] = {0, 0, 0, length, 0, 0, 0, 0, 0, 0, length, 0, 0, 0, 0, 0, 0, length};
+    const GLfloat colours[4 * n] = {1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
+    GLfloat normal[4], tex_coord[4];
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex_coord);
+    GLfloat normals[3 * n], tex_coords[2 * n];
+    for (int i = 0; i < n; ++i) {
+        for (int c = 0; c < 3; ++c) normals[3 * i + c] = normal[c];
+        for (int c = 0; c < 2; ++c) tex_coords[2 * i + c] = tex_coord[c];
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glColorPointer(4, GL_FLOAT, 0, colours);
+    glNormalPointer(GL_FLOAT, 0, normals);
+    glTexCoordPointer(2, GL_FLOAT, 0, tex_coords);
+    glDrawArrays(GL_LINES, 0, n);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glColor3f(0.0f, 0.0f, 1.0f);  // the colour the last line leaves
 }
 
 void draw_volume_outline(const bounding_volume& v) {

@@ -43,12 +43,20 @@ void level_light_end() {
     renderer.level_light = 0;
 }
 
+// Lighting stays on, with an ambient light of 1 and light 0 dark: every
+// vertex is lit to exactly its own colour (colour × 1 + 0), the picture of
+// lighting off, and the faces share the lit meshes' GL program instead of
+// needing one of their own.
 void room_faces_begin() {
-    if (renderer.level_light) glDisable(GL_LIGHTING);
+    if (!renderer.level_light) return;
+    glPushAttrib(GL_LIGHTING_BIT);
+    const GLfloat full[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, full);
+    set_light0({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
 }
 
 void room_faces_end() {
-    if (renderer.level_light) glEnable(GL_LIGHTING);
+    if (renderer.level_light) glPopAttrib();
 }
 
 void light_static_mesh(const static_mesh& s) {

@@ -2,7 +2,7 @@
 // The world drawn in the level's own light (r_vertex_light): every textured
 // face is texture × colour × 2 (one GL_COMBINE setup, RGB scale 2, for all
 // of them), so a light of 0.5 shows a texture as it is. Room faces take their
-// vertices' light with GL lighting off; static meshes, entities and the
+// vertices' light as with GL lighting off; static meshes, entities and the
 // player keep GL lighting, light 0 at the camera coloured by what the level
 // gives them; sprites take their room's ambient light.
 //
@@ -17,7 +17,8 @@ struct static_mesh;
 
 void level_light_begin();
 void level_light_end();
-// Room faces: GL lighting off while they draw, and back on.
+// Room faces: their vertices' colours as they are while they draw, then the
+// light as it was.
 void room_faces_begin();
 void room_faces_end();
 // Light 0 for a static mesh, or for an entity at its place in its room.
