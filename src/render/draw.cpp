@@ -27,6 +27,10 @@ void line_loop(const vector3* corners, int n) {
 
 uint32_t world_texture_name(uint32_t index) {
     if (!renderer.world || index >= renderer.textures.size()) return 0;
+    // A face without a page shows its colour through the half texel in the
+    // level's light: the pixels of texturing off, with the GL program of the
+    // textured faces.
+    if (index + 1 == renderer.textures.size() && renderer.level_light) return renderer.half_texel;
     return renderer.textures[index];
 }
 
@@ -278,8 +282,9 @@ void draw_sprite(const sprite& s, const light_rgb& colour) {
 }
 
 // From the same four arrays as the faces, the normal and texture
-// coordinates at their current values, so that the lines share the GL
-// program of the untextured faces instead of needing one of their own.
+// coordinates at their current values, and in the level's light through the
+// half texel, so that the lines share the GL program of the faces without a
+// page instead of needing one of their own.
 void draw_axes(float length) {
     constexpr int n = 6;
     const GLfloat positions[3 * n] = {0, 0, 0, length, 0, 0, 0, 0, 0, 0, length, 0, 0, 0, 0, 0, 0, length};
@@ -292,6 +297,7 @@ void draw_axes(float length) {
         for (int c = 0; c < 3; ++c) normals[3 * i + c] = normal[c];
         for (int c = 0; c < 2; ++c) tex_coords[2 * i + c] = tex_coord[c];
     }
+    const bool through_texel = half_texel_begin();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -305,6 +311,7 @@ void draw_axes(float length) {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (through_texel) half_texel_end();
     glColor3f(0.0f, 0.0f, 1.0f);  // the colour the last line leaves
 }
 

@@ -22,13 +22,17 @@ void set_light0(const light_rgb& ambient, const light_rgb& diffuse) {
 
 light_rgb scaled(const light_rgb& c, float s) { return {c.r * s, c.g * s, c.b * s}; }
 
-}  // namespace
-
-void level_light_begin() {
+void combine_twice() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+}
+
+}  // namespace
+
+void level_light_begin() {
+    combine_twice();
     const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
     renderer.level_light = 1;
@@ -47,6 +51,17 @@ void level_light_end() {
 // vertex is lit to exactly its own colour (colour × 1 + 0), the picture of
 // lighting off, and the faces share the lit meshes' GL program instead of
 // needing one of their own.
+bool half_texel_begin() {
+    if (!renderer.half_texel || !renderer_vertex_light()) return false;
+    glPushAttrib(GL_TEXTURE_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, renderer.half_texel);
+    combine_twice();
+    return true;
+}
+
+void half_texel_end() { glPopAttrib(); }
+
 void room_faces_begin() {
     if (!renderer.level_light) return;
     glPushAttrib(GL_LIGHTING_BIT);

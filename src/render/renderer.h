@@ -51,6 +51,7 @@ struct renderer_t {
     uint32_t polygon_mode = 0;           // GL_POLYGON, or GL_LINE_LOOP for wireframe
     std::vector<vector3> scratch;        // output of frustum_clip, renderer_scratch_size entries
     std::vector<uint32_t> textures;      // GL names in page order, then 0 for "no texture"
+    uint32_t half_texel = 0;             // 1 x 1 of one half, for faces without a page in the level's light
     // The picture's switches, looked up at first use and kept.
     cvar_cached debug_cvar{"r_debug"};
     cvar_cached fps_band_cvar{"r_fps_band"};

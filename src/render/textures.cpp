@@ -69,6 +69,18 @@ void upload_mipmapped_page(const uint8_t* page, std::vector<uint8_t>& chain) {
     }
 }
 
+// Floats, so that one half is exact: texture × colour × 2 is then the
+// colour itself, to the bit.
+void build_half_texel() {
+    const GLfloat half[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    glGenTextures(1, &renderer.half_texel);
+    glBindTexture(GL_TEXTURE_2D, renderer.half_texel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, half);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 }  // namespace
 
 void textures_build(const tr_level& level) {
@@ -93,10 +105,13 @@ void textures_build(const tr_level& level) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glDisable(GL_TEXTURE_2D);
     }
+    build_half_texel();
 }
 
 void textures_release() {
     std::vector<uint32_t>& names = renderer.textures;
     if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
     std::vector<uint32_t>().swap(names);
+    if (renderer.half_texel) glDeleteTextures(1, &renderer.half_texel);
+    renderer.half_texel = 0;
 }
