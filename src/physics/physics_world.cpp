@@ -116,7 +116,13 @@ bool physics_body_in_open_space(const physics_body* body) {
 
 void physics_init() {
     if (physics.world) return;
-    physics.configuration = new btDefaultCollisionConfiguration();
+    // Bullet writes through its pools as it makes them, 4096 contact
+    // manifolds (about 3.5 MB) by default, at start; past a pool it takes
+    // from the heap, so smaller ones change nothing but that.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    physics.configuration = new btDefaultCollisionConfiguration(pools);
     physics.dispatcher = new room_dispatcher(physics.configuration);
     physics.dispatcher->setNearCallback(room_pair_filter);
     physics.broadphase = new btDbvtBroadphase();
