@@ -17,6 +17,40 @@ namespace {
 constexpr float normal_length = 128.0f;
 constexpr float room_debug_line_width = 4.0f;
 
+// The alpha test as a mesh found it. With the test already on (the world's
+// pass-everything test) a cut-out face switches the reference, not the
+// test, so that faces with and without cut-outs share one GL program.
+struct alpha_entry {
+    bool on = false;
+    GLint func = GL_ALWAYS;
+    GLfloat ref = 0.0f;
+};
+
+alpha_entry alpha_at_entry() {
+    alpha_entry a;
+    a.on = glIsEnabled(GL_ALPHA_TEST);
+    if (a.on) {
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &a.func);
+        glGetFloatv(GL_ALPHA_TEST_REF, &a.ref);
+    }
+    return a;
+}
+
+// Cut-outs at one half; other faces as the mesh found them.
+void alpha_cut(const alpha_entry& entry, bool cut) {
+    if (entry.on) {
+        if (cut)
+            glAlphaFunc(GL_GEQUAL, 0.5f);
+        else
+            glAlphaFunc(static_cast<GLenum>(entry.func), entry.ref);
+    } else if (cut) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GEQUAL, 0.5f);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+}
+
 void line_loop(const vector3* corners, int n) {
     glBegin(GL_LINE_LOOP);
     for (int i = 0; i < n; ++i) glVertex3f(corners[i].x, corners[i].y, corners[i].z);
@@ -71,7 +105,7 @@ void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* p
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, world_texture_name(p.texture));
     if (alpha_test) {
-        glPushAttrib(GL_ENABLE_BIT);
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
         glEnable(GL_ALPHA_TEST);
         glAlphaFunc(GL_GEQUAL, 0.5f);
         draw_face_arrays(p, positions, normals);
@@ -90,8 +124,8 @@ void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* p
 void draw_mesh(const render_mesh& m) {
     glEnable(GL_CULL_FACE);
     uint32_t n = m.opaque_count < m.polygon_count ? m.opaque_count : m.polygon_count;
-    const bool alpha_was_on = glIsEnabled(GL_ALPHA_TEST);
-    bool alpha_on = alpha_was_on, alpha_func_set = false, begun = false;
+    const alpha_entry alpha = alpha_at_entry();
+    bool cutting = false, begun = false;
     uint32_t bound = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const polygon& p = m.polygons[i];
@@ -107,17 +141,10 @@ void draw_mesh(const render_mesh& m) {
         if (!begun || name != bound) glBindTexture(GL_TEXTURE_2D, name);
         begun = true;
         bound = name;
-        const bool want_alpha = p.transparency == 1 || alpha_was_on;
-        if (want_alpha != alpha_on) {
-            if (want_alpha)
-                glEnable(GL_ALPHA_TEST);
-            else
-                glDisable(GL_ALPHA_TEST);
-            alpha_on = want_alpha;
-        }
-        if (p.transparency == 1 && !alpha_func_set) {
-            glAlphaFunc(GL_GEQUAL, 0.5f);
-            alpha_func_set = true;
+        const bool cut = p.transparency == 1;
+        if (cut != cutting) {
+            alpha_cut(alpha, cut);
+            cutting = cut;
         }
         if (p.vertex_count == 0) continue;
         glVertexPointer(3, GL_FLOAT, 0, p.positions);
@@ -127,7 +154,7 @@ void draw_mesh(const render_mesh& m) {
         glDrawArrays(renderer.polygon_mode, 0, static_cast<GLsizei>(p.vertex_count));
     }
     if (begun) {
-        if (alpha_on != alpha_was_on) glDisable(GL_ALPHA_TEST);
+        if (cutting) alpha_cut(alpha, false);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
@@ -154,9 +181,10 @@ void draw_mesh_blended(const render_mesh& m) {
     glPopAttrib();
 }
 
-void draw_world() {
+namespace {
+
+void draw_world_passes() {
     world* w = renderer.world;
-    if (!w) return;
 
     const animated_model* sky = w->sky_model;
     if (sky && sky->first_mesh && !sky->frames.empty() && sky->frames[0].poses && sky->frames[0].bone_count > 0 &&
@@ -195,6 +223,20 @@ void draw_world() {
         glPopMatrix();
     }
     if (level_light) level_light_end();
+}
+
+}  // namespace
+
+void draw_world() {
+    if (!renderer.world) return;
+    // The alpha test stays on over the whole world, passing everything
+    // (alpha >= 0) but where a cut-out face asks for one half: the same
+    // pixels, and the faces with and without cut-outs share their GL program.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, 0.0f);
+    draw_world_passes();
+    glPopAttrib();
 }
 
 void draw_room(room& r) {
@@ -237,7 +279,7 @@ void draw_room(room& r) {
         s.drawn = 1;
     }
 
-    glPushAttrib(GL_ENABLE_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glEnable(GL_ALPHA_TEST);
     glDisable(GL_CULL_FACE);
     glAlphaFunc(GL_GEQUAL, 0.5f);
@@ -282,9 +324,9 @@ void draw_sprite(const sprite& s, const light_rgb& colour) {
 }
 
 // From the same four arrays as the faces, the normal and texture
-// coordinates at their current values, and in the level's light through the
-// half texel, so that the lines share the GL program of the faces without a
-// page instead of needing one of their own.
+// coordinates at their current values, and in the world's untextured state,
+// so that the lines share the GL program of the faces without a page
+// instead of needing one of their own.
 void draw_axes(float length) {
     constexpr int n = 6;
     const GLfloat positions[3 * n] = {0, 0, 0, length, 0, 0, 0, 0, 0, 0, length, 0, 0, 0, 0, 0, 0, length};
@@ -297,7 +339,7 @@ void draw_axes(float length) {
         for (int c = 0; c < 3; ++c) normals[3 * i + c] = normal[c];
         for (int c = 0; c < 2; ++c) tex_coords[2 * i + c] = tex_coord[c];
     }
-    const bool through_texel = half_texel_begin();
+    untextured_begin();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -311,7 +353,7 @@ void draw_axes(float length) {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (through_texel) half_texel_end();
+    untextured_end();
     glColor3f(0.0f, 0.0f, 1.0f);  // the colour the last line leaves
 }
 

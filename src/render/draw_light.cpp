@@ -51,16 +51,17 @@ void level_light_end() {
 // vertex is lit to exactly its own colour (colour × 1 + 0), the picture of
 // lighting off, and the faces share the lit meshes' GL program instead of
 // needing one of their own.
-bool half_texel_begin() {
-    if (!renderer.half_texel || !renderer_vertex_light()) return false;
-    glPushAttrib(GL_TEXTURE_BIT);
+void untextured_begin() {
+    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, 0.0f);
+    if (!renderer.half_texel || !renderer_vertex_light()) return;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, renderer.half_texel);
     combine_twice();
-    return true;
 }
 
-void half_texel_end() { glPopAttrib(); }
+void untextured_end() { glPopAttrib(); }
 
 void room_faces_begin() {
     if (!renderer.level_light) return;

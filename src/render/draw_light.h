@@ -17,13 +17,12 @@ struct static_mesh;
 
 void level_light_begin();
 void level_light_end();
-// Untextured drawing outside the world while the picture is in the level's
-// light: through the half texel, set up as the world's textures are, which
-// shows the same pixels with the GL program of the world's faces without a
-// page. False (nothing changed) in the plain picture or without a level;
-// half_texel_end only after true.
-bool half_texel_begin();
-void half_texel_end();
+// Untextured drawing outside the world in the state of the world's faces
+// without a page: the pass-everything alpha test and, in the level's light,
+// the half texel set up as the world's textures are. The same pixels, with
+// the GL program of those faces; the end puts the state back.
+void untextured_begin();
+void untextured_end();
 // Room faces: their vertices' colours as they are while they draw, then the
 // light as it was.
 void room_faces_begin();
