@@ -2,7 +2,10 @@
 //
 // For each level file prints
 //   FILE floor_ms=A read_ms=B ratio=B/A
-// where A is the time to read the file's bytes into memory and B the time
+// where A is the time to read the file's bytes into page-aligned memory (as
+// the loader reads them: a copy out of the page cache into memory that is
+// not page-aligned can take several times as long on some processors) and
+// B the time
 // of the loader's read path: detect the generation, read the file into a
 // fresh level record and convert its texture pages to 32 bits (the loader
 // does both before it builds the world). Both are medians over repeated runs
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -34,17 +38,33 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Page-aligned storage for the floor's reads.
+struct page_buffer {
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    ~page_buffer() { std::free(data); }
+    bool fit(size_t bytes) {
+        if (bytes <= size && data) return true;
+        std::free(data);
+        size = bytes;
+        data = static_cast<unsigned char*>(std::aligned_alloc(4096, (bytes + 4095) / 4096 * 4096 + 4096));
+        return data != nullptr;
+    }
+};
+
 // The whole file into memory; false when it cannot be read.
-bool read_bytes(const char* path, std::vector<unsigned char>& out) {
+bool read_bytes(const char* path, page_buffer& out) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
+    std::setvbuf(f, nullptr, _IONBF, 0);
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
-    out.resize(size > 0 ? static_cast<size_t>(size) : 0);
-    size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
+    size_t want = size > 0 ? static_cast<size_t>(size) : 0;
+    bool ok = out.fit(want);
+    size_t got = ok && want > 0 ? std::fread(out.data, 1, want, f) : 0;
     std::fclose(f);
-    return got == out.size();
+    return ok && got == want;
 }
 
 // Runs fn, which returns the milliseconds it measured, until both enough
@@ -67,7 +87,7 @@ int main(int argc, char** argv) {
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         const char* path = argv[i];
-        std::vector<unsigned char> bytes;
+        page_buffer bytes;
         int32_t code = detect_level_version(path);
         if (!read_bytes(path, bytes) || code == level_version_unknown) {
             std::fprintf(stderr, "%s: not a readable level file\n", path);
