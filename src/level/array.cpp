@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define ARRAY_ASAN 1
 #elif defined(__has_feature)
@@ -85,6 +87,39 @@ struct cache_janitor {
 
 thread_local cache_janitor janitor;
 
+// Blocks of a huge page or more start at a huge page boundary, and the
+// whole huge pages that the bytes asked for fill are marked for huge pages:
+// a level's first read then takes one page fault for each 2 MiB of them
+// instead of 512. The rest stays in small pages, so that resident memory
+// still follows the bytes used.
+constexpr size_t huge_page_bytes = size_t{2} << 20;
+
+void* map_block(size_t size) {
+    if (size < huge_page_bytes) {
+        void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return block == MAP_FAILED ? nullptr : block;
+    }
+    // One huge page more than asked for, cut back to the aligned block.
+    const size_t span = size + huge_page_bytes;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = (at + huge_page_bytes - 1) & ~(huge_page_bytes - 1);
+    const size_t head = start - at;
+    if (head > 0) munmap(raw, head);
+    if (span - head > size) munmap(reinterpret_cast<void*>(start + size), span - head - size);
+    return reinterpret_cast<void*>(start);
+}
+
+void advise_huge_pages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const size_t whole = bytes & ~(huge_page_bytes - 1);
+    if (whole > 0) madvise(block, whole, MADV_HUGEPAGE);
+#else
+    (void)block, (void)bytes;
+#endif
+}
+
 size_t block_size_for(size_t bytes) {
     size_t size = big_block_bytes;
     while (size < bytes && size <= (static_cast<size_t>(-1) >> 1)) size <<= 1;
@@ -106,11 +141,13 @@ void* big_block_take(size_t bytes) {
         mark_in_use(block, bytes, best->size);
         cache.kept_bytes -= best->size;
         *best = kept_block{};
+        advise_huge_pages(block, bytes);
         return block;
     }
-    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
+    void* block = map_block(size);
+    if (!block) return nullptr;
     mark_in_use(block, bytes, size);
+    advise_huge_pages(block, bytes);
     return block;
 }
 

@@ -98,6 +98,8 @@ public:
     friend void array_release(array<U>& a);
     template <typename U>
     friend void array_resize_for_overwrite(array<U>& a, uint32_t n);
+    template <typename U>
+    friend void array_resize_head_unset(array<U>& a, uint32_t n, uint32_t head);
 
 private:
     uint32_t checked(uint32_t i) const {
@@ -145,6 +147,20 @@ void array_resize_for_overwrite(array<T>& a, uint32_t n) {
     } catch (const std::bad_alloc&) {
         fatal_error("array[] not enough memory");
     }
+}
+
+// array_resize for a list whose first `head` (at most n) elements the
+// caller writes whole right away: an empty list leaves them unset instead of
+// filling them first. The others are value-initialised, as array_resize
+// leaves them.
+template <typename T>
+void array_resize_head_unset(array<T>& a, uint32_t n, uint32_t head) {
+    if (!a.empty() || head == 0) {
+        array_resize(a, n);
+        return;
+    }
+    array_resize_for_overwrite(a, n);
+    for (uint32_t i = head; i < n; ++i) ::new (static_cast<void*>(&a.items_[i])) T{};
 }
 
 template <typename T>

@@ -74,7 +74,6 @@ void check_code(tr_level& level, int32_t code) {
     if (code < 0 || code >= 9) fatal_error("Invalid game version");
 }
 
-using level_bytes = std::vector<uint8_t, default_init_allocator<uint8_t>>;
 
 // Reads a whole level into bytes from `source`, whose read(to, count)
 // returns the bytes it read (0 at the end) and whose rewind() goes back to
@@ -85,7 +84,7 @@ using level_bytes = std::vector<uint8_t, default_init_allocator<uint8_t>>;
 // after four bytes. A source that can rewind is then read again from its
 // start, so that the bulk lands at the start of the buffer, aligned.
 template <typename Source>
-void read_whole(level_bytes& bytes, int32_t code, uint64_t size, Source&& source) {
+void read_whole(byte_block& bytes, int32_t code, uint64_t size, Source&& source) {
     try {
         uint8_t head[4];
         size_t used = source.read(head, 4);
@@ -159,7 +158,7 @@ void run_reader(tr_level& level, SDL_RWops* src, int32_t code) {
 }
 
 // The generation's reader over the bytes, records decoded straight from them.
-void parse_level(tr_level& level, const level_bytes& bytes, int32_t code, const char* path) {
+void parse_level(tr_level& level, const byte_block& bytes, int32_t code, const char* path) {
     SDL_RWops* view = view_stream_open(bytes.data(), bytes.size(), "read_level");
     stream_closer closer{view};
     read_place place(path, view);
@@ -246,7 +245,7 @@ void open_level(tr_level& level, level_file& file, int32_t code) {
         read_level(level, nullptr, code);
         return;
     }
-    level_bytes bytes;
+    byte_block bytes;
     {
         fd_closer closer{fd};
         check_code(level, code);
@@ -265,7 +264,7 @@ void open_level(tr_level& level, const char* path, int32_t code) {
         return;
     }
     check_code(level, code);
-    level_bytes bytes;
+    byte_block bytes;
     {
         fd_closer closer{fd};
         struct stat st;
@@ -288,7 +287,7 @@ void read_level(tr_level& level, SDL_RWops* src, int32_t code) {
     }
     // Any other stream is read into memory first, bounded like a file, and
     // parsed from there, so every level is decoded from memory.
-    level_bytes bytes;
+    byte_block bytes;
     const int here = SDL_RWseek(src, 0, RW_SEEK_CUR);
     const int end = here < 0 ? -1 : SDL_RWseek(src, 0, RW_SEEK_END);
     if (here >= 0) SDL_RWseek(src, here, RW_SEEK_SET);

@@ -64,7 +64,7 @@ SDL_RWops* view_stream_open(const uint8_t* bytes, size_t size, const char* reade
     return stream;
 }
 
-memory_stream::memory_stream(std::vector<uint8_t> bytes, const char* reader) : bytes_(std::move(bytes)) {
+memory_stream::memory_stream(byte_block bytes, const char* reader) : bytes_(std::move(bytes)) {
     stream_ = view_stream_open(bytes_.data(), bytes_.size(), reader);
     read_place_push(stream_, true);
 }

@@ -20,6 +20,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "level/array.h"
+
+// Bytes that a reader fills whole right after sizing them, so that they are
+// not zeroed first.
+using byte_block = std::vector<uint8_t, default_init_allocator<uint8_t>>;
+
 int SDLCALL view_stream_read(SDL_RWops* context, void* ptr, int size, int maxnum);
 
 // A view of size bytes at `bytes` (which must outlive it), closed with
@@ -46,7 +52,7 @@ inline void view_take(SDL_RWops* src, size_t n) { src->hidden.mem.here += n; }
 class memory_stream {
 public:
     // Fatal "<reader>: SDL_RWFromMem" when SDL makes no stream.
-    memory_stream(std::vector<uint8_t> bytes, const char* reader);
+    memory_stream(byte_block bytes, const char* reader);
     ~memory_stream();
     memory_stream(const memory_stream&) = delete;
     memory_stream& operator=(const memory_stream&) = delete;
@@ -54,7 +60,7 @@ public:
     SDL_RWops* stream() const { return stream_; }
 
 private:
-    std::vector<uint8_t> bytes_;
+    byte_block bytes_;
     SDL_RWops* stream_ = nullptr;
 };
 
@@ -70,6 +76,6 @@ public:
     SDL_RWops* stream() const { return stream_; }
 
 private:
-    std::vector<uint8_t> copy_;
+    byte_block copy_;
     SDL_RWops* stream_ = nullptr;
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/log.h"
 #include "level/memory_stream.h"
-
 
 namespace {
 
@@ -55,6 +57,31 @@ float negated(int64_t v) { return static_cast<float>(-v); }
 void read_page(SDL_RWops* src, void* dst, size_t bytes, const char* name) {
     if (!src) fatal_error("%s", name);
     if (SDL_RWread(src, dst, 1, static_cast<int>(bytes)) != static_cast<int>(bytes)) fatal_error("%s", name);
+}
+
+// Copies a page of four-byte pixels from `in` to `out` with their first and
+// third bytes swapped (blue, green, red, alpha to RGBA).
+void swap_red_blue(const uint8_t* in, uint8_t* out) {
+    constexpr size_t bytes = sizeof(tr4_textile32::pixels);
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128i third = _mm_set1_epi32(0xFF0000);
+    for (size_t b = 0; b < bytes; b += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b));
+        const __m128i y = _mm_or_si128(_mm_and_si128(x, keep),
+                                       _mm_or_si128(_mm_and_si128(_mm_srli_epi32(x, 16), low),
+                                                    _mm_and_si128(_mm_slli_epi32(x, 16), third)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), y);
+    }
+#else
+    for (size_t b = 0; b < bytes; b += 4) {
+        out[b] = in[b + 2];
+        out[b + 1] = in[b + 1];
+        out[b + 2] = in[b];
+        out[b + 3] = in[b + 3];
+    }
+#endif
 }
 
 }  // namespace
@@ -201,6 +228,13 @@ void read_tr2_textile16(SDL_RWops* src, tr2_textile16& page) {
 }
 
 void read_tr4_textile32(SDL_RWops* src, tr4_textile32& page) {
+    // From a view the page is swapped as it is copied out, in one pass.
+    view_bytes view;
+    if (view_of(src, view) && view.left >= sizeof(page.pixels)) {
+        swap_red_blue(view.here, &page.pixels[0][0][0]);
+        view_take(src, sizeof(page.pixels));
+        return;
+    }
     read_page(src, page.pixels, sizeof(page.pixels), "read_tr4_textile32");
     for (auto& row : page.pixels)
         for (auto& px : row) std::swap(px[0], px[2]);

@@ -9,15 +9,17 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <vector>
+
+#include "level/memory_stream.h"
 
 // Largest uncompressed chunk accepted. Real chunks stay far below; a bigger
 // declared size only comes from a corrupt or hostile file.
 constexpr uint32_t tr4_max_chunk_size = 128u << 20;
 
 // Reads comp_size compressed bytes from src (fewer is fatal read_message) and
-// inflates them to exactly uncomp_size bytes. Memory follows the output
+// inflates them to exactly uncomp_size bytes; from a view stream they are
+// inflated where they are, without a copy. Memory follows the output
 // actually produced (beyond a few MiB), not the size the file declares.
-std::vector<uint8_t> tr4_read_chunk(SDL_RWops* src, uint32_t uncomp_size, uint32_t comp_size,
+byte_block tr4_read_chunk(SDL_RWops* src, uint32_t uncomp_size, uint32_t comp_size,
                                     const char* reader, const char* read_message);
 

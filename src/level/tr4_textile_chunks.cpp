@@ -44,7 +44,7 @@ void read_tr4_textile_chunks(tr_level& level, SDL_RWops* src, const char* reader
                                reader);
         // The pages must be in the chunk before storage is taken for them.
         require_bytes(chunk.stream(), file_pages * page32_bytes, "read_tr4_textile32");
-        array_resize(level.textiles32, level.num_textiles);
+        array_resize_head_unset(level.textiles32, level.num_textiles, file_pages);
         for (uint32_t i = 0; i < file_pages; ++i) read_tr4_textile32(chunk.stream(), level.textiles32[i]);
         level.textiles32_loaded = 1;
     }

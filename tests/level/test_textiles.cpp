@@ -1,6 +1,7 @@
 // Texture pages turned into 32-bit RGBA pages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "level/textiles.h"
@@ -71,6 +72,23 @@ TEST(Textiles, SixteenBitPixelsNeedBit15AndKeepFiveBitsPerChannel) {
         SCOPED_TRACE(cases[i].value);
         expect_pixel(*dst, 255, int(i * 30), cases[i].want);
     }
+}
+
+TEST(Textiles, EverySixteenBitValueConvertsByItsChannels) {
+    // A page holds each of the 65536 values once.
+    auto src = std::make_unique<tr2_textile16>();
+    auto dst = std::make_unique<tr4_textile32>();
+    for (uint32_t v = 0; v < 65536; ++v) src->pixels[v / 256][v % 256] = static_cast<uint16_t>(v);
+    convert_textile16(*src, *dst);
+    int wrong = 0;
+    for (uint32_t v = 0; v < 65536; ++v) {
+        const bool opaque = (v & 0x8000) != 0;
+        const uint8_t want[4] = {static_cast<uint8_t>(opaque ? ((v >> 10) & 31) * 8 : 0),
+                                 static_cast<uint8_t>(opaque ? ((v >> 5) & 31) * 8 : 0),
+                                 static_cast<uint8_t>(opaque ? (v & 31) * 8 : 0), static_cast<uint8_t>(opaque ? 255 : 0)};
+        wrong += std::memcmp(dst->pixels[v / 256][v % 256], want, 4) != 0;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Textiles, FirstGenerationPagesAreAllConverted) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -124,6 +125,37 @@ TEST(ViewStream, PrimitivesAndRecordBlocksDecodeAsFromAnyStream) {
             return out;
         };
         EXPECT_EQ(decode(s.view), decode(s.sdl)) << "round " << round << " layout " << layout;
+    }
+}
+
+TEST(ViewStream, Textile32PagesSwapBlueAndRedAsFromAnyStream) {
+    std::mt19937 random(11);
+    struct page_case {
+        const char* name;
+        size_t bytes;
+        const char* fatal;
+    };
+    const page_case cases[] = {
+        {"whole page", 262144, ""},
+        {"page and more", 262144 + 7, ""},
+        {"short by one", 262143, "read_tr4_textile32"},
+    };
+    for (const page_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stream_pair s(random_bytes(random, c.bytes));
+        auto from_view = std::make_unique<tr4_textile32>();
+        auto from_sdl = std::make_unique<tr4_textile32>();
+        EXPECT_EQ(fatal_message_of([&] { read_tr4_textile32(s.view, *from_view); }), c.fatal);
+        EXPECT_EQ(fatal_message_of([&] { read_tr4_textile32(s.sdl, *from_sdl); }), c.fatal);
+        EXPECT_EQ(SDL_RWseek(s.view, 0, RW_SEEK_CUR), SDL_RWseek(s.sdl, 0, RW_SEEK_CUR));
+        if (*c.fatal) continue;
+        int wrong = 0;
+        for (size_t i = 0; i < 262144; ++i) {
+            const uint8_t want = s.bytes[i % 4 == 0 ? i + 2 : i % 4 == 2 ? i - 2 : i];
+            wrong += (&from_view->pixels[0][0][0])[i] != want;
+            wrong += (&from_sdl->pixels[0][0][0])[i] != want;
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
