@@ -9,10 +9,12 @@
 #include <zlib.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "level/level_file.h"
+#include "level/tr4_chunk.h"
 #include "level_writer/sample_levels.h"
 #include "level_writer/write_level.h"
 #include "support/fatal_catcher.h"
@@ -45,6 +47,15 @@ byte_edit add_to_word(const char* mark, size_t offset, int32_t delta) {
         uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
         v += static_cast<uint32_t>(delta);
         for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+}
+
+// Changes the last byte of the chunk at mark: its zlib stream's check value.
+byte_edit flip_check_byte(const char* mark) {
+    return [=](std::vector<uint8_t>& bytes, const lw::marks& marks) {
+        const uint8_t* at = &bytes[marks.at(mark)];
+        const size_t packed = at[4] | (at[5] << 8) | (at[6] << 16) | (size_t(at[7]) << 24);
+        bytes[marks.at(mark) + 8 + packed - 1] ^= 0x01;
     };
 }
 
@@ -120,6 +131,10 @@ TEST(Tr4Errors, EachCorruptionEndsWithItsMessage) {
         {"geometry compressed size 0", patch("chunk_geometry", 4, zero32), {}, "read_tr4_level: packed geometry"},
         {"end inside the geometry", {}, cut_at("chunk_geometry", 8 + 30), "read_tr4_level: packed geometry"},
         {"geometry larger than declared", {}, add_to_word("chunk_geometry", 0, -1), "read_tr4_level: uncompress"},
+        {"geometry check value wrong", {}, flip_check_byte("chunk_geometry"), "read_tr4_level: uncompress"},
+        {"32-bit pages check value wrong", {}, flip_check_byte("chunk32"), "read_tr4_level: uncompress"},
+        {"geometry ending inside its check value", {}, add_to_word("chunk_geometry", 4, -2),
+         "read_tr4_level: uncompress"},
         {"geometry smaller than declared", {}, add_to_word("chunk_geometry", 0, 1),
          "read_tr4_level: uncompress size mismatch"},
         {"misc pages smaller than declared", {}, add_to_word("chunk_misc", 0, 4),
@@ -156,6 +171,25 @@ TEST(Tr4Errors, EachCorruptionEndsWithItsMessage) {
 // A count of 2048 where neither the layout's reading nor the extended
 // sound map's ends at the geometry chunk's end keeps the layout's message:
 // it lands inside the map and reads its -1 entries as the sound detail count.
+TEST(Tr4Chunks, CheckValueIsZlibsForEveryLengthAndContent) {
+    std::mt19937 random(3);
+    std::vector<uint8_t> noise(70000);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+    const std::vector<uint8_t> full(70000, 0xFF);  // the largest sums
+    const std::vector<const std::vector<uint8_t>*> inputs = {&noise, &full};
+    for (const std::vector<uint8_t>* bytes : inputs) {
+        std::vector<size_t> sizes;
+        for (size_t n = 0; n <= 80; ++n) sizes.push_back(n);
+        for (size_t n : {5551, 5552, 5553, 11104, 11120, 65536, 70000}) sizes.push_back(n);
+        for (size_t n : sizes)
+            for (size_t start : {0, 1, 7}) {
+                if (start + n > bytes->size()) continue;
+                const uint8_t* p = bytes->data() + start;
+                EXPECT_EQ(chunk_adler32(p, n), adler32(1, p, static_cast<uInt>(n))) << n << " from " << start;
+            }
+    }
+}
+
 TEST(Tr4Errors, SoundMapsThatFitNeitherReadingEndWithTheLayoutsMessage) {
     const corruption cases[] = {
         {"extended map, a byte after the fillers", extended_sound_map,
