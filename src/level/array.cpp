@@ -120,6 +120,18 @@ void advise_huge_pages(void* block, size_t bytes) {
 #endif
 }
 
+// The pages of a fresh block that the bytes asked for are faulted in by
+// one call rather than one fault each as they are first written: they are
+// written whole right after (a file read into them, pages converted).
+void populate(void* block, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const size_t page = 4096;
+    madvise(block, (bytes + page - 1) / page * page, MADV_POPULATE_WRITE);
+#else
+    (void)block, (void)bytes;
+#endif
+}
+
 size_t block_size_for(size_t bytes) {
     size_t size = big_block_bytes;
     while (size < bytes && size <= (static_cast<size_t>(-1) >> 1)) size <<= 1;
@@ -148,6 +160,7 @@ void* big_block_take(size_t bytes) {
     if (!block) return nullptr;
     mark_in_use(block, bytes, size);
     advise_huge_pages(block, bytes);
+    populate(block, bytes);
     return block;
 }
 
