@@ -74,7 +74,6 @@ void check_code(tr_level& level, int32_t code) {
     if (code < 0 || code >= 9) fatal_error("Invalid game version");
 }
 
-
 // Reads a whole level into bytes from `source`, whose read(to, count)
 // returns the bytes it read (0 at the end) and whose rewind() goes back to
 // where reading began, if it can. Bounded whatever the source claims: by

@@ -13,14 +13,6 @@
 
 namespace {
 
-// zlib's own check value is computed a byte at a time; the chunks' is
-// checked here instead, the same sum sixteen bytes at a time.
-#if ZLIB_VERNUM >= 0x1290
-constexpr bool own_check = true;
-#else
-constexpr bool own_check = false;
-#endif
-
 // The check value the stream ends with, big-endian after the deflate data.
 uint32_t stored_check(const Bytef* end) {
     return static_cast<uint32_t>(end[-4]) << 24 | static_cast<uint32_t>(end[-3]) << 16 |
@@ -47,14 +39,13 @@ byte_block inflate_exactly(const uint8_t* input, size_t packed, uint32_t size, c
     }
     z_stream z{};
     if (inflateInit(&z) != Z_OK) fatal_error("%s: uncompress", reader);
-#if ZLIB_VERNUM >= 0x1290
-    // The stream's header and its four check bytes are still read and
-    // required; only the comparison is left to the end.
+    // zlib sums its check value a byte at a time; the chunk's is summed
+    // here instead, sixteen bytes at a time. The stream's header and its
+    // four check bytes are still read and required.
     if (inflateValidate(&z, 0) != Z_OK) {
         inflateEnd(&z);
         fatal_error("%s: uncompress", reader);
     }
-#endif
     z.next_in = in;
     z.avail_in = static_cast<uInt>(packed);
 
@@ -75,7 +66,7 @@ byte_block inflate_exactly(const uint8_t* input, size_t packed, uint32_t size, c
     const Bytef* consumed = z.next_in;
     inflateEnd(&z);
     if (result != Z_STREAM_END) fatal_error("%s: uncompress", reader);
-    if (own_check && chunk_adler32(out.data(), produced) != stored_check(consumed))
+    if (chunk_adler32(out.data(), produced) != stored_check(consumed))
         fatal_error("%s: uncompress", reader);
     if (produced != size) fatal_error("%s: uncompress size mismatch", reader);
     out.resize(produced);

@@ -21,7 +21,7 @@ constexpr uint32_t tr4_max_chunk_size = 128u << 20;
 // inflates them to exactly uncomp_size bytes; from a view stream they are
 // inflated where they are, without a copy. Memory follows the output
 // actually produced (beyond a few MiB), not the size the file declares.
-// The zlib stream's check value (Adler-32) of size bytes; for the tests.
+// The check value (Adler-32) that a zlib stream carries for these bytes.
 uint32_t chunk_adler32(const uint8_t* bytes, size_t size);
 
 byte_block tr4_read_chunk(SDL_RWops* src, uint32_t uncomp_size, uint32_t comp_size,
