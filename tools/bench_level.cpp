@@ -2,15 +2,14 @@
 //
 // For each level file prints
 //   FILE floor_ms=A read_ms=B ratio=B/A
-// where A is the time to read the file's bytes into page-aligned memory (as
-// the loader reads them: a copy out of the page cache into memory that is
-// not page-aligned can take several times as long on some processors) and
-// B the time
-// of the loader's read path: detect the generation, read the file into a
-// fresh level record and convert its texture pages to 32 bits (the loader
-// does both before it builds the world). Both are medians over repeated runs
-// in this process, so the file is in the page cache for all of them. A
-// second line per file,
+// where A is the time to read the file's bytes into page-aligned memory, as
+// the loader reads them (a copy out of the page cache into memory that is
+// not page-aligned can take several times as long on some processors), and
+// B the time of the loader's read path: detect the generation, read the
+// file into a fresh level record and convert its texture pages to 32 bits
+// (the loader does both before it builds the world). Both are medians over
+// repeated runs in this process, so the file is in the page cache for all
+// of them. A second line per file,
 //   FILE first_read_ms=C
 // is the loader's read path once, before the others, in memory that no
 // read has used yet, as when the engine starts.
@@ -47,7 +46,7 @@ struct page_buffer {
         if (bytes <= size && data) return true;
         std::free(data);
         size = bytes;
-        data = static_cast<unsigned char*>(std::aligned_alloc(4096, (bytes + 4095) / 4096 * 4096 + 4096));
+        data = static_cast<unsigned char*>(std::aligned_alloc(4096, (bytes / 4096 + 1) * 4096));
         return data != nullptr;
     }
 };
