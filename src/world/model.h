@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "level/array.h"
 #include "math/matrix.h"
 #include "math/vector.h"
 
@@ -80,7 +81,9 @@ struct animated_model {
     std::vector<model_animation> animations;
     uint16_t frame_count = 0;
     std::vector<key_frame> frames;
-    std::vector<bone_pose> poses;  // frame_count × mesh_count, frame by frame
+    // frame_count × mesh_count, frame by frame; a big model's in a big block
+    // (huge pages, faulted in at once).
+    std::vector<bone_pose, default_init_allocator<bone_pose>> poses;
     uint16_t mesh_count = 0;
     render_mesh* first_mesh = nullptr;
     std::vector<model_bone> bones;
