@@ -57,6 +57,78 @@ void line_loop(const vector3* corners, int n) {
     glEnd();
 }
 
+// In the level's light a room face shows its vertices' light instead.
+void point_face_arrays(const float* positions, const float* normals, const float* lit_colors,
+                       const float* light_colors, const float* tex_coords) {
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glColorPointer(4, GL_FLOAT, 0, renderer.level_light && light_colors ? light_colors : lit_colors);
+    glNormalPointer(GL_FLOAT, 0, normals);
+    glTexCoordPointer(2, GL_FLOAT, 0, tex_coords);
+}
+
+// The face alone, with the arrays enabled.
+void draw_face_alone(const polygon& p, const float* positions, const float* normals) {
+    point_face_arrays(positions, normals, p.lit_colors, p.light_colors, p.tex_coords);
+    glDrawArrays(renderer.polygon_mode, 0, static_cast<GLsizei>(p.vertex_count));
+}
+
+// Consecutive faces of one mesh whose triangles go to GL in one call; the
+// mesh's arrays are pointed at before the first call and again after a face
+// drawn on its own has pointed GL at its arrays.
+struct fan_run {
+    const render_mesh& mesh;
+    mesh_face_arrays arrays;
+    bool on;  // fill mode: faces as triangles; otherwise every face on its own
+    bool arrays_set = false;
+    uint32_t first = 0, count = 0;
+};
+
+fan_run fan_run_begin(const render_mesh& m) {
+    return {m, mesh_storage_arrays(m), renderer.polygon_mode == GL_POLYGON};
+}
+
+void fan_run_flush(fan_run& r) {
+    if (r.count == 0) return;
+    if (!r.arrays_set) {
+        const mesh_face_arrays& a = r.arrays;
+        point_face_arrays(a.positions, a.normals, a.lit_colors, a.light_colors, a.tex_coords);
+        r.arrays_set = true;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT, r.mesh.fan_indices.data() + r.first);
+    r.count = 0;
+}
+
+// Face i of the run's mesh, with the arrays enabled and its state set.
+void fan_run_face(fan_run& r, uint32_t i) {
+    if (r.on && mesh_face_in_fans(r.mesh, r.arrays, i)) {
+        const uint32_t start = r.mesh.fan_starts[i], length = r.mesh.fan_starts[i + 1] - start;
+        if (length == 0) return;
+        if (r.count > 0 && r.first + r.count != start) fan_run_flush(r);
+        if (r.count == 0) r.first = start;
+        r.count += length;
+        return;
+    }
+    const polygon& p = r.mesh.polygons[i];
+    if (p.vertex_count == 0) return;
+    fan_run_flush(r);
+    draw_face_alone(p, p.positions, p.normals);
+    r.arrays_set = false;
+}
+
+void enable_face_arrays() {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void disable_face_arrays() {
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
 }  // namespace
 
 uint32_t world_texture_name(uint32_t index) {
@@ -85,20 +157,9 @@ void draw_face(const polygon& p) { draw_face_arrays(p, p.positions, p.normals); 
 
 void draw_face_arrays(const polygon& p, const float* positions, const float* normals) {
     if (p.vertex_count == 0) return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, positions);
-    // In the level's light a room face shows its vertices' light instead.
-    glColorPointer(4, GL_FLOAT, 0, renderer.level_light && p.light_colors ? p.light_colors : p.lit_colors);
-    glNormalPointer(GL_FLOAT, 0, normals);
-    glTexCoordPointer(2, GL_FLOAT, 0, p.tex_coords);
-    glDrawArrays(renderer.polygon_mode, 0, static_cast<GLsizei>(p.vertex_count));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    enable_face_arrays();
+    draw_face_alone(p, positions, normals);
+    disable_face_arrays();
 }
 
 void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* positions, const float* normals) {
@@ -120,45 +181,42 @@ void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* p
 // state they share set once: the texture on, the arrays on, a page bound only
 // when it changes and the alpha test switched only between faces that differ.
 // Every face sees the state it would see alone, and the state afterwards is
-// the same; the driver keeps far fewer state records per frame.
+// the same. In fill mode each run of faces between state changes is one
+// call of their triangles, in face order, so the driver keeps a record per
+// run rather than per face.
 void draw_mesh(const render_mesh& m) {
     glEnable(GL_CULL_FACE);
     uint32_t n = m.opaque_count < m.polygon_count ? m.opaque_count : m.polygon_count;
     const alpha_entry alpha = alpha_at_entry();
     bool cutting = false, begun = false;
     uint32_t bound = 0;
+    fan_run run = fan_run_begin(m);
     for (uint32_t i = 0; i < n; ++i) {
         const polygon& p = m.polygons[i];
         if (p.transparency > 1) continue;
         const uint32_t name = world_texture_name(p.texture);
         if (!begun) {
             glEnable(GL_TEXTURE_2D);
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glEnableClientState(GL_COLOR_ARRAY);
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            enable_face_arrays();
         }
-        if (!begun || name != bound) glBindTexture(GL_TEXTURE_2D, name);
+        if (!begun || name != bound) {
+            fan_run_flush(run);
+            glBindTexture(GL_TEXTURE_2D, name);
+        }
         begun = true;
         bound = name;
         const bool cut = p.transparency == 1;
         if (cut != cutting) {
+            fan_run_flush(run);
             alpha_cut(alpha, cut);
             cutting = cut;
         }
-        if (p.vertex_count == 0) continue;
-        glVertexPointer(3, GL_FLOAT, 0, p.positions);
-        glColorPointer(4, GL_FLOAT, 0, renderer.level_light && p.light_colors ? p.light_colors : p.lit_colors);
-        glNormalPointer(GL_FLOAT, 0, p.normals);
-        glTexCoordPointer(2, GL_FLOAT, 0, p.tex_coords);
-        glDrawArrays(renderer.polygon_mode, 0, static_cast<GLsizei>(p.vertex_count));
+        fan_run_face(run, i);
     }
+    fan_run_flush(run);
     if (begun) {
         if (cutting) alpha_cut(alpha, false);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        disable_face_arrays();
         glDisable(GL_TEXTURE_2D);
     }
     draw_mesh_normals(m);
@@ -171,13 +229,20 @@ void draw_mesh_blended(const render_mesh& m) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    glEnable(GL_TEXTURE_2D);
+    enable_face_arrays();
+    fan_run run = fan_run_begin(m);
     for (uint32_t i = m.opaque_count; i < m.polygon_count; ++i) {
-        const polygon& p = m.polygons[i];
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, world_texture_name(p.texture));
-        draw_face(p);
-        glDisable(GL_TEXTURE_2D);
+        const uint32_t name = world_texture_name(m.polygons[i].texture);
+        if (i == m.opaque_count || name != world_texture_name(m.polygons[i - 1].texture)) {
+            fan_run_flush(run);
+            glBindTexture(GL_TEXTURE_2D, name);
+        }
+        fan_run_face(run, i);
     }
+    fan_run_flush(run);
+    disable_face_arrays();
+    glDisable(GL_TEXTURE_2D);
     glPopAttrib();
 }
 
@@ -340,19 +405,10 @@ void draw_axes(float length) {
         for (int c = 0; c < 2; ++c) tex_coords[2 * i + c] = tex_coord[c];
     }
     untextured_begin();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, positions);
-    glColorPointer(4, GL_FLOAT, 0, colours);
-    glNormalPointer(GL_FLOAT, 0, normals);
-    glTexCoordPointer(2, GL_FLOAT, 0, tex_coords);
+    enable_face_arrays();
+    point_face_arrays(positions, normals, colours, nullptr, tex_coords);
     glDrawArrays(GL_LINES, 0, n);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    disable_face_arrays();
     untextured_end();
     glColor3f(0.0f, 0.0f, 1.0f);  // the colour the last line leaves
 }

@@ -2,8 +2,10 @@
 // Drawing the world with OpenGL 1.x once the visible rooms are known: the
 // sky, each visible room with its static meshes and sprites, then the
 // blended faces of the visible rooms back to front. Faces go to GL straight
-// from their polygon arrays (client-side vertex arrays, one glDrawArrays per
-// face); nothing is converted or copied at draw time.
+// from their polygon arrays (client-side vertex arrays): in fill mode a run
+// of a built mesh's faces that share page and alpha test is one call of the
+// triangles the mesh lists for them, any other face one call of its own;
+// nothing is converted or copied at draw time.
 //
 // Expected on entry: model-view = the camera's view, depth test and lighting
 // with colour material on, GL_CULL_FACE and GL_TEXTURE_2D off. Every call

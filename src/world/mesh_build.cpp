@@ -28,6 +28,10 @@ render_mesh& render_mesh::operator=(render_mesh&& other) noexcept {
     radius = other.radius;
     vertex_links = std::move(other.vertex_links);
     face_storage = std::move(other.face_storage);
+    storage_vertices = other.storage_vertices;
+    fan_indices = std::move(other.fan_indices);
+    fan_starts = std::move(other.fan_starts);
+    other.storage_vertices = 0;
     other.polygons = nullptr;
     other.polygon_count = 0;
     other.vertex_count = 0;
@@ -49,29 +53,41 @@ struct face_target {
     const tr_level& level;
     uint32_t page_count;         // index of the "no texture" entry
     std::vector<float>& normal_sums;  // 3 per mesh vertex
-    size_t storage_used = 0;     // floats of mesh.face_storage given out
+    size_t vertices_used = 0;    // face vertices of mesh.face_storage given out
     bool room_faces = false;     // faces with the level's light
 };
 
-// Room for n vertices in the mesh's face storage, which was sized for all
-// its faces.
+// Room for n vertices in each block of the mesh's face storage, which was
+// sized for all its faces.
 void place_face(face_target& t, polygon& p, uint32_t n) {
-    float* at = t.mesh.face_storage.data() + t.storage_used;
-    t.storage_used += (t.room_faces ? floats_per_room_face_vertex : floats_per_face_vertex) * n;
-    p.positions = at;
-    p.normals = at + 3 * n;
-    p.colors = at + 6 * n;
-    p.lit_colors = at + 10 * n;
-    p.tex_coords = at + 14 * n;
-    p.light_colors = t.room_faces ? at + 16 * n : nullptr;
+    float* s = t.mesh.face_storage.data();
+    const size_t all = t.mesh.storage_vertices, at = t.vertices_used;
+    t.vertices_used += n;
+    p.positions = s + 3 * at;
+    p.normals = s + 3 * all + 3 * at;
+    p.colors = s + 6 * all + 4 * at;
+    p.lit_colors = s + 10 * all + 4 * at;
+    p.tex_coords = s + 14 * all + 2 * at;
+    p.light_colors = t.room_faces ? s + 16 * all + 4 * at : nullptr;
     p.capacity = n;
     p.vertex_count = n;
 }
 
 // The face storage of `faces` faces of which `quads` have four vertices.
 void size_face_storage(render_mesh& m, size_t faces, size_t quads, size_t per_vertex) {
-    m.face_storage.resize(per_vertex * (3 * faces + quads));
+    m.storage_vertices = static_cast<uint32_t>(3 * faces + quads);
+    m.face_storage.resize(per_vertex * m.storage_vertices);
 }
+
+// Whether the face's positions lie in the storage's position block.
+bool in_position_block(const render_mesh& m, const polygon& p) {
+    const std::less<const float*> before;
+    const float* first = m.face_storage.data();
+    return !m.face_storage.empty() && !before(p.positions, first) &&
+           before(p.positions, first + 3 * static_cast<size_t>(m.storage_vertices));
+}
+
+uint32_t fan_length(uint32_t vertices) { return vertices >= 3 ? 3 * (vertices - 2) : 0; }
 
 vector3 mesh_vertex(const render_mesh& m, uint32_t i) {
     return {m.positions[3 * i], m.positions[3 * i + 1], m.positions[3 * i + 2]};
@@ -207,6 +223,7 @@ void mesh_build(uint32_t index, render_mesh& m, const tr_level& level) {
     set_transparency_class(m);
     mesh_compute_box(m);
     mesh_sort_blended(m);
+    mesh_build_fans(m);
 }
 
 void room_mesh_build(uint32_t room_index, room& r, const tr_level& level) {
@@ -253,6 +270,7 @@ void room_mesh_build(uint32_t room_index, room& r, const tr_level& level) {
     store_vertex_normals(m, sums);
     set_transparency_class(m);
     mesh_sort_blended(m);
+    mesh_build_fans(m);
 }
 
 void mesh_sort_blended(render_mesh& m) {
@@ -286,6 +304,44 @@ void mesh_compute_box(render_mesh& m) {
     m.center = (m.box_min + m.box_max) * 0.5f;
 }
 
+void mesh_build_fans(render_mesh& m) {
+    m.fan_indices.clear();
+    m.fan_starts.assign(static_cast<size_t>(m.polygon_count) + 1, 0);
+    size_t total = 0;
+    for (uint32_t i = 0; i < m.polygon_count; ++i)
+        if (in_position_block(m, m.polygons[i])) total += fan_length(m.polygons[i].vertex_count);
+    m.fan_indices.reserve(total);
+    const float* first = m.face_storage.data();
+    for (uint32_t i = 0; i < m.polygon_count; ++i) {
+        const polygon& p = m.polygons[i];
+        if (in_position_block(m, p)) {
+            const uint32_t v0 = static_cast<uint32_t>((p.positions - first) / 3);
+            for (uint32_t k = 0; k + 2 < p.vertex_count; ++k) {
+                m.fan_indices.push_back(v0 + k + 1);
+                m.fan_indices.push_back(v0 + k + 2);
+                m.fan_indices.push_back(v0);
+            }
+        }
+        m.fan_starts[i + 1] = static_cast<uint32_t>(m.fan_indices.size());
+    }
+}
+
+mesh_face_arrays mesh_storage_arrays(const render_mesh& m) {
+    if (m.face_storage.empty()) return {nullptr, nullptr, nullptr, nullptr, nullptr};
+    const float* s = m.face_storage.data();
+    const size_t all = m.storage_vertices;
+    const bool room_faces = m.face_storage.size() >= floats_per_room_face_vertex * all;
+    return {s, s + 3 * all, s + 10 * all, s + 14 * all, room_faces ? s + 16 * all : nullptr};
+}
+
+bool mesh_face_in_fans(const render_mesh& m, const mesh_face_arrays& arrays, uint32_t i) {
+    if (i >= m.polygon_count || m.fan_starts.size() != static_cast<size_t>(m.polygon_count) + 1) return false;
+    const polygon& p = m.polygons[i];
+    const uint32_t start = m.fan_starts[i];
+    if (m.fan_starts[i + 1] - start != fan_length(p.vertex_count)) return false;
+    return p.vertex_count < 3 || p.positions == arrays.positions + 3 * static_cast<size_t>(m.fan_indices[start + 2]);
+}
+
 void mesh_tint(render_mesh& m, const float rgba[4]) {
     for (uint32_t i = 0; i < m.polygon_count; ++i) {
         polygon& p = m.polygons[i];
@@ -311,6 +367,9 @@ void mesh_release(render_mesh& m) {
         polygon_array_free(m.polygons, 0);
     }
     decltype(m.face_storage)().swap(m.face_storage);
+    m.storage_vertices = 0;
+    std::vector<uint32_t>().swap(m.fan_indices);
+    std::vector<uint32_t>().swap(m.fan_starts);
     m.polygons = nullptr;
     m.polygon_count = 0;
     m.opaque_count = 0;

@@ -6,6 +6,10 @@
 // Each face copies the positions it needs into its own arrays, ready for GL
 // vertex arrays. Faces that are not blended come first (opaque_count of
 // them), the blended ones last, so drawing is two plain ranges of the array.
+// The built faces' arrays lie side by side in the mesh's face storage, one
+// block per kind, and the mesh lists each face's triangles as indices into
+// those blocks, so a run of faces draws in one call straight from the faces'
+// own arrays (what changes a face's colours changes its triangles too).
 // A mesh is built once per level load and released by its owner with
 // mesh_release.
 #include <cstdint>
@@ -32,11 +36,19 @@ struct render_mesh {
     vector3 box_max = {0, 0, 0};
     float radius = 0.0f;              // the level mesh's collision size; 0 for rooms
     std::vector<uint8_t> vertex_links;  // one per face vertex; player joint meshes only
-    // The arrays of the faces mesh_build and room_mesh_build make, in one
-    // block instead of five allocations per face; such faces have exactly
-    // their vertex count of room and must not grow. Faces added otherwise
-    // keep arrays of their own.
+    // The arrays of the faces mesh_build and room_mesh_build make, instead
+    // of five allocations per face: all positions, then all normals, colours,
+    // lit colours, texture coordinates and (room faces) the level's light,
+    // face after face in build order. Such faces have exactly their vertex
+    // count of room and must not grow. Faces added otherwise keep arrays of
+    // their own.
     std::vector<float, default_init_allocator<float>> face_storage;
+    uint32_t storage_vertices = 0;  // face vertices the storage holds
+    // Face i's triangles: fan_indices[fan_starts[i] .. fan_starts[i + 1]),
+    // vertices (k + 1, k + 2, 0) for k = 0 .. n - 3 as GL splits a polygon,
+    // numbered in the storage blocks. Empty until mesh_build_fans.
+    std::vector<uint32_t> fan_indices;
+    std::vector<uint32_t> fan_starts;
 
     render_mesh() = default;
     render_mesh(const render_mesh&) = delete;
@@ -44,6 +56,15 @@ struct render_mesh {
     render_mesh(render_mesh&& other) noexcept;
     render_mesh& operator=(render_mesh&& other) noexcept;
     ~render_mesh();
+};
+
+// The face storage's blocks (light_colors null without the level's light).
+struct mesh_face_arrays {
+    const float* positions;
+    const float* normals;
+    const float* lit_colors;
+    const float* tex_coords;
+    const float* light_colors;
 };
 
 // Level position (x, y, z) -> world position (x, -z, y).
@@ -56,6 +77,13 @@ void room_mesh_build(uint32_t room_index, room& r, const tr_level& level);
 // Blended faces last, the first of them at the very end; only for class 2.
 void mesh_sort_blended(render_mesh& mesh);
 void mesh_compute_box(render_mesh& mesh);
+// Lists the triangles of the faces in their current order; the builders
+// call it last.
+void mesh_build_fans(render_mesh& mesh);
+mesh_face_arrays mesh_storage_arrays(const render_mesh& mesh);
+// Whether face i is drawn right by its listed triangles: it still lies where
+// they point, with the vertex count they were made for.
+bool mesh_face_in_fans(const render_mesh& mesh, const mesh_face_arrays& arrays, uint32_t i);
 // lit_colors = colors × rgba for every face vertex; a room face's light
 // colours are multiplied by rgba as well.
 void mesh_tint(render_mesh& mesh, const float rgba[4]);

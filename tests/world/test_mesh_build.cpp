@@ -290,4 +290,100 @@ TEST(mesh_tint, scales_lit_colours_only) {
     EXPECT_FLOAT_EQ(p.colors[0], 1.0f);
 }
 
+// Each built face lists the triangles GL splits a polygon into, corners
+// (k + 1, k + 2, 0), as indices into the mesh's arrays; read through them the
+// corners are the face's own, with its current colours, also after the
+// blended sort and a water room's tint.
+TEST(mesh_fans, triangles_read_the_faces_own_corners) {
+    mesh_level m;
+    m.add_triangle(1, m.add_texture(2));  // blended: sorted to the end
+    m.add_triangle(2, m.add_texture(1));
+    m.add_triangle(3, 5, false);
+    const uint16_t base = static_cast<uint16_t>(m.mesh.vertices.size());
+    for (const lw::vertex16& v : {lw::vertex16{0, -4, 0}, lw::vertex16{100, -4, 0}, lw::vertex16{100, -4, 100},
+                                  lw::vertex16{0, -4, 100}})
+        m.mesh.vertices.push_back(v);
+    lw::face4 q;
+    for (int k = 0; k < 4; ++k) q.vertices[k] = static_cast<uint16_t>(base + k);
+    q.texture = m.add_texture(0);
+    m.mesh.textured_rectangles.push_back(q);
+    lw::level desc = m.finished();
+    desc.rooms[0].flags |= 1;  // under water: the room's colours are tinted after the build
+    built_world b(desc);
+    ASSERT_TRUE(b.w.rooms[0].mesh);
+
+    struct row {
+        const char* name;
+        const render_mesh& mesh;
+        bool room;
+    } rows[] = {{"level mesh", b.w.meshes[0], false}, {"room", *b.w.rooms[0].mesh, true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const render_mesh& mesh = r.mesh;
+        const mesh_face_arrays a = mesh_storage_arrays(mesh);
+        EXPECT_EQ(a.light_colors != nullptr, r.room);
+        ASSERT_EQ(mesh.fan_starts.size(), mesh.polygon_count + 1u);
+        EXPECT_EQ(mesh.fan_starts[0], 0u);
+        EXPECT_EQ(mesh.fan_starts.back(), mesh.fan_indices.size());
+        for (uint32_t i = 0; i < mesh.polygon_count; ++i) {
+            const polygon& p = mesh.polygons[i];
+            SCOPED_TRACE(i);
+            ASSERT_GE(p.vertex_count, 3u);
+            EXPECT_TRUE(mesh_face_in_fans(mesh, a, i));
+            const uint32_t start = mesh.fan_starts[i];
+            ASSERT_EQ(mesh.fan_starts[i + 1] - start, 3 * (p.vertex_count - 2));
+            for (uint32_t t = 0; t + 2 < p.vertex_count; ++t)
+                for (uint32_t c = 0; c < 3; ++c) {
+                    const uint32_t corner = c == 2 ? 0 : t + 1 + c;
+                    const uint32_t v = mesh.fan_indices[start + 3 * t + c];
+                    for (int k = 0; k < 3; ++k) {
+                        EXPECT_EQ(a.positions[3 * v + k], p.positions[3 * corner + k]);
+                        EXPECT_EQ(a.normals[3 * v + k], p.normals[3 * corner + k]);
+                    }
+                    for (int k = 0; k < 4; ++k) EXPECT_EQ(a.lit_colors[4 * v + k], p.lit_colors[4 * corner + k]);
+                    for (int k = 0; k < 2; ++k) EXPECT_EQ(a.tex_coords[2 * v + k], p.tex_coords[2 * corner + k]);
+                    if (r.room)
+                        for (int k = 0; k < 4; ++k)
+                            EXPECT_EQ(a.light_colors[4 * v + k], p.light_colors[4 * corner + k]);
+                }
+        }
+    }
+    const polygon& tinted = b.w.rooms[0].mesh->polygons[0];
+    EXPECT_FLOAT_EQ(tinted.lit_colors[0], 0.7f * tinted.colors[0]);
+    const polygon& last = b.w.meshes[0].polygons[b.w.meshes[0].polygon_count - 1];
+    EXPECT_EQ(last.transparency, 2u);
+    EXPECT_FLOAT_EQ(face_level(last), 1.0f);
+}
+
+// A face moved or given arrays of its own after the triangles were listed
+// is no longer drawn through them.
+TEST(mesh_fans, faces_that_left_their_place_are_not_in_the_fans) {
+    mesh_level m;
+    const uint16_t t = m.add_texture(0);
+    m.add_triangle(1, t);
+    m.add_triangle(2, t);
+    m.add_triangle(3, t);
+    built_world b(m.finished());
+    render_mesh& mesh = b.w.meshes[0];
+    const mesh_face_arrays a = mesh_storage_arrays(mesh);
+    polygon first = {};
+    polygon_move_record(first, mesh.polygons[0]);
+    polygon_move_record(mesh.polygons[0], mesh.polygons[1]);
+    polygon_move_record(mesh.polygons[1], first);
+    EXPECT_FALSE(mesh_face_in_fans(mesh, a, 0));
+    EXPECT_FALSE(mesh_face_in_fans(mesh, a, 1));
+    EXPECT_TRUE(mesh_face_in_fans(mesh, a, 2));
+
+    // Arrays of its own, as faces added outside the builders have (freed
+    // with the mesh).
+    polygon& own = mesh.polygons[2];
+    own.positions = own.normals = own.colors = own.lit_colors = own.tex_coords = nullptr;
+    own.capacity = 0;
+    polygon_resize(own, 3);
+    EXPECT_FALSE(mesh_face_in_fans(mesh, a, 2));
+    mesh_build_fans(mesh);
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_TRUE(mesh_face_in_fans(mesh, a, i)) << i;
+    EXPECT_FALSE(mesh_face_in_fans(mesh, a, 2));
+}
+
 }  // namespace
