@@ -1,0 +1,202 @@
+// Built meshes drawn in runs of triangles (private Xvfb, real GL): the
+// picture is byte for byte the one of every face drawn on its own as a GL
+// polygon, in the same state and order, for a level mesh and a room, lit,
+// in the level's light and as wireframe.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "render/draw.h"
+#include "render/gl_window.h"
+#include "render/renderer.h"
+#include "render/textures.h"
+#include "world/world_fixtures.h"
+
+namespace {
+
+using namespace world_test;
+
+constexpr int size = 96;
+
+gl_window window;
+std::string window_problem;
+
+// A quad in the file plane y = -height over x0..x1, z0..z1.
+void add_quad(lw::mesh& m, int16_t height, int16_t x0, int16_t x1, int16_t z0, int16_t z1, uint16_t texture,
+              bool textured = true) {
+    const uint16_t first = static_cast<uint16_t>(m.vertices.size());
+    const int16_t y = static_cast<int16_t>(-height);
+    for (const lw::vertex16& v : {lw::vertex16{x0, y, z0}, lw::vertex16{x0, y, z1}, lw::vertex16{x1, y, z1},
+                                  lw::vertex16{x1, y, z0}})
+        m.vertices.push_back(v);
+    lw::face4 q;
+    for (int k = 0; k < 4; ++k) q.vertices[k] = static_cast<uint16_t>(first + k);
+    q.texture = texture;
+    (textured ? m.textured_rectangles : m.coloured_rectangles).push_back(q);
+}
+
+// Overlapping faces in one plane (depth ties go to the one drawn first),
+// pages and alpha tests changing between them, a tilted quad through them
+// and blended faces over them.
+lw::level overlapping_faces() {
+    lw::level desc = lw::minimal_level(lw::tr1);
+    auto with_attribute = [&desc](uint16_t block, uint16_t attribute) {
+        lw::object_texture t = desc.object_textures[block];
+        t.attribute = attribute;
+        desc.object_textures.push_back(t);
+        return static_cast<uint16_t>(desc.object_textures.size() - 1);
+    };
+    lw::mesh m;
+    add_quad(m, 0, -600, 200, -600, 200, 3);
+    add_quad(m, 0, -200, 600, -200, 600, 5);
+    add_quad(m, 0, -400, 400, -100, 300, with_attribute(9, 1));
+    add_quad(m, 0, -500, 100, 0, 500, 7);
+    add_quad(m, 0, -300, 300, -500, 0, 11, false);
+    add_quad(m, 100, -100, 500, -500, 100, with_attribute(2, 2));
+    add_quad(m, 200, -500, 0, -200, 400, with_attribute(12, 2));
+    // Tilted: its corners at heights -300 to 300.
+    const uint16_t first = static_cast<uint16_t>(m.vertices.size());
+    for (const lw::vertex16& v : {lw::vertex16{-550, 300, -550}, lw::vertex16{-550, -300, 550},
+                                  lw::vertex16{550, -300, 550}, lw::vertex16{550, 300, -550}})
+        m.vertices.push_back(v);
+    lw::face4 q;
+    for (int k = 0; k < 4; ++k) q.vertices[k] = static_cast<uint16_t>(first + k);
+    q.texture = 14;
+    m.textured_rectangles.push_back(q);
+    lw::face3 t;
+    t.vertices[0] = first;
+    t.vertices[1] = static_cast<uint16_t>(first + 2);
+    t.vertices[2] = static_cast<uint16_t>(first + 1);
+    t.texture = 6;
+    m.textured_triangles.push_back(t);
+    desc.meshes.push_back(m);
+    desc.mesh_pointers.push_back(0);
+    return desc;
+}
+
+// Every face alone as the per-face path draws it: the unblended ones culled
+// and alpha-tested as asked, then the blended ones.
+void draw_face_by_face(const render_mesh& m) {
+    glEnable(GL_CULL_FACE);
+    for (uint32_t i = 0; i < m.opaque_count; ++i)
+        draw_textured_face_arrays(m.polygons[i], m.polygons[i].transparency == 1, m.polygons[i].positions,
+                                  m.polygons[i].normals);
+    glDisable(GL_CULL_FACE);
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    for (uint32_t i = m.opaque_count; i < m.polygon_count; ++i)
+        draw_textured_face_arrays(m.polygons[i], false, m.polygons[i].positions, m.polygons[i].normals);
+    glPopAttrib();
+}
+
+template <typename Fn>
+std::vector<uint8_t> picture_of(Fn&& draw) {
+    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    std::vector<uint8_t> pixels(size * size * 4);
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Pixels other than the clear colour.
+int drawn_pixels(const std::vector<uint8_t>& pixels) {
+    const std::vector<uint8_t> clear = picture_of([] {});
+    int n = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) n += !std::equal(&pixels[i], &pixels[i + 3], &clear[i]);
+    return n;
+}
+
+vector3 mesh_centre(const render_mesh& m) {
+    vector3 lo = {m.positions[0], m.positions[1], m.positions[2]}, hi = lo;
+    for (size_t i = 0; i + 2 < m.positions.size(); i += 3) {
+        lo = {std::min(lo.x, m.positions[i]), std::min(lo.y, m.positions[i + 1]), std::min(lo.z, m.positions[i + 2])};
+        hi = {std::max(hi.x, m.positions[i]), std::max(hi.y, m.positions[i + 1]), std::max(hi.z, m.positions[i + 2])};
+    }
+    return (lo + hi) * 0.5f;
+}
+
+class draw_runs_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { window_problem = window.open(size, size); }
+    static void TearDownTestSuite() { window.close_window(); }
+    void SetUp() override {
+        if (!window_problem.empty()) GTEST_SKIP() << window_problem;
+    }
+};
+
+}  // namespace
+
+TEST_F(draw_runs_test, runs_of_triangles_draw_what_the_faces_draw_one_by_one) {
+    lw::level desc = overlapping_faces();
+    desc.rooms[0].flags |= 1;  // tinted after the build
+    built_world b(desc);
+    ASSERT_TRUE(b.w.rooms[0].mesh);
+    textures_build(b.level);
+    renderer.world = &b.w;
+    glViewport(0, 0, size, size);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glShadeModel(GL_SMOOTH);
+
+    struct row {
+        const char* name;
+        const render_mesh& mesh;
+        vector3 eye_offset;  // from the mesh's centre, looking at it
+        uint8_t level_light;
+        uint32_t mode;
+        int least_filled;  // pixels the faces cover at least
+    } rows[] = {
+        {"level mesh from above", b.w.meshes[0], {120, 260, 1400}, 0, GL_POLYGON, size * size / 4},
+        {"level mesh from below: the tilted and blended faces", b.w.meshes[0], {-200, -150, -1300}, 0, GL_POLYGON,
+         size * size / 8},
+        {"level mesh as wireframe", b.w.meshes[0], {120, 260, 1400}, 0, GL_LINE_LOOP, size * size / 4},
+        {"room in the plain light", *b.w.rooms[0].mesh, {300, 200, 700}, 0, GL_POLYGON, size * size / 2},
+        {"room in its own light", *b.w.rooms[0].mesh, {300, 200, 700}, 1, GL_POLYGON, size * size / 2},
+        {"room as wireframe", *b.w.rooms[0].mesh, {300, 200, 700}, 1, GL_LINE_LOOP, size * size / 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(80.0, 1.0, 10.0, 20000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const vector3 c = mesh_centre(r.mesh), eye = c + r.eye_offset;
+        gluLookAt(eye.x, eye.y, eye.z, c.x, c.y, c.z, 0, 0, 1);
+        const GLfloat light_at[4] = {0.3f, -0.5f, 1.0f, 0.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, light_at);
+        renderer.level_light = r.level_light;
+        renderer.polygon_mode = r.mode;
+
+        const std::vector<uint8_t> runs = picture_of([&] {
+            draw_mesh(r.mesh);
+            draw_mesh_blended(r.mesh);
+        });
+        const std::vector<uint8_t> faces = picture_of([&] { draw_face_by_face(r.mesh); });
+        EXPECT_TRUE(runs == faces);
+        const int drawn = drawn_pixels(runs);
+        renderer.polygon_mode = GL_POLYGON;
+        const int filled = drawn_pixels(picture_of([&] { draw_face_by_face(r.mesh); }));
+        EXPECT_GT(filled, r.least_filled);
+        if (r.mode == GL_LINE_LOOP) {
+            // Outlines only: some pixels, far fewer than the faces cover.
+            EXPECT_GT(drawn, size);
+            EXPECT_LT(drawn, filled / 2);
+        } else {
+            EXPECT_EQ(drawn, filled);
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    renderer.level_light = 0;
+    renderer.polygon_mode = GL_POLYGON;
+    renderer.world = nullptr;
+    textures_release();
+}
