@@ -74,17 +74,23 @@ void draw_face_alone(const polygon& p, const float* positions, const float* norm
 
 // Consecutive faces of one mesh whose triangles go to GL in one call; the
 // mesh's arrays are pointed at before the first call and again after a face
-// drawn on its own has pointed GL at its arrays.
+// drawn on its own has pointed GL at its arrays. The faces come in face
+// order or, for the unblended ones, in page order (the triangles and their
+// starts then the page order's).
 struct fan_run {
     const render_mesh& mesh;
     mesh_face_arrays arrays;
     bool on;  // fill mode: faces as triangles; otherwise every face on its own
+    const uint32_t* indices;
+    const uint32_t* starts;
     bool arrays_set = false;
     uint32_t first = 0, count = 0;
 };
 
-fan_run fan_run_begin(const render_mesh& m) {
-    return {m, mesh_storage_arrays(m), renderer.polygon_mode == GL_POLYGON};
+fan_run fan_run_begin(const render_mesh& m, bool by_page = false) {
+    return {m, mesh_storage_arrays(m), renderer.polygon_mode == GL_POLYGON,
+            by_page ? m.page_indices.data() : m.fan_indices.data(),
+            by_page ? m.page_starts.data() : m.fan_starts.data()};
 }
 
 void fan_run_flush(fan_run& r) {
@@ -94,14 +100,15 @@ void fan_run_flush(fan_run& r) {
         point_face_arrays(a.positions, a.normals, a.lit_colors, a.light_colors, a.tex_coords);
         r.arrays_set = true;
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT, r.mesh.fan_indices.data() + r.first);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT, r.indices + r.first);
     r.count = 0;
 }
 
-// Face i of the run's mesh, with the arrays enabled and its state set.
-void fan_run_face(fan_run& r, uint32_t i) {
+// Face i of the run's mesh, the j-th in the run's order, with the arrays
+// enabled and its state set.
+void fan_run_face(fan_run& r, uint32_t i, uint32_t j) {
     if (r.on && mesh_face_in_fans(r.mesh, r.arrays, i)) {
-        const uint32_t start = r.mesh.fan_starts[i], length = r.mesh.fan_starts[i + 1] - start;
+        const uint32_t start = r.starts[j], length = r.mesh.fan_starts[i + 1] - r.mesh.fan_starts[i];
         if (length == 0) return;
         if (r.count > 0 && r.first + r.count != start) fan_run_flush(r);
         if (r.count == 0) r.first = start;
@@ -182,16 +189,20 @@ void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* p
 // when it changes and the alpha test switched only between faces that differ.
 // Every face sees the state it would see alone, and the state afterwards is
 // the same. In fill mode each run of faces between state changes is one
-// call of their triangles, in face order, so the driver keeps a record per
-// run rather than per face.
+// call of their triangles, so the driver keeps a record per run rather than
+// per face. With r_page_order the faces come by page, as the mesh lists them:
+// the depth test keeps the picture but where two faces tie in depth.
 void draw_mesh(const render_mesh& m) {
     glEnable(GL_CULL_FACE);
     uint32_t n = m.opaque_count < m.polygon_count ? m.opaque_count : m.polygon_count;
+    const bool by_page = renderer_page_order() && m.page_faces.size() == n && m.page_starts.size() == n + 1;
     const alpha_entry alpha = alpha_at_entry();
     bool cutting = false, begun = false;
     uint32_t bound = 0;
-    fan_run run = fan_run_begin(m);
-    for (uint32_t i = 0; i < n; ++i) {
+    fan_run run = fan_run_begin(m, by_page);
+    for (uint32_t j = 0; j < n; ++j) {
+        const uint32_t i = by_page ? m.page_faces[j] : j;
+        if (i >= n) continue;
         const polygon& p = m.polygons[i];
         if (p.transparency > 1) continue;
         const uint32_t name = world_texture_name(p.texture);
@@ -211,7 +222,7 @@ void draw_mesh(const render_mesh& m) {
             alpha_cut(alpha, cut);
             cutting = cut;
         }
-        fan_run_face(run, i);
+        fan_run_face(run, i, j);
     }
     fan_run_flush(run);
     if (begun) {
@@ -238,7 +249,7 @@ void draw_mesh_blended(const render_mesh& m) {
             fan_run_flush(run);
             glBindTexture(GL_TEXTURE_2D, name);
         }
-        fan_run_face(run, i);
+        fan_run_face(run, i, i);
     }
     fan_run_flush(run);
     disable_face_arrays();

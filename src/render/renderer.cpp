@@ -15,6 +15,7 @@ renderer_t renderer;
 bool renderer_debug_shown() { return renderer.debug_cvar.value(1.0f) != 0.0f; }
 bool renderer_fps_band() { return renderer.fps_band_cvar.value() != 0.0f; }
 bool renderer_vertex_light() { return renderer.vertex_light_cvar.value() != 0.0f; }
+bool renderer_page_order() { return renderer.page_order_cvar.value() != 0.0f; }
 
 void renderer_init() {
     renderer.inited = 1;

@@ -56,6 +56,7 @@ struct renderer_t {
     cvar_cached debug_cvar{"r_debug"};
     cvar_cached fps_band_cvar{"r_fps_band"};
     cvar_cached vertex_light_cvar{"r_vertex_light"};
+    cvar_cached page_order_cvar{"r_page_order"};
     uint8_t level_light = 0;  // set while the world is drawn in the level's light
 };
 
@@ -75,6 +76,7 @@ void renderer_attach_world(::world& w);
 bool renderer_debug_shown();   // r_debug: wire shapes, status lines, crosshair
 bool renderer_fps_band();      // r_fps_band: the frame rate over a contrasting band
 bool renderer_vertex_light();  // r_vertex_light: the world in the level's own light
+bool renderer_page_order();    // r_page_order: a mesh's unblended faces drawn by page
 // Before the attached world goes: no world, and its rooms' frustum lists
 // freed.
 void renderer_detach_world();

@@ -31,6 +31,9 @@ render_mesh& render_mesh::operator=(render_mesh&& other) noexcept {
     storage_vertices = other.storage_vertices;
     fan_indices = std::move(other.fan_indices);
     fan_starts = std::move(other.fan_starts);
+    page_faces = std::move(other.page_faces);
+    page_indices = std::move(other.page_indices);
+    page_starts = std::move(other.page_starts);
     other.storage_vertices = 0;
     other.polygons = nullptr;
     other.polygon_count = 0;
@@ -88,6 +91,17 @@ bool in_position_block(const render_mesh& m, const polygon& p) {
 }
 
 uint32_t fan_length(uint32_t vertices) { return vertices >= 3 ? 3 * (vertices - 2) : 0; }
+
+// The face's triangles onto the list, if its arrays are in the storage.
+void append_fan(std::vector<uint32_t>& indices, const render_mesh& m, const polygon& p) {
+    if (!in_position_block(m, p)) return;
+    const uint32_t v0 = static_cast<uint32_t>((p.positions - m.face_storage.data()) / 3);
+    for (uint32_t k = 0; k + 2 < p.vertex_count; ++k) {
+        indices.push_back(v0 + k + 1);
+        indices.push_back(v0 + k + 2);
+        indices.push_back(v0);
+    }
+}
 
 vector3 mesh_vertex(const render_mesh& m, uint32_t i) {
     return {m.positions[3 * i], m.positions[3 * i + 1], m.positions[3 * i + 2]};
@@ -307,22 +321,32 @@ void mesh_compute_box(render_mesh& m) {
 void mesh_build_fans(render_mesh& m) {
     m.fan_indices.clear();
     m.fan_starts.assign(static_cast<size_t>(m.polygon_count) + 1, 0);
-    size_t total = 0;
+    const uint32_t unblended = std::min(m.opaque_count, m.polygon_count);
+    size_t total = 0, unblended_total = 0;
     for (uint32_t i = 0; i < m.polygon_count; ++i)
-        if (in_position_block(m, m.polygons[i])) total += fan_length(m.polygons[i].vertex_count);
-    m.fan_indices.reserve(total);
-    const float* first = m.face_storage.data();
-    for (uint32_t i = 0; i < m.polygon_count; ++i) {
-        const polygon& p = m.polygons[i];
-        if (in_position_block(m, p)) {
-            const uint32_t v0 = static_cast<uint32_t>((p.positions - first) / 3);
-            for (uint32_t k = 0; k + 2 < p.vertex_count; ++k) {
-                m.fan_indices.push_back(v0 + k + 1);
-                m.fan_indices.push_back(v0 + k + 2);
-                m.fan_indices.push_back(v0);
-            }
+        if (in_position_block(m, m.polygons[i])) {
+            total += fan_length(m.polygons[i].vertex_count);
+            if (i < unblended) unblended_total += fan_length(m.polygons[i].vertex_count);
         }
+    m.fan_indices.reserve(total);
+    for (uint32_t i = 0; i < m.polygon_count; ++i) {
+        append_fan(m.fan_indices, m, m.polygons[i]);
         m.fan_starts[i + 1] = static_cast<uint32_t>(m.fan_indices.size());
+    }
+
+    m.page_faces.resize(unblended);
+    for (uint32_t i = 0; i < unblended; ++i) m.page_faces[i] = i;
+    std::stable_sort(m.page_faces.begin(), m.page_faces.end(), [&m](uint32_t a, uint32_t b) {
+        const polygon &pa = m.polygons[a], &pb = m.polygons[b];
+        if (pa.texture != pb.texture) return pa.texture < pb.texture;
+        return (pa.transparency == 1) < (pb.transparency == 1);
+    });
+    m.page_indices.clear();
+    m.page_indices.reserve(unblended_total);
+    m.page_starts.assign(static_cast<size_t>(unblended) + 1, 0);
+    for (uint32_t j = 0; j < unblended; ++j) {
+        append_fan(m.page_indices, m, m.polygons[m.page_faces[j]]);
+        m.page_starts[j + 1] = static_cast<uint32_t>(m.page_indices.size());
     }
 }
 
@@ -370,6 +394,9 @@ void mesh_release(render_mesh& m) {
     m.storage_vertices = 0;
     std::vector<uint32_t>().swap(m.fan_indices);
     std::vector<uint32_t>().swap(m.fan_starts);
+    std::vector<uint32_t>().swap(m.page_faces);
+    std::vector<uint32_t>().swap(m.page_indices);
+    std::vector<uint32_t>().swap(m.page_starts);
     m.polygons = nullptr;
     m.polygon_count = 0;
     m.opaque_count = 0;

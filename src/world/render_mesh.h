@@ -49,6 +49,14 @@ struct render_mesh {
     // numbered in the storage blocks. Empty until mesh_build_fans.
     std::vector<uint32_t> fan_indices;
     std::vector<uint32_t> fan_starts;
+    // The first opaque_count faces again, in page order: page_faces lists
+    // them by page, cut-outs after the rest of their page, in face order
+    // otherwise, and the triangles of page_faces[j] (the face's own) are
+    // page_indices[page_starts[j] .. page_starts[j + 1]), so that a mesh
+    // changes page once per page it uses.
+    std::vector<uint32_t> page_faces;
+    std::vector<uint32_t> page_indices;
+    std::vector<uint32_t> page_starts;
 
     render_mesh() = default;
     render_mesh(const render_mesh&) = delete;
@@ -77,8 +85,8 @@ void room_mesh_build(uint32_t room_index, room& r, const tr_level& level);
 // Blended faces last, the first of them at the very end; only for class 2.
 void mesh_sort_blended(render_mesh& mesh);
 void mesh_compute_box(render_mesh& mesh);
-// Lists the triangles of the faces in their current order; the builders
-// call it last.
+// Lists the triangles of the faces in their current order and of the
+// unblended ones in page order; the builders call it last.
 void mesh_build_fans(render_mesh& mesh);
 mesh_face_arrays mesh_storage_arrays(const render_mesh& mesh);
 // Whether face i is drawn right by its listed triangles: it still lies where

@@ -31,6 +31,8 @@ const char* const default_names[] = {
     "r_vertex_light", "cam_start_in_room",
     // the level's triggers
     "triggers",
+    // a mesh's faces drawn page by page
+    "r_page_order",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 
