@@ -1,7 +1,8 @@
 // Built meshes drawn in runs of triangles (private Xvfb, real GL): the
 // picture is byte for byte the one of every face drawn on its own as a GL
 // polygon, in the same state and order, for a level mesh and a room, lit,
-// in the level's light and as wireframe.
+// in the level's light and as wireframe. Drawn by page (r_page_order), the
+// picture is that of the faces one by one in the mesh's page order.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/cvar.h"
 #include "render/draw.h"
 #include "render/gl_window.h"
 #include "render/renderer.h"
@@ -92,6 +94,56 @@ void draw_face_by_face(const render_mesh& m) {
     for (uint32_t i = m.opaque_count; i < m.polygon_count; ++i)
         draw_textured_face_arrays(m.polygons[i], false, m.polygons[i].positions, m.polygons[i].normals);
     glPopAttrib();
+}
+
+// The unblended faces alone in the given order, then the blended ones.
+void draw_faces_in_order(const render_mesh& m, const std::vector<uint32_t>& order) {
+    glEnable(GL_CULL_FACE);
+    for (uint32_t i : order)
+        draw_textured_face_arrays(m.polygons[i], m.polygons[i].transparency == 1, m.polygons[i].positions,
+                                  m.polygons[i].normals);
+    glDisable(GL_CULL_FACE);
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    for (uint32_t i = m.opaque_count; i < m.polygon_count; ++i)
+        draw_textured_face_arrays(m.polygons[i], false, m.polygons[i].positions, m.polygons[i].normals);
+    glPopAttrib();
+}
+
+// A second page (the first's colours shifted by one) and two meshes: side
+// by side in one plane, quads that alternate between the two pages and the
+// coloured faces, some of them cut-outs, with a blended one over them; and
+// a quad on the second page under one on the first over the same square.
+void add_page_meshes(lw::level& desc) {
+    lw::page8 second = desc.textiles8[0];
+    for (uint8_t& v : second) v = static_cast<uint8_t>(v % 16 + 1);
+    desc.textiles8.push_back(second);
+    auto on_page = [&desc](uint16_t block, uint8_t tile, uint16_t attribute) {
+        lw::object_texture t = desc.object_textures[block];
+        t.tile = tile;
+        t.attribute = attribute;
+        desc.object_textures.push_back(t);
+        return static_cast<uint16_t>(desc.object_textures.size() - 1);
+    };
+    lw::mesh m;
+    const uint16_t textures[] = {on_page(3, 1, 0), on_page(5, 0, 0), on_page(9, 1, 1), on_page(7, 0, 1),
+                                 on_page(4, 1, 0), on_page(6, 0, 0)};
+    for (int k = 0; k < 8; ++k) {
+        const int16_t x = static_cast<int16_t>(-600 + 300 * (k % 4)), z = static_cast<int16_t>(-600 + 600 * (k / 4));
+        if (k == 5)
+            add_quad(m, 0, x, static_cast<int16_t>(x + 300), z, static_cast<int16_t>(z + 600), 12, false);
+        else
+            add_quad(m, 0, x, static_cast<int16_t>(x + 300), z, static_cast<int16_t>(z + 600), textures[k % 6]);
+    }
+    add_quad(m, 100, -300, 300, -300, 300, on_page(2, 1, 2));
+    lw::mesh tie;
+    add_quad(tie, 0, -600, 600, -600, 600, textures[0]);
+    add_quad(tie, 0, -600, 600, -600, 600, textures[1]);
+    for (const lw::mesh& added : {m, tie}) {
+        desc.meshes.push_back(added);
+        desc.mesh_pointers.push_back(static_cast<uint32_t>(desc.meshes.size() - 1));
+    }
 }
 
 template <typename Fn>
@@ -197,6 +249,58 @@ TEST_F(draw_runs_test, runs_of_triangles_draw_what_the_faces_draw_one_by_one) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     renderer.level_light = 0;
     renderer.polygon_mode = GL_POLYGON;
+    renderer.world = nullptr;
+    textures_release();
+}
+
+TEST_F(draw_runs_test, faces_drawn_by_page_draw_what_the_faces_draw_in_page_order) {
+    lw::level desc = lw::minimal_level(lw::tr1);
+    add_page_meshes(desc);
+    built_world b(desc);
+    ASSERT_EQ(b.w.meshes.size(), 2u);
+    textures_build(b.level);
+    renderer.world = &b.w;
+    if (!cvar_find("r_page_order")) cvar_register_defaults();
+    glViewport(0, 0, size, size);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(80.0, 1.0, 10.0, 20000.0);
+
+    struct row {
+        const char* name;
+        const render_mesh& mesh;
+        bool ties;  // faces overlap in one plane, so the order shows
+    } rows[] = {
+        {"faces side by side on alternating pages", b.w.meshes[0], false},
+        {"a face over another in one plane, the page order against the face order", b.w.meshes[1], true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const vector3 c = mesh_centre(r.mesh), eye = c + vector3{120, 260, 1400};
+        gluLookAt(eye.x, eye.y, eye.z, c.x, c.y, c.z, 0, 0, 1);
+        std::vector<uint32_t> face_order(r.mesh.opaque_count);
+        for (uint32_t i = 0; i < r.mesh.opaque_count; ++i) face_order[i] = i;
+        ASSERT_NE(r.mesh.page_faces, face_order);
+
+        auto drawn_by_mesh = [&r](float page_order) {
+            cvar_set_value("r_page_order", page_order);
+            return picture_of([&] {
+                draw_mesh(r.mesh);
+                draw_mesh_blended(r.mesh);
+            });
+        };
+        const std::vector<uint8_t> by_page = drawn_by_mesh(1.0f), by_face = drawn_by_mesh(0.0f);
+        EXPECT_TRUE(by_page == picture_of([&] { draw_faces_in_order(r.mesh, r.mesh.page_faces); }));
+        EXPECT_TRUE(by_face == picture_of([&] { draw_faces_in_order(r.mesh, face_order); }));
+        EXPECT_EQ(by_page == by_face, !r.ties);
+        EXPECT_GT(drawn_pixels(by_page), size * size / 5);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    cvar_set_value("r_page_order", 0.0f);
     renderer.world = nullptr;
     textures_release();
 }

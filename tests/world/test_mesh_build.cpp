@@ -2,6 +2,10 @@
 // coordinates, transparency classes and the blended sort, colours, normals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
+#include "support/test_levels.h"
 #include "world_fixtures.h"
 
 namespace {
@@ -384,6 +388,89 @@ TEST(mesh_fans, faces_that_left_their_place_are_not_in_the_fans) {
     mesh_build_fans(mesh);
     for (uint32_t i = 0; i < 2; ++i) EXPECT_TRUE(mesh_face_in_fans(mesh, a, i)) << i;
     EXPECT_FALSE(mesh_face_in_fans(mesh, a, 2));
+}
+
+// The page order of the mesh's unblended faces: each once, by page and
+// cut-outs after the rest of their page, in face order within that, each
+// with its own triangles; one page change per page the mesh uses.
+void expect_page_order(const render_mesh& m) {
+    const uint32_t n = m.opaque_count;
+    ASSERT_EQ(m.page_faces.size(), n);
+    ASSERT_EQ(m.page_starts.size(), n + 1u);
+    EXPECT_EQ(m.page_starts[0], 0u);
+    EXPECT_EQ(m.page_starts.back(), m.page_indices.size());
+    std::vector<uint32_t> sorted = m.page_faces;
+    std::sort(sorted.begin(), sorted.end());
+    for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(sorted[i], i);
+    std::set<uint32_t> pages;
+    uint32_t page_runs = 0;
+    for (uint32_t j = 0; j < n; ++j) {
+        const uint32_t i = m.page_faces[j];
+        const polygon& p = m.polygons[i];
+        pages.insert(p.texture);
+        if (j == 0 || p.texture != m.polygons[m.page_faces[j - 1]].texture) ++page_runs;
+        if (j > 0) {
+            const uint32_t before = m.page_faces[j - 1];
+            const polygon& q = m.polygons[before];
+            const bool cut = p.transparency == 1, cut_before = q.transparency == 1;
+            EXPECT_TRUE(q.texture < p.texture || (q.texture == p.texture && cut_before < cut) ||
+                        (q.texture == p.texture && cut_before == cut && before < i))
+                << j;
+        }
+        const std::vector<uint32_t> own(m.fan_indices.begin() + m.fan_starts[i],
+                                        m.fan_indices.begin() + m.fan_starts[i + 1]);
+        const std::vector<uint32_t> listed(m.page_indices.begin() + m.page_starts[j],
+                                           m.page_indices.begin() + m.page_starts[j + 1]);
+        EXPECT_EQ(listed, own) << j;
+    }
+    EXPECT_EQ(page_runs, pages.size());
+}
+
+TEST(mesh_pages, unblended_faces_are_listed_page_by_page) {
+    mesh_level m;
+    m.desc.textiles8.push_back(m.desc.textiles8[0]);
+    const uint16_t a = m.add_texture(0, 0), b = m.add_texture(0, 1);
+    const uint16_t a_cut = m.add_texture(1, 0), b_cut = m.add_texture(1, 1), blended = m.add_texture(2, 1);
+    int16_t height = 1;
+    for (const uint16_t t : {a, b_cut, a_cut, b, blended, a, b}) m.add_triangle(height++, t);
+    m.add_triangle(height, 5, false);
+    built_world built(m.finished());
+    const render_mesh& mesh = built.w.meshes[0];
+    ASSERT_EQ(mesh.opaque_count, 7u);
+    expect_page_order(mesh);
+    // Heights 1 .. 8 as added: page 0 (cut-out last), page 1 (cut-out
+    // last), then the coloured face; the blended one stays out.
+    std::vector<float> levels;
+    for (uint32_t i : mesh.page_faces) levels.push_back(face_level(mesh.polygons[i]));
+    EXPECT_EQ(levels, (std::vector<float>{1, 6, 3, 4, 7, 2, 8}));
+    ASSERT_TRUE(built.w.rooms[0].mesh);
+    expect_page_order(*built.w.rooms[0].mesh);
+}
+
+TEST(mesh_pages, every_mesh_and_room_of_the_real_levels) {
+    REQUIRE_TEST_LEVELS(files);
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const int32_t code = detect_level_version(path.c_str());
+        fatal_catcher catcher;
+        tr_level level;
+        world w;
+        world_init(w);
+        open_level(level, path.c_str(), code);
+        convert_textiles(level);
+        world_build(w, level);
+        for (const render_mesh& m : w.meshes) {
+            SCOPED_TRACE(m.id);
+            expect_page_order(m);
+        }
+        for (uint32_t r = 0; r < w.room_count; ++r)
+            if (w.rooms[r].mesh) {
+                SCOPED_TRACE(r);
+                expect_page_order(*w.rooms[r].mesh);
+            }
+        world_release(w);
+        release_level(level);
+    }
 }
 
 }  // namespace
