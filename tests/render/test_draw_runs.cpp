@@ -261,6 +261,7 @@ TEST_F(draw_runs_test, faces_drawn_by_page_draw_what_the_faces_draw_in_page_orde
     textures_build(b.level);
     renderer.world = &b.w;
     if (!cvar_find("r_page_order")) cvar_register_defaults();
+    renderer.polygon_mode = GL_POLYGON;
     glViewport(0, 0, size, size);
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
