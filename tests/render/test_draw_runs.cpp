@@ -80,23 +80,8 @@ lw::level overlapping_faces() {
     return desc;
 }
 
-// Every face alone as the per-face path draws it: the unblended ones culled
-// and alpha-tested as asked, then the blended ones.
-void draw_face_by_face(const render_mesh& m) {
-    glEnable(GL_CULL_FACE);
-    for (uint32_t i = 0; i < m.opaque_count; ++i)
-        draw_textured_face_arrays(m.polygons[i], m.polygons[i].transparency == 1, m.polygons[i].positions,
-                                  m.polygons[i].normals);
-    glDisable(GL_CULL_FACE);
-    glPushAttrib(GL_ENABLE_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-    for (uint32_t i = m.opaque_count; i < m.polygon_count; ++i)
-        draw_textured_face_arrays(m.polygons[i], false, m.polygons[i].positions, m.polygons[i].normals);
-    glPopAttrib();
-}
-
-// The unblended faces alone in the given order, then the blended ones.
+// The unblended faces alone in the given order as the per-face path draws
+// each, culled and alpha-tested as asked, then the blended ones.
 void draw_faces_in_order(const render_mesh& m, const std::vector<uint32_t>& order) {
     glEnable(GL_CULL_FACE);
     for (uint32_t i : order)
@@ -110,6 +95,15 @@ void draw_faces_in_order(const render_mesh& m, const std::vector<uint32_t>& orde
         draw_textured_face_arrays(m.polygons[i], false, m.polygons[i].positions, m.polygons[i].normals);
     glPopAttrib();
 }
+
+std::vector<uint32_t> face_order(const render_mesh& m) {
+    std::vector<uint32_t> order(m.opaque_count);
+    for (uint32_t i = 0; i < m.opaque_count; ++i) order[i] = i;
+    return order;
+}
+
+// Every face alone in face order.
+void draw_face_by_face(const render_mesh& m) { draw_faces_in_order(m, face_order(m)); }
 
 // A second page (the first's colours shifted by one) and two meshes: side
 // by side in one plane, quads that alternate between the two pages and the
@@ -283,9 +277,7 @@ TEST_F(draw_runs_test, faces_drawn_by_page_draw_what_the_faces_draw_in_page_orde
         glLoadIdentity();
         const vector3 c = mesh_centre(r.mesh), eye = c + vector3{120, 260, 1400};
         gluLookAt(eye.x, eye.y, eye.z, c.x, c.y, c.z, 0, 0, 1);
-        std::vector<uint32_t> face_order(r.mesh.opaque_count);
-        for (uint32_t i = 0; i < r.mesh.opaque_count; ++i) face_order[i] = i;
-        ASSERT_NE(r.mesh.page_faces, face_order);
+        ASSERT_NE(r.mesh.page_faces, face_order(r.mesh));
 
         auto drawn_by_mesh = [&r](float page_order) {
             cvar_set_value("r_page_order", page_order);
@@ -296,7 +288,7 @@ TEST_F(draw_runs_test, faces_drawn_by_page_draw_what_the_faces_draw_in_page_orde
         };
         const std::vector<uint8_t> by_page = drawn_by_mesh(1.0f), by_face = drawn_by_mesh(0.0f);
         EXPECT_TRUE(by_page == picture_of([&] { draw_faces_in_order(r.mesh, r.mesh.page_faces); }));
-        EXPECT_TRUE(by_face == picture_of([&] { draw_faces_in_order(r.mesh, face_order); }));
+        EXPECT_TRUE(by_face == picture_of([&] { draw_face_by_face(r.mesh); }));
         EXPECT_EQ(by_page == by_face, !r.ties);
         EXPECT_GT(drawn_pixels(by_page), size * size / 5);
     }
