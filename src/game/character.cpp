@@ -15,8 +15,6 @@ control_record character_record;
 
 namespace {
 
-constexpr uint16_t movetype_floor = 1;
-constexpr uint16_t movetype_freefall = 4;
 constexpr double turn_degrees_per_second = 114.59155902616465;  // two radians
 constexpr float pivot_height = 600.0f;
 constexpr float camera_rise = 200.0f;

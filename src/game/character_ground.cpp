@@ -15,8 +15,6 @@ constexpr float lift = 8.0f;           // sweeps start this high above a resting
 constexpr float step_probe = 32.0f;    // at least this far ahead for a step
 constexpr float edge_probe_radius = 16.0f;
 constexpr float rising_speed = 200.0f;  // faster up than this the body is not held to a step down
-constexpr uint16_t movetype_floor = 1;
-constexpr uint16_t movetype_freefall = 4;
 
 cvar_cached step_cvar{"step_height"};
 

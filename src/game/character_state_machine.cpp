@@ -360,7 +360,7 @@ bool holds(special s, int anim, uint16_t movetype, const control_record& c) {
     switch (s) {
     case special::none: return true;
     case special::own_side: return (anim == 12 && c.side > 0) || (anim == 13 && c.side < 0);
-    case special::on_floor: return movetype == 1;
+    case special::on_floor: return movetype == movetype_floor;
     }
     return false;
 }
@@ -439,7 +439,7 @@ void character_state_machine(entity& player, control_record& c, float dt) {
 
 void jump_impulse(entity& player) {
     // Off the floor, even for the moment that still counts as standing.
-    if (!player.body || player.movetype == 4 || player.air_time > 0.0f) return;
+    if (!player.body || player.movetype == movetype_freefall || player.air_time > 0.0f) return;
     vector3 v = physics_body_velocity(player.body);
     v.z += 3000.0f;
     physics_body_set_velocity(player.body, v);

@@ -75,7 +75,7 @@ bool climb_out(entity& p, float surface) {
     physics_body_set_gravity(p.body, true);
     physics_body_set_origin(p.body, {ahead.x, ahead.y, edge + player_capsule_half_height + 4.0f});
     physics_body_set_velocity(p.body, {0.0f, 0.0f, 0.0f});
-    p.movetype = 1;
+    p.movetype = movetype_floor;
     p.air_time = 0.0f;
     play(p, climbing_out);
     return true;
@@ -94,7 +94,7 @@ bool swim_step(entity& player, const control_record& c, float dt) {
         // Out of the water (swum into a dry room): it falls and lands.
         if (swimming_before) {
             physics_body_set_gravity(body, true);
-            player.movetype = 4;
+            player.movetype = movetype_freefall;
         }
         return false;
     }
@@ -108,7 +108,7 @@ bool swim_step(entity& player, const control_record& c, float dt) {
             // Shallow: it walks, as out of the water.
             if (swimming_before) {
                 physics_body_set_gravity(body, true);
-                player.movetype = 1;
+                player.movetype = movetype_floor;
                 player.air_time = 0.0f;
                 play(player, standing);
             }

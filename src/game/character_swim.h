@@ -16,8 +16,6 @@
 struct control_record;
 struct entity;
 
-constexpr uint16_t movetype_underwater = 5;
-constexpr uint16_t movetype_on_water = 6;
 // The capsule's centre while treading: the head out of the water.
 constexpr float tread_depth = 300.0f;
 

@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t player_id = 0;
 constexpr int player_start_animation = 103;
-constexpr uint16_t movetype_freefall = 4;
 
 struct entity_deleter {
     void operator()(entity* e) const { entity_delete(e); }

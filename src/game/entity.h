@@ -25,6 +25,12 @@ struct object_ref;
 struct room;
 struct world;
 
+// The player's entity::movetype.
+constexpr uint16_t movetype_floor = 1;
+constexpr uint16_t movetype_freefall = 4;
+constexpr uint16_t movetype_underwater = 5;
+constexpr uint16_t movetype_on_water = 6;
+
 struct entity {
     uint32_t id = 0;         // index of the level item it was built from
     int16_t collide = 0;     // collision flag from the collide script; the player has 4

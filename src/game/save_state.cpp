@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr uint16_t movetype_freefall = 4;
-
 level_loader installed_level_loader = nullptr;
 
 bool is(const char* token, const char* word) { return strcmp(token, word) == 0; }
