@@ -126,6 +126,5 @@ void climb_step_ahead(entity& player, float dt) {
 void ground_steps(entity& player, const control_record& c, float dt) {
     if (!player.body || player.movetype != movetype_floor) return;
     if (c.walk) stop_walk_at_drop(player, physics_body_velocity(player.body));
-    const float step = step_height();
-    if (step > 0.0f) climb_step(player, physics_body_velocity(player.body), dt, step);
+    climb_step_ahead(player, dt);
 }
