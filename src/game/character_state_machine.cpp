@@ -5,7 +5,6 @@
 #include "console/cvar.h"
 #include "game/entity.h"
 #include "physics/physics.h"
-#include "world/model.h"
 
 namespace {
 
@@ -405,11 +404,7 @@ state_decision character_decide(int anim, uint16_t movetype, const control_recor
 }
 
 int character_find_change(const entity& player, uint16_t state) {
-    const model_animation* a = entity_animation(player);
-    if (!a || state == player_state::none) return -1;
-    for (size_t n = 0; n < a->state_changes.size(); ++n)
-        if (a->state_changes[n].state_id == state) return static_cast<int>(n);
-    return -1;
+    return state == player_state::none ? -1 : entity_find_change(player, state);
 }
 
 void character_state_machine(entity& player, control_record& c, float dt) {

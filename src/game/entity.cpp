@@ -158,12 +158,18 @@ int entity_advance(entity& e, int n, float dt) {
     return 0;
 }
 
+int entity_find_change(const entity& e, uint32_t state) {
+    const model_animation* a = entity_animation(e);
+    if (!a) return -1;
+    for (size_t i = 0; i < a->state_changes.size(); ++i)
+        if (a->state_changes[i].state_id == state) return static_cast<int>(i);
+    return -1;
+}
+
 int entity_goal_change(const entity& e) {
     const model_animation* a = entity_animation(e);
     if (!a || e.goal_state < 0 || a->state_id == static_cast<uint32_t>(e.goal_state)) return -1;
-    for (size_t i = 0; i < a->state_changes.size(); ++i)
-        if (a->state_changes[i].state_id == static_cast<uint32_t>(e.goal_state)) return static_cast<int>(i);
-    return -1;
+    return entity_find_change(e, static_cast<uint32_t>(e.goal_state));
 }
 
 void entity_update_transform(entity& e) {

@@ -75,6 +75,10 @@ bool entity_take_change(entity& e, int n);
 // switched.
 int entity_advance(entity& e, int n, float dt);
 
+// The first of the current animation's state changes that leads to state,
+// -1 when it has none (or there is no current animation).
+int entity_find_change(const entity& e, uint32_t state);
+
 // The current animation's state change to goal_state, -1 when there is
 // none or no goal (the animation is already in that state, or cannot reach
 // it from here).
