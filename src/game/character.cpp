@@ -59,7 +59,7 @@ void ease_behind(const entity& player, float dt) {
     if (follow_cvar.value() == 0.0f || !player.body || look_idle_time < follow_after_look) return;
     const vector3 v = physics_body_velocity(player.body);
     if (v.x * v.x + v.y * v.y < moving_speed * moving_speed) return;
-    const double behind = (player.rot.x - 180.0) * M_PI / 180.0;
+    const double behind = yaw_from_heading(player.rot.x);
     const double gap = wrap_angle(behind - camera_angles.x);
     const double k = std::min(1.0, static_cast<double>(dt) * follow_rate);
     camera_angles.x = static_cast<float>(camera_angles.x + gap * k);
@@ -154,12 +154,12 @@ void camera_follow(camera& cam, const entity& player) {
 
 void camera_behind_player(camera& cam, const entity& player) {
     if (cvar_get_value("free_look") == 1.0f || cvar_get_value("noclip") == 1.0f) return;
-    camera_angles = {static_cast<float>((player.rot.x - 180.0) * M_PI / 180.0), 0.0f, 0.0f};
+    camera_angles = {static_cast<float>(yaw_from_heading(player.rot.x)), 0.0f, 0.0f};
     camera_follow(cam, player);
 }
 
 void carry_player(entity& player, const camera& cam) {
-    player.rot.x = static_cast<float>(camera_angles.x * 180.0 / M_PI + 180.0);
+    player.rot.x = static_cast<float>(heading_from_yaw(camera_angles.x));
     if (!player.body) return;
     const vector3 view = {cam.view_dir[0], cam.view_dir[1], cam.view_dir[2]};
     physics_body_set_origin(player.body, cam.pos + view * cam_distance() - vector3{0.0f, 0.0f, carry_drop});

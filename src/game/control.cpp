@@ -1,5 +1,7 @@
 #include "game/control.h"
 
+#include <cmath>
+
 #include "console/cvar.h"
 
 control_state_t control_state;
@@ -44,3 +46,7 @@ void control_frame_read() {
     c.unseen_presses = 0;
     c.held_releases = 0;
 }
+
+double yaw_from_heading(double heading) { return (heading - 180.0) * M_PI / 180.0; }
+
+double heading_from_yaw(double yaw) { return yaw * 180.0 / M_PI + 180.0; }

@@ -53,3 +53,8 @@ struct control_record {
 };
 extern vector3 camera_angles;  // yaw, pitch, roll in radians
 extern float look_idle_time;   // seconds since the mouse or the arrow keys last turned the look
+
+// The camera yaw (radians) that looks along a heading (degrees), and back:
+// yaw 0 looks along heading 180.
+double yaw_from_heading(double heading);
+double heading_from_yaw(double yaw);

@@ -115,7 +115,7 @@ double wrap_degrees(double a) {
 // camera at yaw y (radians) looks along the heading y + 180 degrees.
 void command_pos(command_args&) {
     const camera& c = engine_camera;
-    const double yaw = wrap_degrees(camera_angles.x * 180.0 / M_PI + 180.0);
+    const double yaw = wrap_degrees(heading_from_yaw(camera_angles.x));
     const entity* player = engine_world.player;
     if (!player) {
         console_printf("camera %.0f %.0f %.0f yaw %.1f", c.pos.x, c.pos.y, c.pos.z, yaw);

@@ -54,8 +54,8 @@ void move_to(world& w, const floor_spot& spot, float eye, const float* heading) 
         engine_camera.pos = spot.position + vector3{0.0f, 0.0f, eye};
         engine_camera.current_room = world_find_room_near(w, engine_camera.pos, spot.in_room);
         if (heading) {
-            // The camera looks where the player would: yaw 0 is heading 180.
-            camera_angles = {static_cast<float>((*heading - 180.0) * M_PI / 180.0), 0.0f, 0.0f};
+            // The camera looks where the player would.
+            camera_angles = {static_cast<float>(yaw_from_heading(*heading)), 0.0f, 0.0f};
             camera_set_angles(engine_camera, camera_angles);
         }
         return;
