@@ -49,17 +49,17 @@ bool moves_camera(const world& w) {
     return !w.player || cvar_get_value("free_look") == 1.0f || cvar_get_value("noclip") == 1.0f;
 }
 
-void move_to(world& w, const floor_spot& spot, float eye, const float* heading) {
-    if (moves_camera(w)) {
-        engine_camera.pos = spot.position + vector3{0.0f, 0.0f, eye};
-        engine_camera.current_room = world_find_room_near(w, engine_camera.pos, spot.in_room);
-        if (heading) {
-            // The camera looks where the player would.
-            camera_angles = {static_cast<float>(yaw_from_heading(*heading)), 0.0f, 0.0f};
-            camera_set_angles(engine_camera, camera_angles);
-        }
-        return;
+void move_camera(world& w, const floor_spot& spot, float eye, const float* heading) {
+    engine_camera.pos = spot.position + vector3{0.0f, 0.0f, eye};
+    engine_camera.current_room = world_find_room_near(w, engine_camera.pos, spot.in_room);
+    if (heading) {
+        // The camera looks where the player would.
+        camera_angles = {static_cast<float>(yaw_from_heading(*heading)), 0.0f, 0.0f};
+        camera_set_angles(engine_camera, camera_angles);
     }
+}
+
+void move_player(world& w, const floor_spot& spot, const float* heading) {
     entity& player = *w.player;
     entity_set_position(player, spot.position);
     if (heading) {
@@ -71,9 +71,15 @@ void move_to(world& w, const floor_spot& spot, float eye, const float* heading) 
     if (player.body) physics_body_set_velocity(player.body, {0.0f, 0.0f, 0.0f});
 }
 
-void report(const char* what, const floor_spot& spot) {
+// Moves the camera or the player there and says which went where.
+void move_to(world& w, const floor_spot& spot, float eye, const float* heading) {
+    const bool camera = moves_camera(w);
+    if (camera)
+        move_camera(w, spot, eye, heading);
+    else
+        move_player(w, spot, heading);
     const vector3& p = spot.position;
-    console_printf("%s: room %u, %.0f %.0f %.0f", what, spot.in_room->index, p.x, p.y, p.z);
+    console_printf("%s: room %u, %.0f %.0f %.0f", camera ? "Camera" : "Player", spot.in_room->index, p.x, p.y, p.z);
 }
 
 void tp_room(world& w, long index) {
@@ -90,7 +96,6 @@ void tp_room(world& w, long index) {
         return;
     }
     move_to(w, spot, eye_height, nullptr);
-    report(moves_camera(w) ? "Camera" : "Player", spot);
 }
 
 void tp_point(world& w, const vector3& p) {
@@ -102,7 +107,6 @@ void tp_point(world& w, const vector3& p) {
         return;
     }
     move_to(w, spot, 0.0f, nullptr);
-    report(moves_camera(w) ? "Camera" : "Player", spot);
 }
 
 // One cell away from the item, first in front of it, then behind and to
@@ -143,7 +147,6 @@ void tp_item(world& w, const char* text) {
         return;
     }
     move_to(w, spot, eye_height, &heading);
-    report(moves_camera(w) ? "Camera" : "Player", spot);
 }
 
 void command_tp(command_args& args) {
