@@ -9,12 +9,10 @@
 #include "game/entities_build.h"
 #include "game/entity.h"
 #include "level/level_file.h"
-#include "level/textiles.h"
-#include "support/fatal_catcher.h"
 #include "support/temp_workdir.h"
 #include "support/test_levels.h"
 #include "world/world.h"
-#include "world/world_build.h"
+#include "world/world_fixtures.h"
 
 namespace {
 
@@ -36,13 +34,9 @@ TEST_F(real_entities_test, EveryItemIsPlacedOrDroppedByTheRules) {
         const int32_t code = detect_level_version(path.c_str());
         if (code >= 3) continue;
         SCOPED_TRACE(path);
-        fatal_catcher catcher;
-        tr_level level;
-        world w;
-        world_init(w);
-        open_level(level, path.c_str(), code);
-        convert_textiles(level);
-        world_build(w, level);
+        world_test::built_world built(path, code);
+        const tr_level& level = built.level;
+        world& w = built.w;
         entities_build(w);
 
         int expected_entities = 0;
@@ -104,8 +98,6 @@ TEST_F(real_entities_test, EveryItemIsPlacedOrDroppedByTheRules) {
         EXPECT_NE(w.player->ref->room, nullptr);
 
         entities_release(w);
-        world_release(w);
-        release_level(level);
         checked++;
     }
     if (checked == 0) GTEST_SKIP() << "no first-generation level among the test levels";

@@ -451,25 +451,16 @@ TEST(mesh_pages, every_mesh_and_room_of_the_real_levels) {
     REQUIRE_TEST_LEVELS(files);
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
-        const int32_t code = detect_level_version(path.c_str());
-        fatal_catcher catcher;
-        tr_level level;
-        world w;
-        world_init(w);
-        open_level(level, path.c_str(), code);
-        convert_textiles(level);
-        world_build(w, level);
-        for (const render_mesh& m : w.meshes) {
+        built_world built(path, detect_level_version(path.c_str()));
+        for (const render_mesh& m : built.w.meshes) {
             SCOPED_TRACE(m.id);
             expect_page_order(m);
         }
-        for (uint32_t r = 0; r < w.room_count; ++r)
-            if (w.rooms[r].mesh) {
+        for (uint32_t r = 0; r < built.w.room_count; ++r)
+            if (built.w.rooms[r].mesh) {
                 SCOPED_TRACE(r);
-                expect_page_order(*w.rooms[r].mesh);
+                expect_page_order(*built.w.rooms[r].mesh);
             }
-        world_release(w);
-        release_level(level);
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // Worlds built from level files written in code (tools/level_writer) and
-// read back through the engine's own reader, without GL: the texture upload
+// read back through the engine's own reader, or from real level files,
+// without GL: the texture upload
 // is not part of world_build.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,12 @@ struct built_world {
     built_world() { world_init(w); }
     explicit built_world(const lw::level& desc) : built_world() {
         read_written(level, desc);
+        world_build(w, level);
+    }
+    // A level file read as generation `code` (detect_level_version).
+    built_world(const std::string& path, int32_t code) : built_world() {
+        open_level(level, path.c_str(), code);
+        convert_textiles(level);
         world_build(w, level);
     }
     ~built_world() {
