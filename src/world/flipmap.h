@@ -11,7 +11,8 @@
 struct room;
 struct world;
 
-// After the rooms are built: every alternate out of place, no flip flipped.
+// Every alternate out of place, no flip flipped (the flip state of a world
+// without rooms cleared).
 void world_flips_reset(world& w);
 // Toggles flip n (0 .. flip_count - 1; others do nothing); false when no
 // room changed.

@@ -1,5 +1,7 @@
 #include "world/world.h"
 
+#include "world/flipmap.h"
+
 // The engine's one world.
 world engine_world;
 
@@ -37,7 +39,7 @@ void world_init(world& w) {
     w.trigger_actions.clear();
     w.level_items.clear();
     w.floor_data_errors = 0;
-    for (int i = 0; i < flip_count; ++i) w.flip_masks[i] = w.flip_once[i] = w.flipped[i] = 0;
+    world_flips_reset(w);
 }
 
 void room_release(room& r) {
@@ -91,7 +93,7 @@ void world_release(world& w) {
     free_list(w.trigger_actions);
     free_list(w.level_items);
     w.floor_data_errors = 0;
-    for (int i = 0; i < flip_count; ++i) w.flip_masks[i] = w.flip_once[i] = w.flipped[i] = 0;
+    world_flips_reset(w);
 }
 
 void level_item_set_flags(level_item& item, uint16_t flags) {
