@@ -20,9 +20,6 @@ constexpr int window_width = 64;
 constexpr int window_height = 48;
 constexpr const char* test_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-gl_window window;
-std::string window_problem;
-
 struct matrices {
     GLfloat modelview[16];
     GLfloat projection[16];
@@ -43,13 +40,11 @@ void expect_same_matrix(const GLfloat* a, const GLfloat* b, const char* what) {
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(a[i], b[i]) << what << " element " << i;
 }
 
-class frame_gl : public ::testing::Test {
+class frame_gl : public gl_window_test<window_width, window_height> {
 protected:
-    static void SetUpTestSuite() { window_problem = window.open(window_width, window_height); }
-    static void TearDownTestSuite() { window.close_window(); }
-
     void SetUp() override {
-        if (!window_problem.empty()) GTEST_SKIP() << window_problem;
+        gl_window_test::SetUp();
+        if (IsSkipped()) return;
         screen_settings = screen_settings_t();
         screen_settings.width = window_width;
         screen_settings.height = window_height;

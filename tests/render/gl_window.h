@@ -3,6 +3,7 @@
 // own display number) and a small SDL window on it, for one test suite.
 // Tests skip when Xvfb cannot be started.
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -80,4 +81,21 @@ private:
     }
 
     pid_t xvfb_ = -1;
+};
+
+// A suite drawing in one window of the given size; each test skips while
+// the window is not up (a SetUp of its own calls this one first and returns
+// when IsSkipped()).
+template <int Width, int Height>
+class gl_window_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { window_problem_ = window_.open(Width, Height); }
+    static void TearDownTestSuite() { window_.close_window(); }
+    void SetUp() override {
+        if (!window_problem_.empty()) GTEST_SKIP() << window_problem_;
+    }
+
+private:
+    static inline gl_window window_;
+    static inline std::string window_problem_;
 };

@@ -24,9 +24,6 @@ using namespace world_test;
 
 constexpr int size = 96;
 
-gl_window window;
-std::string window_problem;
-
 // A quad in the file plane y = -height over x0..x1, z0..z1.
 void add_quad(lw::mesh& m, int16_t height, int16_t x0, int16_t x1, int16_t z0, int16_t z1, uint16_t texture,
               bool textured = true) {
@@ -167,14 +164,7 @@ vector3 mesh_centre(const render_mesh& m) {
     return (lo + hi) * 0.5f;
 }
 
-class draw_runs_test : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { window_problem = window.open(size, size); }
-    static void TearDownTestSuite() { window.close_window(); }
-    void SetUp() override {
-        if (!window_problem.empty()) GTEST_SKIP() << window_problem;
-    }
-};
+using draw_runs_test = gl_window_test<size, size>;
 
 }  // namespace
 
