@@ -243,11 +243,13 @@ void draw_mesh_blended(const render_mesh& m) {
     glEnable(GL_TEXTURE_2D);
     enable_face_arrays();
     fan_run run = fan_run_begin(m);
+    uint32_t bound = 0;
     for (uint32_t i = m.opaque_count; i < m.polygon_count; ++i) {
         const uint32_t name = world_texture_name(m.polygons[i].texture);
-        if (i == m.opaque_count || name != world_texture_name(m.polygons[i - 1].texture)) {
+        if (i == m.opaque_count || name != bound) {
             fan_run_flush(run);
             glBindTexture(GL_TEXTURE_2D, name);
+            bound = name;
         }
         fan_run_face(run, i, i);
     }
