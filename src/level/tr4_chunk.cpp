@@ -130,15 +130,19 @@ byte_block tr4_read_chunk(SDL_RWops* src, uint32_t uncomp_size, uint32_t comp_si
                           const char* read_message) {
     read_place_chunk_begins(src);
     require_bytes(src, comp_size, read_message);
+    // A view's packed bytes are inflated where they are; others are copied first.
     view_bytes view;
+    byte_block packed;
+    const uint8_t* bytes = nullptr;
     if (view_of(src, view)) {
+        bytes = view.here;
         view_take(src, comp_size);
-        if (uncomp_size > tr4_max_chunk_size) fatal_error("%s: uncompress", reader);
-        return inflate_exactly(view.here, comp_size, uncomp_size, reader);
+    } else {
+        packed.resize(comp_size);
+        if (comp_size > 0 && SDL_RWread(src, packed.data(), 1, static_cast<int>(comp_size)) != static_cast<int>(comp_size))
+            fatal_error("%s", read_message);
+        bytes = packed.data();
     }
-    byte_block packed(comp_size);
-    if (comp_size > 0 && SDL_RWread(src, packed.data(), 1, static_cast<int>(comp_size)) != static_cast<int>(comp_size))
-        fatal_error("%s", read_message);
     if (uncomp_size > tr4_max_chunk_size) fatal_error("%s: uncompress", reader);
-    return inflate_exactly(packed.data(), packed.size(), uncomp_size, reader);
+    return inflate_exactly(bytes, comp_size, uncomp_size, reader);
 }
