@@ -66,15 +66,23 @@ void room_pair_filter(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     }
 }
 
+// The room the body's origin is in (its own first), none outside every
+// room, and in `cell` that room's cell there (none off its cells).
+const room* room_at_origin(const physics_body& b, const vector3& o, const sector*& cell) {
+    const auto* ref = static_cast<const object_ref*>(b.body->getUserPointer());
+    room* r = world_find_room_near(*physics.level, o, ref ? ref->room : nullptr);
+    cell = r ? room_find_sector(*r, o) : nullptr;
+    return r;
+}
+
 // A body whose origin has left every room, or entered a solid cell, goes
 // back to where it last was inside, at rest: a hole in a room's faces or a
 // missing room behind an opening cannot let it fall out of the level.
 void keep_in_level(physics_body& b) {
     btRigidBody* body = b.body;
     const btVector3 o = body->getWorldTransform().getOrigin();
-    auto* ref = static_cast<object_ref*>(body->getUserPointer());
-    room* r = world_find_room_near(*physics.level, vector_from_bullet(o), ref ? ref->room : nullptr);
-    const sector* s = r ? room_find_sector(*r, vector_from_bullet(o)) : nullptr;
+    const sector* s = nullptr;
+    const room* r = room_at_origin(b, vector_from_bullet(o), s);
     if (r && !(s && sector_is_solid(*s))) {
         b.last_inside = o;
         b.inside_known = true;
@@ -108,9 +116,8 @@ void track_free_bodies(btDynamicsWorld* dynamics, btScalar) {
 bool physics_body_in_open_space(const physics_body* body) {
     if (!body || !physics.level) return false;
     const vector3 o = vector_from_bullet(body->body->getWorldTransform().getOrigin());
-    auto* ref = static_cast<object_ref*>(body->body->getUserPointer());
-    room* r = world_find_room_near(*physics.level, o, ref ? ref->room : nullptr);
-    const sector* s = r ? room_find_sector(*r, o) : nullptr;
+    const sector* s = nullptr;
+    room_at_origin(*body, o, s);
     return s && !sector_is_solid(*s) && o.z >= static_cast<float>(s->floor) && o.z <= static_cast<float>(s->ceiling);
 }
 
