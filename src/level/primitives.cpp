@@ -30,12 +30,6 @@ void read_raw(SDL_RWops* src, void* dst, int width, const char* name) {
     if (SDL_RWread(src, dst, width, 1) <= 0) fatal_error("%s", name);
 }
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 const char* field_reader(char code) {
     switch (code) {
         case 'b': return "read_bit8";

@@ -100,6 +100,13 @@ constexpr uint32_t layout_size(const char* layout) {
 // `bytes_available` bytes are left.
 const char* layout_short_read_message(const char* layout, uint64_t bytes_available);
 
+// Little-endian values at p, as the files store them.
+inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
 // Records are decoded from the stream's own bytes when it is a view stream
 // (memory_stream.h), else from a copy read out of it.
 class record_block {
@@ -174,11 +181,6 @@ public:
     size_t size() const { return size_; }
 
 private:
-    static uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-    static uint32_t le32(const uint8_t* p) {
-        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    }
     const uint8_t* take(size_t n, const char* reader) {
         if (n > size_ - pos_) fatal_error("%s", reader);
         const uint8_t* p = data_ + pos_;

@@ -26,20 +26,17 @@ constexpr uint16_t extended_map_count = 2048;
 constexpr uint32_t extended_map_bytes = 4096;
 constexpr uint32_t layout_map_bytes = 740;
 
-uint16_t le16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32_at(const uint8_t* p) { return le16_at(p) | (static_cast<uint32_t>(le16_at(p + 2)) << 16); }
-
 // Whether the sound details, the sample indices and the three fillers,
 // starting `from` bytes into v, end exactly at v's end.
 bool sound_tail_ends_at_chunk_end(const view_bytes& v, uint64_t from) {
     uint64_t at = from;
     for (uint32_t record : {8u, 4u}) {
         if (at + 4 > v.left) return false;
-        at += 4 + uint64_t{le32_at(v.here + at)} * record;
+        at += 4 + uint64_t{le32(v.here + at)} * record;
     }
     if (at + 6 != v.left) return false;
     for (int k = 0; k < 3; ++k) {
-        const uint16_t filler = le16_at(v.here + at + 2 * k);
+        const uint16_t filler = le16(v.here + at + 2 * k);
         if (filler != 0 && filler != 0xCDCD) return false;
     }
     return true;
@@ -50,7 +47,7 @@ bool sound_tail_ends_at_chunk_end(const view_bytes& v, uint64_t from) {
 // the layout's content reads as the layout says).
 bool extended_sound_map(SDL_RWops* src) {
     view_bytes v;
-    if (!view_of(src, v) || v.left < 2 || le16_at(v.here) != extended_map_count) return false;
+    if (!view_of(src, v) || v.left < 2 || le16(v.here) != extended_map_count) return false;
     return !sound_tail_ends_at_chunk_end(v, 2 + uint64_t{extended_map_count} + layout_map_bytes) &&
            sound_tail_ends_at_chunk_end(v, 2 + uint64_t{extended_map_bytes});
 }
