@@ -24,6 +24,7 @@ constexpr int max_line_size = 256;
 console_font_hooks font_hooks;
 
 cvar_cached echo_cvar{"con_echo"};
+cvar_cached scrollback_cvar{"con_scrollback"};
 
 // With con_echo on, a line also goes to standard output at once, so that
 // scripts reading the engine's output see it while it runs.
@@ -56,6 +57,24 @@ void place_cursor() {
 
 void copy_cut(std::vector<char>& buffer, const char* text) {
     snprintf(buffer.data(), buffer.size(), "%s", text);
+}
+
+char* scrollback_slot(int32_t slot) { return con.scrollback.data() + static_cast<size_t>(slot) * con.line_size; }
+
+void scrollback_push(const char* line) {
+    con.scrollback_newest = (con.scrollback_newest + 1) % console_scrollback_lines;
+    snprintf(scrollback_slot(con.scrollback_newest), con.line_size, "%s", line);
+    con.scrollback_count = std::min(con.scrollback_count + 1, console_scrollback_lines);
+    con.scroll = 0;
+}
+
+// A page is the output rows the panel shows; the top page ends with the
+// oldest line kept in the topmost row.
+void scroll_pages(int pages) {
+    const int32_t rows = con.showing_lines - 1;
+    if (rows < 1) return;
+    const int32_t top = std::max(con.scrollback_count - rows, 0);
+    con.scroll = std::clamp(con.scroll + pages * rows, 0, top);
 }
 
 void complete_at_cursor() {
@@ -93,6 +112,10 @@ void console_init() {
 
     con.lines.assign(con.lines_count, std::vector<char>(con.line_size, 0));
     con.history.assign(con.log_size, std::vector<char>(con.line_size, 0));
+    con.scrollback.assign(static_cast<size_t>(console_scrollback_lines) * con.line_size, 0);
+    con.scrollback_newest = 0;
+    con.scrollback_count = 0;
+    con.scroll = 0;
 
     compute_layout();
     con.show_cursor_period = std::fabs(con.show_cursor_period);
@@ -108,6 +131,10 @@ void console_release() {
     con.lines.shrink_to_fit();
     con.history.clear();
     con.history.shrink_to_fit();
+    con.scrollback.clear();
+    con.scrollback.shrink_to_fit();
+    con.scrollback_count = 0;
+    con.scroll = 0;
     con.inited = 0;
 }
 
@@ -135,6 +162,7 @@ void console_print(const char* text) {
     // The oldest buffer is reused for the new line: nothing is allocated.
     std::rotate(con.lines.begin() + 1, con.lines.end() - 1, con.lines.end());
     copy_cut(con.lines[1], text);
+    scrollback_push(con.lines[1].data());
     echo(con.lines[1].data());
 }
 
@@ -168,6 +196,16 @@ void console_print_text(const char* text) {
 void console_clear() {
     if (!con.inited) return;
     for (auto& line : con.lines) line[0] = 0;
+    con.scrollback_count = 0;
+    con.scroll = 0;
+}
+
+const char* console_shown_line(int i) {
+    if (!con.inited || i < 0 || i >= con.lines_count) return "";
+    if (i == 0 || con.scroll == 0) return con.lines[i].data();
+    const int32_t back = i - 1 + con.scroll;  // 0: the newest line
+    if (back >= con.scrollback_count) return "";
+    return scrollback_slot((con.scrollback_newest - back + console_scrollback_lines) % console_scrollback_lines);
 }
 
 void console_add_history(const char* text) {
@@ -216,6 +254,10 @@ void console_key(int code) {
         case 9:  // Tab
             if (cvar_get_value("con_complete") != 0.0f) complete_at_cursor();
             break;
+        case console_key_page_up:
+        case console_key_page_down:
+            if (scrollback_cvar.value() != 0.0f) scroll_pages(code == console_key_page_up ? 1 : -1);
+            break;
         case 8:  // Backspace
             if (con.cursor_pos > 0) {
                 memmove(line + con.cursor_pos - 1, line + con.cursor_pos, length - con.cursor_pos + 1);
@@ -248,6 +290,9 @@ int key_to_char(int key, bool shift) {
         case '=': return shift ? '+' : key;
         case '\\': return shift ? '|' : key;
         case 9: return cvar_get_value("con_complete") != 0.0f ? key : 0;  // Tab
+        case console_key_page_up:
+        case console_key_page_down:
+            return scrollback_cvar.value() != 0.0f ? key : 0;
         case 8:
         case 13:
         case 32:

@@ -38,6 +38,13 @@ struct console_state_t {
     int32_t base_y = 0;  // one line below the input line's base line
     std::vector<std::vector<char>> lines;    // 0: input line, 1: newest output line
     std::vector<std::vector<char>> history;  // 0: most recently submitted line
+    // Scroll-back (with con_scrollback set): the newest console_scrollback_lines
+    // output lines, a ring of line_size-byte slots, and how many lines the view
+    // stands above the newest one (0: at the bottom, the plain view).
+    std::vector<char> scrollback;
+    int32_t scrollback_newest = 0;  // slot of the newest line
+    int32_t scrollback_count = 0;
+    int32_t scroll = 0;
     uint8_t inited = 0;
     uint8_t shown = 0;
 };
@@ -73,14 +80,24 @@ void console_clear();                       // empties every line, the input lin
 void console_add_history(const char* text);
 
 // Edits the input line with a code from key_to_char; Return runs the line,
-// Tab (with con_complete set) completes the name at the cursor.
+// Tab (with con_complete set) completes the name at the cursor, Page Up and
+// Page Down (with con_scrollback set) move the view a page through the
+// scroll-back. A printed line brings the view back to the bottom.
 void console_key(int code);
+
+constexpr int32_t console_scrollback_lines = 1024;
+constexpr int console_key_page_up = 280;
+constexpr int console_key_page_down = 281;
+// The text shown in row i of the panel (0: the input line, 1: the lowest
+// output row): the line buffers at the bottom, the scroll-back above it.
+const char* console_shown_line(int i);
 // Empties the input line; the next Up shows the newest history entry again.
 void console_clear_input();
 
 // Maps an SDL key code and the Shift state to the character the console
 // takes: printable characters, 8, 13, 32, 127 and the four arrows (273-276)
-// pass, Tab (9) too with con_complete set; every other key gives 0.
+// pass, Tab (9) too with con_complete set, Page Up and Page Down (280, 281)
+// with con_scrollback set; every other key gives 0.
 int key_to_char(int key, bool shift);
 
 bool console_is_shown();

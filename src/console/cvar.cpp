@@ -265,6 +265,7 @@ const default_cvar default_cvars[] = {
     {"con_help_all", "0"},      // help also lists the commands added since the classic lines
     {"r_print_state", "0"},     // each r_ toggle prints the view's new state
     {"con_echo", "0"},          // every console line also to standard output
+    {"con_scrollback", "0"},    // Page Up and Page Down scroll through the console's last lines
     {"max_balls", "0"},         // most balls kept at once (0: every one)
     {"ball_sleep", "0"},        // balls come to rest and sleep
     {"char_state_ids", "0"},    // the player's state changes found by the state they lead to

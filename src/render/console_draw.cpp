@@ -150,7 +150,7 @@ void console_draw() {
     FTFont* font = drawing_font();
     for (int i = 0; i < console_state.showing_lines; i++) {
         set_text_color(1.0f);
-        draw_text(font, 8, console_state.base_y + (i + 1) * console_state.line_height, console_state.lines[i].data());
+        draw_text(font, 8, console_state.base_y + (i + 1) * console_state.line_height, console_shown_line(i));
     }
 
     if (console_state.show_cursor_period != 0.0f) {

@@ -221,6 +221,83 @@ TEST_F(console_test, ClearEmptiesEveryLineAndTheInput) {
     for (int i = 0; i < 8; i++) EXPECT_EQ(line(i), "") << i;
 }
 
+// The panel's output rows from the top down, as console_draw shows them.
+std::vector<std::string> shown_rows() {
+    std::vector<std::string> rows;
+    for (int i = console_state.showing_lines - 1; i >= 1; i--) rows.push_back(console_shown_line(i));
+    return rows;
+}
+
+// A listing far longer than the panel and the line buffers, read back page
+// by page from the bottom to the top: every line once, in order, with no
+// page between skipped.
+TEST_F(console_test, PageUpReadsALongListingBackPageByPage) {
+    cvar_set_value("con_scrollback", 1.0f);
+    console_state.showing_lines = 16;
+    init_console(64, 64);
+    const int rows = 15;
+    for (int i = 0; i < 300; i++) console_printf("listing line %d", i);
+    std::vector<std::string> pages = shown_rows();  // the bottom page
+    ASSERT_EQ(pages.back(), "listing line 299");
+    for (int page = 1; page < 20; page++) {
+        console_key(console_key_page_up);
+        const std::vector<std::string> rows_now = shown_rows();
+        ASSERT_EQ(rows_now.back(), "listing line " + std::to_string(299 - page * rows)) << "page " << page;
+        pages.insert(pages.begin(), rows_now.begin(), rows_now.end());
+    }
+    ASSERT_EQ(pages.size(), 300u);
+    for (int i = 0; i < 300; i++) EXPECT_EQ(pages[i], "listing line " + std::to_string(i));
+    console_key(console_key_page_up);  // at the top already
+    EXPECT_EQ(shown_rows().front(), "listing line 0");
+    EXPECT_EQ(console_shown_line(0), std::string()) << "the input line stays at the bottom";
+
+    console_key(console_key_page_down);
+    EXPECT_EQ(shown_rows().back(), "listing line " + std::to_string(299 - 18 * rows));
+    for (int i = 0; i < 30; i++) console_key(console_key_page_down);
+    EXPECT_EQ(shown_rows().back(), "listing line 299") << "Page Down stops at the bottom";
+    EXPECT_EQ(console_state.scroll, 0);
+
+    console_key(console_key_page_up);
+    console_key(console_key_page_up);
+    console_print("a new line");
+    EXPECT_EQ(console_state.scroll, 0) << "a new line brings the view back to the bottom";
+    EXPECT_EQ(shown_rows().back(), "a new line");
+    EXPECT_EQ(shown_rows().front(), "listing line 286");
+}
+
+TEST_F(console_test, ScrollBackKeepsTheNewest1024LinesAndClearEmptiesIt) {
+    cvar_set_value("con_scrollback", 1.0f);
+    console_state.showing_lines = 8;
+    init_console(32, 8);
+    for (int i = 0; i < 1100; i++) console_printf("%d", i);
+    for (int i = 0; i < 200; i++) console_key(console_key_page_up);
+    EXPECT_EQ(shown_rows().front(), std::to_string(1100 - console_scrollback_lines)) << "the oldest line kept";
+    EXPECT_EQ(shown_rows().back(), std::to_string(1100 - console_scrollback_lines + 6));
+    console_clear();
+    EXPECT_EQ(console_state.scroll, 0);
+    console_key(console_key_page_up);
+    for (const std::string& row : shown_rows()) EXPECT_EQ(row, "");
+    console_print("after cls");
+    console_key(console_key_page_up);
+    EXPECT_EQ(shown_rows().back(), "after cls") << "one line: nothing to scroll";
+}
+
+// The plain console: Page Up and Page Down are no console keys and the
+// rows are the line buffers.
+TEST_F(console_test, WithoutScrollBackThePageKeysDoNothing) {
+    console_state.showing_lines = 4;
+    init_console(32, 8);
+    for (int i = 0; i < 20; i++) console_printf("%d", i);
+    EXPECT_EQ(key_to_char(console_key_page_up, false), 0);
+    EXPECT_EQ(key_to_char(console_key_page_down, true), 0);
+    console_key(console_key_page_up);
+    EXPECT_EQ(console_state.scroll, 0);
+    EXPECT_EQ(shown_rows(), (std::vector<std::string>{"17", "18", "19"}));
+    cvar_set_value("con_scrollback", 1.0f);
+    EXPECT_EQ(key_to_char(console_key_page_up, false), console_key_page_up);
+    EXPECT_EQ(key_to_char(console_key_page_down, true), console_key_page_down);
+}
+
 TEST_F(console_test, EditingKeys) {
     init_console();
     type("abc");

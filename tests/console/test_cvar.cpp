@@ -33,6 +33,8 @@ const char* const default_names[] = {
     "triggers",
     // a mesh's faces drawn page by page
     "r_page_order",
+    // inspecting a level
+    "con_scrollback",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

@@ -140,6 +140,47 @@ class ConsoleTest(unittest.TestCase):
             eng.close_window()
             self.assertEqual(eng.wait_exit(), 0)
 
+    def test_page_up_reads_a_long_listing_back_and_a_new_line_returns_to_the_bottom(self):
+        config = CONFIG.replace("showing_lines 4", "showing_lines 6").replace(
+            "show_fps 0 }", "show_fps 0 con_scrollback 1 }")
+        listing = ["listing line %d" % i for i in range(300)]
+        reply = 'Command "nothing_here" not found'
+        with Workdir(files={"config.cfg": config}) as wd, Engine(wd) as eng:
+            eng.key("grave")
+            shown = eng.wait_grab(panel_shown, what="the console panel")
+
+            def settled(before):
+                """The picture once it changed from before and stands still."""
+                return eng.wait_grab(lambda im: not im.same_rgb(before) and im.same_rgb(eng.grab()),
+                                     what="the panel to change and settle")
+
+            def print_listing(lines, before):
+                wd.write("ascII.txt", "\n".join(lines))
+                eng.type_text("xxx")
+                typed = settled(before)
+                eng.key("Return")
+                return settled(typed)
+
+            # What the panel shows with the listing printed up to a line: the
+            # rows a view scrolled there must show.
+            two_pages_up = print_listing(listing[:290], shown)
+            after_reply = print_listing(listing + [reply], two_pages_up)
+            bottom = print_listing(listing, after_reply)
+
+            eng.key("Prior")
+            eng.key("Prior")
+            eng.wait_grab(lambda im: im.same_rgb(two_pages_up), what="two pages up: lines 285 to 289")
+            eng.key("Next")
+            eng.key("Next")
+            eng.wait_grab(lambda im: im.same_rgb(bottom), what="back at the bottom")
+            eng.key("Prior")
+            settled(bottom)
+            eng.type_text("nothing_here")
+            eng.key("Return")
+            eng.wait_grab(lambda im: im.same_rgb(after_reply), what="the reply at the bottom")
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -94,6 +94,37 @@ TEST_F(console_draw_test, a_hidden_console_draws_nothing_and_a_shown_one_its_pan
     EXPECT_TRUE(draws_anything(console_draw));
 }
 
+// The panel scrolled a page up draws what a console that had printed only
+// the lines up to that page draws at the bottom.
+TEST_F(console_draw_test, a_scrolled_panel_shows_the_older_lines_as_they_were_drawn) {
+    if (!cvar_find("con_scrollback")) cvar_register_defaults();
+    cvar_set_value("con_scrollback", 1.0f);
+    auto panel = [](int printed) {
+        console_clear();
+        for (int i = 0; i < printed; i++) console_printf("row %d", i);
+        glClearColor(0.0f, 0.5f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        overlay_mode(true);
+        console_draw();
+        overlay_mode(false);
+        return pixels();
+    };
+    init_console();
+    console_state.show_cursor_period = 0.0f;
+    console_state.cursor_visible = 1;  // as the page key leaves it
+    console_set_shown(true);
+    const std::vector<GLubyte> older = panel(37);
+    const std::vector<GLubyte> bottom = panel(40);
+    EXPECT_NE(older, bottom);
+    console_key(console_key_page_up);  // three output rows: a page of three lines
+    glClear(GL_COLOR_BUFFER_BIT);
+    overlay_mode(true);
+    console_draw();
+    overlay_mode(false);
+    EXPECT_EQ(pixels(), older);
+    cvar_set_value("con_scrollback", 0.0f);
+}
+
 TEST_F(console_draw_test, frame_rate_text_follows_its_cvar) {
     init_console();
     screen_settings.fps = 59.5f;
