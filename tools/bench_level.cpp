@@ -1,4 +1,4 @@
-// bench_level FILE...
+// bench_level [--written] [FILE...]
 //
 // For each level file prints
 //   FILE floor_ms=A read_ms=B ratio=B/A
@@ -13,15 +13,33 @@
 //   FILE first_read_ms=C
 // is the loader's read path once, before the others, in memory that no
 // read has used yet, as when the engine starts.
+//
+// --written: how the cost grows with a level's size, on the level writer's
+// large level (tools/level_writer/large_level.h) of 16, 64 and 256 rooms,
+// written to a temporary folder: per size
+//   written rooms=N faces=F bytes=B read_ms=R build_ms=W physics_ms=P
+//     read_us_per_room=... build_us_per_room=... physics_us_per_room=...
+// R the read path as above, W world_build (rooms, meshes, models, sprites,
+// cell links and the near-room lists), P the physics bodies of that world
+// (physics_build_world); medians as above.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "console/cvar.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
+#include "level_writer/large_level.h"
+#include "level_writer/write_level.h"
+#include "physics/physics.h"
+#include "world/world.h"
+#include "world/world_build.h"
 
 namespace {
 
@@ -76,15 +94,91 @@ double median_ms(Fn&& fn) {
     return median(times);
 }
 
+// Read, build and physics times of the large level at 16, 64 and 256 rooms.
+int bench_written() {
+    char folder[] = "/tmp/bench_level_XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::fprintf(stderr, "bench_level: no temporary folder\n");
+        return 1;
+    }
+    cvar_register_defaults();
+    physics_init();
+    int status = 0;
+    for (int rooms : {16, 64, 256}) {
+        const std::string path = std::string(folder) + "/LARGE" + std::to_string(rooms) + ".PHD";
+        const lw::level desc = lw::large_level(rooms);
+        if (!lw::write_level_file(desc, path)) {
+            std::fprintf(stderr, "bench_level: cannot write %s\n", path.c_str());
+            status = 1;
+            continue;
+        }
+        size_t faces = 0;
+        for (const lw::room& r : desc.rooms) faces += r.rectangles.size() + r.triangles.size();
+        const int32_t code = detect_level_version(path.c_str());
+        auto level = std::make_unique<tr_level>();
+        auto read = [&] {
+            auto start = clock_type::now();
+            open_level(*level, path.c_str(), code);
+            convert_textiles(*level);
+            return ms_since(start);
+        };
+        read();
+        release_level(*level);
+        const double read_ms = median_ms([&] {
+            const double ms = read();
+            release_level(*level);
+            return ms;
+        });
+        read();
+        world w;
+        world_init(w);
+        const double build_ms = median_ms([&] {
+            world_release(w);
+            world_init(w);
+            auto start = clock_type::now();
+            world_build(w, *level);
+            return ms_since(start);
+        });
+        const double physics_ms = median_ms([&] {
+            physics_release_world();
+            auto start = clock_type::now();
+            physics_build_world(w);
+            return ms_since(start);
+        });
+        physics_release_world();
+        world_release(w);
+        release_level(*level);
+        long bytes = 0;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fseek(f, 0, SEEK_END);
+            bytes = std::ftell(f);
+            std::fclose(f);
+        }
+        std::remove(path.c_str());
+        std::printf(
+            "written rooms=%d faces=%zu bytes=%ld read_ms=%.3f build_ms=%.3f physics_ms=%.3f "
+            "read_us_per_room=%.1f build_us_per_room=%.1f physics_us_per_room=%.1f\n",
+            rooms, faces, bytes, read_ms, build_ms, physics_ms, read_ms * 1000 / rooms, build_ms * 1000 / rooms,
+            physics_ms * 1000 / rooms);
+    }
+    physics_shutdown();
+    rmdir(folder);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_level FILE...\n");
+        std::fprintf(stderr, "usage: bench_level [--written] [FILE...]\n");
         return 2;
     }
     int status = 0;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--written") {
+            status = std::max(status, bench_written());
+            continue;
+        }
         const char* path = argv[i];
         page_buffer bytes;
         int32_t code = detect_level_version(path);

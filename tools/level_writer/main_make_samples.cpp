@@ -4,7 +4,8 @@
 // in every generation at DIR/demo/ (DEMO.PHD, DEMO2.TR2, DEMO3.TR2,
 // DEMO.TR4, DEMO.TRC) with its places in DIR/demo/places.txt, and the two
 // light test levels at DIR/light/ROOMS.PHD and DIR/light/EMPTY.PHD (the same
-// without a player).
+// without a player), and the level of a real level's size at
+// DIR/large/LARGE.PHD (large_level.h).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "level_writer/demo_level.h"
+#include "level_writer/large_level.h"
 #include "level_writer/sample_levels.h"
 #include "level_writer/write_level.h"
 
@@ -57,6 +59,11 @@ int main(int argc, char** argv) {
     if (!make_dirs(light) || !lw::write_level_file(lw::light_rooms_level(true), light + "/ROOMS.PHD") ||
         !lw::write_level_file(lw::light_rooms_level(false), light + "/EMPTY.PHD")) {
         std::fprintf(stderr, "make_samples: cannot write %s/ROOMS.PHD\n", light.c_str());
+        return 1;
+    }
+    std::string large = std::string(argv[1]) + "/large";
+    if (!make_dirs(large) || !lw::write_level_file(lw::large_level(lw::large::room_count), large + "/LARGE.PHD")) {
+        std::fprintf(stderr, "make_samples: cannot write %s/LARGE.PHD\n", large.c_str());
         return 1;
     }
     std::string dir = std::string(argv[1]) + "/demo";
