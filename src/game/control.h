@@ -23,6 +23,7 @@ struct control_state_t {
     uint8_t key_jump = 0;
     uint8_t key_shift = 0;
     uint8_t key_ctrl = 0;
+    uint8_t action_seen = 0;     // key_ctrl as the items last saw it (game/items.h)
     uint8_t unseen_presses = 0;  // tap_key bits pressed since the last frame read the keys
     uint8_t held_releases = 0;   // tap_key bits released before any frame saw them held
 };

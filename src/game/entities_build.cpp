@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "game/entity.h"
-#include "game/triggers.h"
+#include "game/items.h"
 #include "physics/physics.h"
 #include "world/world.h"
 
@@ -60,7 +60,7 @@ void entities_build(world& w) {
         else
             place_item(w, std::move(e), item);
     }
-    triggers_start(w);
+    items_start(w);
 }
 
 void entities_release(world& w) {

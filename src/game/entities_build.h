@@ -3,7 +3,7 @@
 // every item becomes an entity in its room, the item with object id 0
 // becomes the player (in animation 103, falling, with its capsule); a
 // colliding item gets its bone bodies. The bodies need the physics world.
-// Last, the triggers' start state (game/triggers.h).
+// Last, the items' start state (game/items.h).
 // Runs once per level load, after the world and its physics bodies are
 // built; entities_release frees what it made, bodies included, and runs
 // before the world is released.

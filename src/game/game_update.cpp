@@ -6,6 +6,7 @@
 #include "game/character.h"
 #include "game/control.h"
 #include "game/entity.h"
+#include "game/items.h"
 #include "game/triggers.h"
 #include "physics/physics.h"
 #include "world/world.h"
@@ -47,6 +48,7 @@ void game_update(float dt) {
 }
 
 void game_advance_entities(world& w, float dt) {
+    items_update(w, dt);
     for (entity* e = w.entities; e; e = e->next) {
         if (entity_advance(*e, entity_goal_change(*e), dt) != 0) entity_update_bones(w, *e);
         if (e->body) entity_set_position(*e, physics_body_origin(e->body));

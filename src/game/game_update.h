@@ -2,8 +2,9 @@
 // The per-frame game step the frame loop runs after the events: nothing at
 // all while the console is shown; otherwise the camera look and the mode's
 // step (flight, or character control of the player), the level's triggers
-// (game/triggers.h), the animation of every entity of the world's list, the player placed on its body, and last the
-// physics step. Entities and the player are placed from the bodies as the
+// (game/triggers.h), the items' controllers (game/items.h) and the
+// animation of every entity of the world's list, the player placed on its
+// body, and last the physics step. Entities and the player are placed from the bodies as the
 // previous physics step left them, so the picture lags the physics by one
 // step.
 
@@ -24,8 +25,8 @@ struct camera;
 // without a player).
 void camera_look_into_room(camera& cam, const room& r);
 
-// Plays dt seconds of every entity in w's list, heading for its goal state
-// where it has one; for each one whose key frame or animation changed,
+// The items' controllers (game/items.h), then dt seconds of every entity in
+// w's list, heading for its goal state where it has one; for each one whose key frame or animation changed,
 // entity_update_bones; one with a body stands at its body's origin.
 void game_advance_entities(world& w, float dt);
 

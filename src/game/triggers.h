@@ -6,23 +6,18 @@
 //
 // Each frame the sector under the player fires its plain triggers, its pads
 // and antipads when the player is on its floor, and its antitriggers; the
-// sector under each moving free body fires its heavy triggers. A press of
-// the action key (Ctrl) fires the sector's switch trigger when the player
-// stands by the switch it names and faces it. A trigger
-// ORs its mask into each item it names (an antipad or antitrigger clears
-// it instead, a switch XORs it); an item whose mask is full is active,
-// or inactive when it started active (reversed). A timer deactivates the
-// item after that many seconds; an item a "once" trigger reached stays as
-// it is.
+// sector under each moving free body fires its heavy triggers. A switch
+// trigger fires from its switch (game/items.h). A trigger ORs its mask into
+// each item it names (an antipad or antitrigger clears it instead, a switch
+// XORs it); an item whose mask is full is active, or inactive when it
+// started active (reversed). A timer deactivates the item after that many
+// seconds; an item a "once" trigger reached stays as it is. What an item
+// then does is its controller's (game/items.h); items invisible at the
+// start are hidden until activated.
 //
-// Active door kinds (doors, trapdoors and switches) head for their "on"
-// state, inactive ones back to their first animation's state, and their
-// bone bodies follow the animation. A shut door marks its doorway cell and
-// the matching cell beyond the portal solid (sector::door_solid). Items
-// invisible at the start are hidden until activated. Flipmap actions take
-// the trigger's mask into their flip's mask and flip the rooms while it is
-// full; flip on and flip off flip them one way. End level, camera, music
-// and the other actions are logged once each.
+// Flipmap actions take the trigger's mask into their flip's mask and flip
+// the rooms while it is full; flip on and flip off flip them one way. End
+// level, camera, music and the other actions are logged once each.
 #include <cstdint>
 
 #include "math/vector.h"
@@ -35,10 +30,8 @@ struct world_trigger;
 // How a trigger changes the masks of the items it names.
 enum class trigger_mask_op : uint8_t { set, toggle, clear };
 
-// After entities_build: door kinds get bone bodies and their start state,
-// items invisible at the start are hidden, items that start active are
-// opened at once. Nothing while the cvar is 0.
-void triggers_start(world& w);
+// The cvar "triggers" is 1.
+bool triggers_enabled();
 // One frame of dt seconds: timers, the player's sector, heavy bodies.
 void triggers_update(world& w, float dt);
 
@@ -50,12 +43,8 @@ void trigger_fire(world& w, world_trigger& t, trigger_mask_op op);
 // Changes the mask of item index as a trigger with this mask, timer and
 // once bit does, then its state.
 void item_trigger(world& w, uint32_t index, uint8_t mask, uint8_t timer, uint8_t once, trigger_mask_op op);
-// Sets the item active or not and applies it to its entity.
+// Sets the item active or not; an activated item is shown.
 void item_set_active(world& w, uint32_t index, bool active);
 // Toggles flip n (world/flipmap.h), every flip for n < 0, and puts the
 // physics world's room bodies in step; false when no room changed.
 bool trigger_flip(world& w, int n);
-// Doors, trapdoors and switches: items with a two-state model (states 0
-// and 1 and a change between them); in the first generation only those of
-// the door, trapdoor and switch ids.
-bool item_is_door_kind(const world& w, uint32_t index);

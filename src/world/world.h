@@ -210,6 +210,7 @@ struct level_item {
     uint8_t active = 0;
     float timer = 0.0f;     // seconds left before it deactivates; 0 none
     struct entity* entity = nullptr;  // the game's; none without a model
+    uint8_t kind = 0;  // the game's item_kind (game/item_kinds.h); 0: inert
 };
 
 // The file flags' parts, and the start state they give: a full mask starts

@@ -1,0 +1,23 @@
+#pragma once
+// The kinds of the level's things, and the one table that maps each
+// generation's object ids to them (item_kinds.cpp). An id that the table of
+// its generation does not name has no kind here; game/items.h says what
+// becomes of it.
+#include <cstdint>
+
+enum class item_kind : uint8_t {
+    none,
+    door,
+    trapdoor,
+    switch_lever,  // "switch" is a keyword
+    bridge,
+};
+
+// The kind the generation's table gives the object id; none when it names
+// none.
+item_kind item_kind_of_id(int32_t game_version, uint32_t object_id);
+// Whether the table has rows for the generation at all.
+bool item_table_has_generation(int32_t game_version);
+// Whether triggers change the masks of an item of the kind (bridges take
+// none: the triggers that name them only mark their floors).
+bool item_kind_takes_triggers(item_kind kind);

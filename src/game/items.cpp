@@ -1,0 +1,57 @@
+#include "game/items.h"
+
+#include "game/control.h"
+#include "game/item_two_state.h"
+#include "game/triggers.h"
+#include "world/world.h"
+
+namespace {
+
+const item_controller* controller_at(const world& w, uint32_t index) {
+    return item_controller_of(static_cast<item_kind>(w.level_items[index].kind));
+}
+
+}  // namespace
+
+const item_controller* item_controller_of(item_kind kind) {
+    switch (kind) {
+    case item_kind::door: return &item_door;
+    case item_kind::trapdoor: return &item_trapdoor;
+    case item_kind::switch_lever: return &item_switch;
+    case item_kind::bridge:
+    case item_kind::none: break;
+    }
+    return nullptr;
+}
+
+item_kind item_kind_find(const world& w, uint32_t index) {
+    if (index >= w.level_items.size()) return item_kind::none;
+    const level_item& item = w.level_items[index];
+    if (item_table_has_generation(w.game_version)) return item_kind_of_id(w.game_version, item.object_id);
+    return two_state_kind_by_model(item);
+}
+
+void items_start(world& w) {
+    control_state.action_seen = 0;
+    for (uint32_t i = 0; i < w.level_items.size(); ++i) {
+        level_item& item = w.level_items[i];
+        item.kind = static_cast<uint8_t>(item_kind_find(w, i));
+        if (triggers_enabled()) item_set_active(w, i, item.active != 0);
+        const item_controller* c = controller_at(w, i);
+        if (c && c->start) c->start(w, i);
+    }
+}
+
+void items_update(world& w, float dt) {
+    // An item is worked once per press of the key, however long it is held.
+    bool pressed = control_state.key_ctrl && !control_state.action_seen;
+    control_state.action_seen = control_state.key_ctrl;
+    for (uint32_t i = 0; pressed && i < w.level_items.size(); ++i) {
+        const item_controller* c = controller_at(w, i);
+        if (c && c->use && c->use(w, i)) pressed = false;
+    }
+    for (uint32_t i = 0; i < w.level_items.size(); ++i) {
+        const item_controller* c = controller_at(w, i);
+        if (c && c->update) c->update(w, i, dt);
+    }
+}
