@@ -324,7 +324,7 @@ std::string load_average() {
 }
 
 // A working folder with the shipped config.cfg, game_level set to the
-// level, the scripts and an empty save folder.
+// level and no frame cap, the scripts and an empty save folder.
 std::string make_workdir(const std::string& level) {
     char name[] = "/tmp/bench_start_XXXXXX";
     if (!mkdtemp(name)) fail("no temporary folder");
@@ -333,7 +333,7 @@ std::string make_workdir(const std::string& level) {
     std::ifstream config_in(runtime + "/config.cfg");
     std::stringstream config;
     config << config_in.rdbuf();
-    config << "\ncvars\n{\n    game_level \"" << level << "\"\n}\n";
+    config << "\ncvars\n{\n    game_level \"" << level << "\"\n    max_fps 0\n}\n";
     std::ofstream(dir + "/config.cfg") << config.str();
     mkdir((dir + "/save").c_str(), 0755);
     mkdir((dir + "/scripts").c_str(), 0755);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/app_commands.h"
+#include "app/frame_cap.h"
 #include "app/input.h"
 #include "app/level_load.h"
 #include "console/commands.h"
@@ -135,12 +136,14 @@ void centre_mouse() {
 }
 
 void run_frame_loop() {
+    frame_cap cap;
     while (!exit_requested) {
         float t = time_since_start();
         float dt = t - previous_time;
         previous_time = t;
         run_frame(dt);
         mark_start(mark_frame);
+        frame_cap_sleep(cap);
     }
 }
 

@@ -35,6 +35,8 @@ const char* const default_names[] = {
     "r_page_order",
     // inspecting a level
     "con_scrollback",
+    // the frame cap
+    "max_fps",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 
