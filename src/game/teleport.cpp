@@ -11,6 +11,7 @@
 #include "game/control.h"
 #include "game/entity.h"
 #include "physics/physics.h"
+#include "world/floor_data.h"
 #include "world/world.h"
 
 namespace {
@@ -111,7 +112,7 @@ void tp_point(world& w, const vector3& p) {
 
 // One cell away from the item, first in front of it, then behind and to
 // its sides, facing it; on the floor of the cell found there.
-floor_spot item_spot(world& w, const level_item& item, float& heading) {
+floor_spot spot_beside(world& w, const level_item& item, float& heading) {
     floor_spot spot;
     if (!item.room) return spot;
     for (float turn : {0.0f, 180.0f, 90.0f, -90.0f}) {
@@ -129,6 +130,50 @@ floor_spot item_spot(world& w, const level_item& item, float& heading) {
     return spot;
 }
 
+// Switches and keyholes hang on a wall and are worked from the cell they
+// stand in: the items that a switch or key trigger's first action names.
+bool worked_at_wall(const world& w, uint32_t index) {
+    for (const world_trigger& t : w.triggers) {
+        if ((t.type != trigger_switch && t.type != trigger_key) || t.action_count == 0 ||
+            t.first_action >= w.trigger_actions.size())
+            continue;
+        const floor_action& first = w.trigger_actions[t.first_action];
+        if (first.action == action_item && first.parameter == index) return true;
+    }
+    return false;
+}
+
+// The heading that faces the item's model squarely, a quarter turn as the
+// walls run: toward the centre of its box, or the item's own angle when
+// it has no posed model.
+float heading_to_model(const level_item& item) {
+    const entity* e = item.entity;
+    const key_frame* f = e ? entity_key_frame(*e) : nullptr;
+    if (!f) return item.angle;
+    vector3 centre;
+    transform_point(centre, e->transform, f->center);
+    const float dx = centre.x - item.position.x, dy = centre.y - item.position.y;
+    if (dx * dx + dy * dy < 1.0f) return item.angle;
+    const double heading = std::atan2(-dx, dy) * 180.0 / M_PI;  // a heading h faces (-sin h, cos h)
+    return static_cast<float>(std::round(heading / 90.0) * 90.0);
+}
+
+// Where the player works the item from: a wall item from its own cell,
+// facing the wall; any other item from a cell beside it.
+floor_spot item_spot(world& w, uint32_t index, float& heading) {
+    const level_item& item = w.level_items[index];
+    if (!item.room || !worked_at_wall(w, index)) return spot_beside(w, item, heading);
+    floor_spot spot;
+    const vector3& p = item.position;
+    room* r = world_find_room_near(w, {p.x, p.y, p.z + 16.0f}, item.room);
+    sector* s = r ? room_find_sector(*r, {p.x, p.y, 0.0f}) : nullptr;
+    if (!s || !cell_takes_the_player(*r, *s)) return spot_beside(w, item, heading);
+    spot.position = {p.x, p.y, floor_height(p.x, p.y, *s)};
+    spot.in_room = r;
+    heading = heading_to_model(item);
+    return spot;
+}
+
 void tp_item(world& w, const char* text) {
     long index = 0;
     if (!command_parse_int(text, index)) {
@@ -141,7 +186,7 @@ void tp_item(world& w, const char* text) {
         return;
     }
     float heading = 0.0f;
-    const floor_spot spot = item_spot(w, w.level_items[index], heading);
+    const floor_spot spot = item_spot(w, static_cast<uint32_t>(index), heading);
     if (!spot.in_room) {
         console_printf("No floor for the player next to item %ld", index);
         return;

@@ -1,7 +1,10 @@
 #pragma once
 // "tp": puts the player, or the camera in free look and noclip flight, on a
-// floor spot of a room, at a point, or in front of an item. A room, item or
-// point that gives no place is answered on the console and moves nothing.
+// floor spot of a room, at a point, or where an item is used from: a switch
+// or keyhole (an item a switch or key trigger works) in its own cell facing
+// its wall squarely, any other item from a cell beside it, facing it. A
+// room, item or point that gives no place is answered on the console and
+// moves nothing.
 #include "math/vector.h"
 
 struct room;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -260,8 +261,49 @@ TEST_F(teleport_test, tp_to_every_room_of_the_real_level) {
     EXPECT_GT(placed, static_cast<int>(engine_world.room_count) / 2);
 }
 
+// A switch is worked from its own cell, facing its wall: after tp item the
+// action key works it at once and the door it names opens.
+TEST_F(teleport_test, tp_item_to_a_switch_stands_the_player_at_it_facing_the_wall_and_ctrl_works_it) {
+    cvar_set_value("triggers", 1.0f);
+    struct place {
+        const char* level;
+        uint32_t lever, door;
+        float heading;  // 0 north, 90 west
+    } places[] = {{"demo", demo::switch_item, demo::vault_door_item, 90.0f}, {"LEVEL1.PHD", 52, 35, 90.0f}};
+    for (const place& c : places) {
+        SCOPED_TRACE(c.level);
+        std::string why_not;
+        if (std::string(c.level) == "demo") {
+            build_demo();
+        } else if (!build_real_level1(why_not)) {
+            std::cout << "skipped: " << why_not << "\n";
+            continue;
+        }
+        const level_item& lever = engine_world.level_items.at(c.lever);
+        const level_item& door = engine_world.level_items.at(c.door);
+        ASSERT_FALSE(door.active);
+        const std::vector<std::string> printed = replies(("tp item " + std::to_string(c.lever)).c_str());
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].rfind("Player: room " + std::to_string(lever.room->index) + ", ", 0), 0u) << printed[0];
+        const vector3 at = entity_position(player());
+        EXPECT_NEAR(at.x, lever.position.x, 0.5f);
+        EXPECT_NEAR(at.y, lever.position.y, 0.5f);
+        EXPECT_NEAR(std::remainder(player().rot.x - c.heading, 360.0f), 0.0f, 0.01f);
+        play(0.5f);
+        control_state.key_ctrl = 1;
+        play(0.1f);
+        control_state.key_ctrl = 0;
+        play(0.5f);
+        EXPECT_TRUE(door.active) << "the switch worked from where tp put the player";
+        played_level_close(level_);
+        played_level_open();
+    }
+    cvar_set_value("triggers", 0.0f);
+}
+
 // Every item of a real level, sprite items included: the player ends on a
-// floor next to it, or nothing moves and the reply says so.
+// floor next to it (at a switch in its cell), or nothing moves and the
+// reply says so.
 TEST_F(teleport_test, tp_to_every_item_of_the_real_level) {
     std::string why_not;
     if (!build_real_level1(why_not)) GTEST_SKIP() << why_not;
@@ -280,7 +322,10 @@ TEST_F(teleport_test, tp_to_every_item_of_the_real_level) {
         }
         placed++;
         const vector3 away = entity_position(player()) - items[index].position;
-        EXPECT_NEAR(std::sqrt(away.x * away.x + away.y * away.y), 1024.0f, 0.5f);
+        const float distance = std::sqrt(away.x * away.x + away.y * away.y);
+        if (distance > 0.5f) {
+            EXPECT_NEAR(distance, 1024.0f, 0.5f);
+        }
         play(1.0f);
         const vector3 at = entity_position(player());
         ASSERT_NE(player().ref->room, nullptr);
