@@ -1,8 +1,11 @@
-// level_info [--code N] FILE...
+// level_info [--code N] [--rooms] [--items] [--triggers] FILE...
 //
 // Reads each level file the way the engine's loader does (detect, read,
 // convert the texture pages) and prints the loader's summary lines followed
-// by further counts of the level record. A read error is fatal as in the
+// by further counts of the level record. With --rooms, --items or
+// --triggers it builds the world as the loader does and prints, instead of
+// the summary, the console's listings: "rooms" and "rooms N" for every room,
+// "items", and "triggers N" for every item, in that order. A read error is fatal as in the
 // engine: "System error: <message>" on stderr and exit status 1. A file
 // whose generation is not recognised is reported and gives exit status 2,
 // and a file that cannot be opened as a level file at all (missing, no
@@ -18,6 +21,9 @@
 #include "console/log.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
+#include "world/level_listing.h"
+#include "world/world.h"
+#include "world/world_build.h"
 
 namespace {
 
@@ -73,9 +79,33 @@ void print_level(const char* path, const tr_level& level) {
     std::printf("Room lights = %lu\n", rooms.lights);
 }
 
+struct listings {
+    bool rooms = false, items = false, triggers = false;
+    bool any() const { return rooms || items || triggers; }
+};
+
+void print_line(const char* text) {
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+}
+
+void print_listings(const listings& wanted, tr_level& level) {
+    world w;
+    world_init(w);
+    world_build(w, level);
+    if (wanted.rooms) {
+        list_rooms(w, print_line);
+        for (const room& r : w.rooms) list_room(w, r, print_line);
+    }
+    if (wanted.items) list_items(w, nullptr, print_line);
+    if (wanted.triggers)
+        for (uint32_t i = 0; i < w.level_items.size(); ++i) list_item_triggers(w, i, print_line);
+    world_release(w);
+}
+
 int usage() {
     std::fprintf(stderr,
-                 "usage: level_info [--code N] FILE...\n"
+                 "usage: level_info [--code N] [--rooms] [--items] [--triggers] FILE...\n"
                  "exit status: 0 all read, 1 a read error, 2 a file that is not a level,\n"
                  "             3 a file that cannot be opened\n");
     return 2;
@@ -98,6 +128,17 @@ int main(int argc, char** argv) {
         forced = true;
         forced_code = static_cast<int32_t>(code);
         first = 3;
+    }
+    listings wanted;
+    for (; first < argc; ++first) {
+        if (std::strcmp(argv[first], "--rooms") == 0)
+            wanted.rooms = true;
+        else if (std::strcmp(argv[first], "--items") == 0)
+            wanted.items = true;
+        else if (std::strcmp(argv[first], "--triggers") == 0)
+            wanted.triggers = true;
+        else
+            break;
     }
     if (first >= argc) return usage();
 
@@ -122,7 +163,12 @@ int main(int argc, char** argv) {
         tr_level level;
         open_level(level, path, code);
         convert_textiles(level);
-        print_level(path, level);
+        if (wanted.any()) {
+            std::printf("File = %s\n", path);
+            print_listings(wanted, level);
+        } else {
+            print_level(path, level);
+        }
         release_level(level);
     }
     return status;

@@ -16,6 +16,7 @@
 #include "game/triggers.h"
 #include "world/flipmap.h"
 #include "world/floor_data.h"
+#include "world/level_listing.h"
 #include "world/world.h"
 
 namespace {
@@ -44,7 +45,6 @@ void command_load(command_args& args) {
     if (!name.empty()) load_state(name.c_str());
 }
 
-void print_triggers(const world& w, const sector& s);
 
 void command_room_info(command_args&) {
     room* r = engine_camera.current_room;
@@ -61,30 +61,7 @@ void command_room_info(command_args&) {
     for (size_t i = 0; i < s->room->static_meshes.size(); ++i)
         console_printf("static[%d].ID = %d", static_cast<int>(i),
                        static_cast<int>(s->room->static_meshes[i].object_id));
-    print_triggers(engine_world, *s);
-}
-
-// Each trigger of the cell in one line: its type, mask, timer and once bit,
-// then its actions; and whether the cell ends the level.
-void print_triggers(const world& w, const sector& s) {
-    if (s.end_level_trigger) console_print("end level: yes");
-    for (uint32_t i = 0; i < s.trigger_count && s.first_trigger + i < w.triggers.size(); ++i) {
-        const world_trigger& t = w.triggers[s.first_trigger + i];
-        char line[256];
-        const char* type = trigger_type_name(t.type);
-        int n = type ? std::snprintf(line, sizeof line, "trigger %s", type)
-                     : std::snprintf(line, sizeof line, "trigger type %u", t.type);
-        n += std::snprintf(line + n, sizeof line - n, " mask %u%u%u%u%u timer %u%s:", (t.mask >> 4) & 1, (t.mask >> 3) & 1,
-                           (t.mask >> 2) & 1, (t.mask >> 1) & 1, t.mask & 1, t.timer, t.once ? " once" : "");
-        for (uint32_t k = 0; k < t.action_count && t.first_action + k < w.trigger_actions.size(); ++k) {
-            if (n < 0 || static_cast<size_t>(n) >= sizeof line - 1) break;
-            const floor_action& a = w.trigger_actions[t.first_action + k];
-            const char* name = trigger_action_name(a.action);
-            n += name ? std::snprintf(line + n, sizeof line - n, "%s %s %u", k ? "," : "", name, a.parameter)
-                      : std::snprintf(line + n, sizeof line - n, "%s action %u %u", k ? "," : "", a.action, a.parameter);
-        }
-        console_print(line);
-    }
+    list_sector_triggers(engine_world, *s, console_print);
 }
 
 // flip N toggles flip N, flip alone every flip.
@@ -127,6 +104,56 @@ void command_pos(command_args&) {
                    wrap_degrees(player->rot.x), c.pos.x, c.pos.y, c.pos.z, yaw);
 }
 
+// The sector whose triggers fire for the player (the camera without one or
+// in flight) and which of the two stands there.
+sector* sector_underfoot(world& w, const char*& who) {
+    const entity* player = w.player;
+    const bool flying = cvar_get_value("free_look") == 1.0f || cvar_get_value("noclip") == 1.0f;
+    if (player && !flying && player->ref) {
+        who = "Player";
+        return trigger_floor_sector(w, player->ref->room, entity_position(*player));
+    }
+    who = "Camera";
+    return trigger_floor_sector(w, engine_camera.current_room, engine_camera.pos);
+}
+
+// "triggers N" lists the cells whose triggers act on item N, "triggers" the
+// triggers under the player. The command's name hides the cvar of the same
+// name from the console, so "on" and "off" set that cvar.
+void command_triggers(command_args& args) {
+    world& w = engine_world;
+    const std::string which = args.next();
+    if (which == "on" || which == "off") {
+        cvar_set_value("triggers", which == "on" ? 1.0f : 0.0f);
+        console_printf("triggers = \"%s\"", which == "on" ? "1" : "0");
+        return;
+    }
+    if (!w.loaded) {
+        console_print("No level loaded");
+        return;
+    }
+    if (!which.empty()) {
+        long index = 0;
+        const long count = static_cast<long>(w.level_items.size());
+        if (!command_parse_int(which.c_str(), index))
+            console_print("Usage: triggers [ITEM | on | off]");
+        else if (index < 0 || index >= count)
+            console_printf("No item %ld: the level has items 0 to %ld", index, count - 1);
+        else
+            list_item_triggers(w, static_cast<uint32_t>(index), console_print);
+        return;
+    }
+    const char* who = "";
+    const sector* s = sector_underfoot(w, who);
+    if (!s || !s->room) {
+        console_printf("%s on no cell", who);
+        return;
+    }
+    console_printf("%s on room %u cell (%d, %d): %u triggers", who, s->room->index, s->index_x, s->index_y,
+                   static_cast<unsigned>(s->trigger_count));
+    list_sector_triggers(w, *s, console_print);
+}
+
 }  // namespace
 
 void game_register_commands() {
@@ -137,6 +164,10 @@ void game_register_commands() {
     command_register("flip", command_flip, "flip [N] - swap the rooms of flip N, or of every flip, with their alternates",
                      help_order_later);
     command_register("pos", command_pos, "pos - the player's room, position and heading, the camera's", help_order_later);
+    command_register("triggers", command_triggers,
+                     "triggers [ITEM] - the triggers under the player, or every cell whose triggers act on ITEM "
+                     "(on, off: the cvar triggers)",
+                     help_order_later);
     teleport_register_command();
     command_register_help("free_look - switch camera mode", 110);
     command_register_help("cam_distance - camera distance to actor", 120);

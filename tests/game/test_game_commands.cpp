@@ -1,5 +1,6 @@
 // The game's console commands: goto moves the camera, room_info describes
-// the camera's room and cell, pos prints where the player and the camera are.
+// the camera's room and cell, pos prints where the player and the camera
+// are, triggers lists what acts on an item and what lies underfoot.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,9 @@
 #include "game/control.h"
 #include "game/entity.h"
 #include "game/game_commands.h"
+#include "level_writer/trigger_levels.h"
+#include "level_writer/write_level.h"
+#include "played_level.h"
 #include "world/floor_data.h"
 #include "world/world.h"
 
@@ -176,4 +180,58 @@ TEST_F(game_commands_test, pos_prints_room_position_heading_and_the_camera_as_di
     engine_world.player = nullptr;
     entity_delete(player);
     camera_angles = {0, 0, 0};
+}
+
+// The trigger level's door is opened by a pad and a switch; an antipad on
+// the cell beside the pad shuts it.
+TEST_F(game_commands_test, triggers_lists_the_cells_acting_on_an_item_and_the_triggers_underfoot) {
+    namespace ts = lw::trigger_sample;
+    lw::level desc = lw::trigger_level(lw::tr1, trigger_pad);
+    const uint16_t at = static_cast<uint16_t>(desc.floor_data.size());
+    desc.floor_data.insert(desc.floor_data.end(), {0x8000 | trigger_antipad << 8 | floor_trigger, 0x1F << 9,
+                                                   static_cast<uint16_t>(0x8000 | ts::door_item)});
+    desc.rooms[0].sectors[2 * desc.rooms[0].num_z_sectors + 1].fd_index = at;
+    std::vector<uint8_t> bytes = lw::write_level(desc);
+    tr_level level;
+    played_level_open();
+    ASSERT_EQ(played_level_load_bytes(level, bytes, lw::tr1), "");
+    EXPECT_EQ(replies("triggers 3"), (std::vector<std::string>{
+                                         "3 triggers act on item 3",
+                                         "  room 0 cell (1, 1): pad, mask 31, timer 0",
+                                         "  room 0 cell (1, 2): switch, mask 31, timer 0, switch item 4",
+                                         "  room 0 cell (2, 1): antipad, mask 31, timer 0",
+                                     }));
+    EXPECT_EQ(replies("triggers 4"), (std::vector<std::string>{
+                                         "1 triggers act on item 4",
+                                         "  room 0 cell (1, 2): switch, mask 31, timer 0, switch item 4",
+                                     }));
+    EXPECT_EQ(replies("triggers 0"), std::vector<std::string>{"0 triggers act on item 0"});
+
+    replies("tp -1536 -5632 16");
+    EXPECT_EQ(replies("triggers"), (std::vector<std::string>{
+                                       "Player on room 0 cell (1, 1): 1 triggers",
+                                       "trigger pad mask 11111 timer 0: activate item 3",
+                                   }));
+    cvar_set_value("free_look", 1.0f);
+    replies("tp 2560 -5632 16");
+    EXPECT_EQ(replies("triggers"), (std::vector<std::string>{
+                                       "Camera on room 1 cell (2, 1): 1 triggers",
+                                       "trigger trigger mask 11111 timer 0: flipmap 0",
+                                   }));
+    cvar_set_value("free_look", 0.0f);
+
+    const struct {
+        const char* line;
+        const char* reply;
+    } rows[] = {
+        {"triggers 5", "No item 5: the level has items 0 to 4"},
+        {"triggers -1", "No item -1: the level has items 0 to 4"},
+        {"triggers door", "Usage: triggers [ITEM | on | off]"},
+        {"triggers on", "triggers = \"1\""},
+        {"triggers off", "triggers = \"0\""},
+    };
+    for (const auto& c : rows) EXPECT_EQ(replies(c.line), std::vector<std::string>{c.reply}) << c.line;
+    EXPECT_EQ(cvar_get_value("triggers"), 0.0f);
+    played_level_close(level);
+    EXPECT_EQ(replies("triggers 1"), std::vector<std::string>{"No level loaded"});
 }

@@ -1,6 +1,8 @@
 // The level_info tool, run as a real process on written files of every
 // generation, on a corrupt file, on files that are no level, and on the
-// real levels in ENGINE_TEST_LEVELS when that is set.
+// real levels in ENGINE_TEST_LEVELS when that is set; its listings against
+// those of the level's built world.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,10 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "level/level_file.h"
+#include "level/textiles.h"
 #include "level_writer/sample_levels.h"
+#include "level_writer/trigger_levels.h"
 #include "level_writer/write_level.h"
 #include "support/build_dir.h"
 #include "support/test_levels.h"
+#include "world/level_listing.h"
+#include "world/world.h"
+#include "world/world_build.h"
 
 namespace {
 
@@ -210,6 +218,52 @@ TEST_F(LevelInfo, FilesThatCannotBeOpenedAreReportedApart) {
     run_result forced = run("--code 0 '" + endless + "'");
     EXPECT_EQ(forced.status, 1);
     EXPECT_TRUE(has_line(forced.err, "System error: Wrong level version")) << forced.err;
+}
+
+// The listings go to these lines when the test makes them itself.
+std::vector<std::string>& listed() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void list_line(const char* text) { listed().push_back(text); }
+
+// --rooms, --items and --triggers print, after the file line, the listings
+// the console prints for "rooms", "rooms N" for every room, "items" and
+// "triggers N" for every item, as the level's own world gives them.
+TEST_F(LevelInfo, ListingsAreTheConsolesOfTheBuiltLevel) {
+    const lw::level desc = lw::trigger_level(lw::tr1, 1);
+    const std::string path = write("triggers.phd", desc);
+    run_result r = run("--rooms --items --triggers '" + path + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::vector<uint8_t> bytes = lw::write_level(desc);
+    tr_level level;
+    read_level(level, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), lw::tr1);
+    convert_textiles(level);
+    world w;
+    world_init(w);
+    world_build(w, level);
+    listed() = {"File = " + path};
+    list_rooms(w, list_line);
+    for (const room& room : w.rooms) list_room(w, room, list_line);
+    list_items(w, nullptr, list_line);
+    for (uint32_t i = 0; i < w.level_items.size(); ++i) list_item_triggers(w, i, list_line);
+    world_release(w);
+    release_level(level);
+    std::string expected;
+    for (const std::string& line : listed()) expected += line + "\n";
+    EXPECT_EQ(r.out, expected);
+    for (const char* line : {"4 rooms", "  cell (1, 1): floor 0, ceiling 2048", "    trigger: pad, mask 31, timer 0",
+                             "5 items", "2 triggers act on item 3",
+                             "  room 0 cell (1, 2): switch, mask 31, timer 0, switch item 4"})
+        EXPECT_TRUE(has_line(r.out, line)) << line;
+
+    run_result items = run("--items '" + path + "'");
+    EXPECT_EQ(items.status, 0);
+    EXPECT_TRUE(has_line(items.out, "5 items"));
+    EXPECT_FALSE(has_line(items.out, "4 rooms"));
+    EXPECT_EQ(items.out.find("Rooms = "), std::string::npos) << "a listing instead of the summary";
+    EXPECT_EQ(run("--rooms").status, 2) << "no file";
 }
 
 TEST_F(LevelInfo, RealLevels) {

@@ -1,6 +1,6 @@
 // "rooms" and "items" on written levels of every generation: one line per
-// room and per item, against the level's counts, with the flags, floor
-// data and placements the level was written with.
+// room and per item, against the level's counts, with the flags, cells,
+// floor data and placements the level was written with.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "console/commands.h"
 #include "console/console_fixture.h"
 #include "level_writer/sample_levels.h"
+#include "level_writer/trigger_levels.h"
 #include "world/world.h"
 #include "world/world_build.h"
 #include "world/world_commands.h"
@@ -40,6 +41,7 @@ protected:
         desc.rooms[1].alternate_room = 2;
         desc.entities[1].flags = 0x3E00;
         desc.entities[2].flags = 0x0100;
+        desc.entities[0].angle = 0x4000;  // a quarter turn: heading 270
         read_written(level_, desc);
         world_build(engine_world, level_);
     }
@@ -92,10 +94,17 @@ TEST_P(world_commands_test, rooms_n_shows_the_cells_floor_data_lamps_static_mesh
     };
     const room& r0 = engine_world.rooms[0];
     EXPECT_FALSE(r0.lamps.empty());  // every sample room has one
+    // Every open cell with its heights; the walls around them counted.
     std::vector<std::string> expected = {
         "5 x 4 cells, " + std::to_string(r0.lamps.size()) + " lamps, 0 static meshes, " +
             std::to_string(r0.sprites.size()) + " sprites",
-        "  cell (1, 1): floor slant 0"};
+        "  cell (1, 1): floor 0, ceiling 2048, floor slant x +0 z +0",
+        "  cell (1, 2): floor 0, ceiling 2048",
+        "  cell (2, 1): floor 0, ceiling 2048",
+        "  cell (2, 2): floor 0, ceiling 2048",
+        "  cell (3, 1): floor 0, ceiling 2048",
+        "  cell (3, 2): floor 0, ceiling 2048",
+        "  14 solid cells"};
     for (const std::string& text : light_lines(r0)) expected.push_back(text);
     expected.push_back("neighbours: 1");
     const std::vector<std::string> first = replies("rooms 0");
@@ -109,13 +118,48 @@ TEST_P(world_commands_test, rooms_n_shows_the_cells_floor_data_lamps_static_mesh
     snprintf(placed, sizeof placed, "  static mesh 0: id %d at %.0f %.0f %.0f, %.0f degrees", sample::static_id,
              m.position.x, m.position.y, m.position.z, m.rotation);
     expected = {"5 x 4 cells, " + std::to_string(r.lamps.size()) + " lamps, 1 static meshes, 0 sprites",
-                "  cell (2, 1): trigger: trigger, mask 0, timer 0", "    activate item 1"};
+                "  cell (1, 1): floor 0, ceiling 3072",
+                "  cell (1, 2): floor 0, ceiling 3072",
+                "  cell (2, 1): floor 0, ceiling 3072",
+                "    trigger: trigger, mask 0, timer 0",
+                "      activate item 1",
+                "  cell (2, 2): floor 0, ceiling 3072",
+                "  cell (3, 1): floor 0, ceiling 3072",
+                "  cell (3, 2): floor 0, ceiling 3072",
+                "  14 solid cells"};
     for (const std::string& text : light_lines(r)) expected.push_back(text);
     expected.push_back(placed);
     expected.push_back("neighbours: 0 2");
     const std::vector<std::string> middle = replies("rooms 1");
     ASSERT_FALSE(middle.empty());
     EXPECT_EQ(std::vector<std::string>(middle.begin() + 1, middle.end()), expected);
+}
+
+// Slants as the two signed bytes of their word, in clicks; the rooms below
+// and above a cell; a wall portal's room. Room 3 of the trigger level lies
+// where room 2 does, 1024 higher.
+TEST_P(world_commands_test, rooms_n_gives_signed_slants_and_the_rooms_below_and_above) {
+    lw::level desc = lw::trigger_level(GetParam());
+    const uint16_t at = static_cast<uint16_t>(desc.floor_data.size());
+    desc.floor_data.insert(desc.floor_data.end(), {0x0002, 0x03FE, 0x8003, 0xFD05});
+    auto cell = [&](int room, int ix, int iz) -> lw::sector& {
+        return desc.rooms[room].sectors[ix * desc.rooms[room].num_z_sectors + iz];
+    };
+    cell(2, 1, 2).fd_index = at;
+    cell(2, 1, 1).room_above = 3;
+    cell(3, 1, 1).room_below = 2;
+    read_written(level_, desc);
+    world_build(engine_world, level_);
+    auto line_of = [&](const char* command, const char* start) {
+        for (const std::string& line : replies(command))
+            if (starts(line, start)) return line;
+        return std::string("no line ") + start;
+    };
+    EXPECT_EQ(line_of("rooms 2", "  cell (1, 2)"), "  cell (1, 2): floor 0, ceiling 2048, floor slant x -2 z +3, "
+                                                   "ceiling slant x +5 z -3");
+    EXPECT_EQ(line_of("rooms 2", "  cell (1, 1)"), "  cell (1, 1): floor 0, ceiling 2048, above 3");
+    EXPECT_EQ(line_of("rooms 3", "  cell (1, 1)"), "  cell (1, 1): floor 1024, ceiling 2048, below 2");
+    EXPECT_EQ(line_of("rooms 0", "  cell (4, 1)"), "  cell (4, 1): solid, portal 1") << "a doorway into room 1";
 }
 
 TEST_P(world_commands_test, items_list_the_levels_items_by_room) {
@@ -134,6 +178,8 @@ TEST_P(world_commands_test, items_list_the_levels_items_by_room) {
         EXPECT_NE(printed[i + 1].find(line), std::string::npos) << printed[i + 1];
     }
     EXPECT_NE(printed[1].find("id 0, model 0, room 0"), std::string::npos) << printed[1];
+    EXPECT_NE(printed[1].find(", angle 270.0, "), std::string::npos) << printed[1];
+    EXPECT_NE(printed[2].find(", angle 180.0, "), std::string::npos) << printed[2];  // written as a half turn
     EXPECT_TRUE(printed[1].size() > 8 && printed[1].compare(printed[1].size() - 8, 8, "inactive") == 0);
     EXPECT_NE(printed[2].find("model " + std::to_string(sample::creature_id) + ", room 1"), std::string::npos);
     EXPECT_EQ(printed[2].substr(printed[2].size() - 8), ", active");
