@@ -280,6 +280,7 @@ const default_cvar default_cvars[] = {
     {"cam_start_in_room", "0"},  // a level without a player opens inside its first room
     {"triggers", "0"},          // the level's triggers open doors, work switches and flip rooms
     {"max_fps", "0"},           // the frame loop waits for the next frame's time (0: frames back to back)
+    {"char_anim_commands", "0"},  // an animation's commands act as it ends: climbs end on top, jumps fly
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/entity_commands.h"
 #include "physics/physics.h"
 #include "world/model.h"
 #include "world/render_mesh.h"
@@ -101,6 +102,7 @@ void entity_set_animation(entity& e, int a, int f) {
     e.speed = static_cast<float>(anim.speed_high);
     e.frame = static_cast<int16_t>(f);
     e.anim_time = f * e.frame_period;
+    e.ended = 0;
 }
 
 bool entity_take_change(entity& e, int n) {
@@ -127,7 +129,7 @@ int entity_advance(entity& e, int n, float dt) {
     }
     if (k != old) e.speed += static_cast<float>(a->accel_high);
 
-    if (e.anim_mode == 2) {
+    if (e.anim_mode == 2 || e.killed) {
         hold_last_frame(e, count);
         return 0;
     }
@@ -147,12 +149,14 @@ int entity_advance(entity& e, int n, float dt) {
         return k != old ? 1 : 0;
     }
 
-    if (a->next_animation) {
+    if (!e.ended) entity_end_commands(e, *a);
+    if (a->next_animation && !e.killed) {
         entity_set_animation(e, a->next_animation->index, static_cast<int>(a->next_frame));
         start_at_last_frame(e);
         entity_update_volume(e);
         return 2;
     }
+    e.ended = 1;
     hold_last_frame(e, count);
     entity_update_volume(e);
     return 0;

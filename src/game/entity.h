@@ -43,6 +43,14 @@ struct entity {
     int16_t goal_state = -1;  // state the animation heads for through its state changes; -1 none
     uint8_t fixed_room = 0;   // keeps the room it was placed in: a door's box centre lies in its doorway, in no room
     float speed = 0.0f;      // the animation's speed, plus its acceleration per frame change
+    // The jump a jump-velocity command gave (game/entity_commands.h):
+    // units per frame at 30 frames a second, fall_speed down positive,
+    // jump_speed along the heading; in_arc until the character lands.
+    float fall_speed = 0.0f;
+    float jump_speed = 0.0f;
+    uint8_t in_arc = 0;
+    uint8_t killed = 0;      // a kill command ended its animation: it holds that last key frame
+    uint8_t ended = 0;       // holds the last key frame of an animation without a next one; its end commands ran
     vector3 rot = {0, 0, 0};  // degrees: about Z, then the new X, then the new Y
     matrix4 transform;        // translation = position
     bounding_volume* volume = nullptr;  // owned; follows transform
@@ -72,7 +80,8 @@ void entity_set_animation(entity& e, int a, int f);
 bool entity_take_change(entity& e, int n);
 // Plays dt seconds; n is a state change to follow (-1 for none). Returns 0
 // when nothing changed, 1 when the key frame changed, 2 when the animation
-// switched.
+// switched. An animation that runs past its last key frame runs its end
+// commands first (game/entity_commands.h); a killed entity holds its frame.
 int entity_advance(entity& e, int n, float dt);
 
 // The first of the current animation's state changes that leads to state,

@@ -40,6 +40,7 @@ void release_level(tr_level& level) {
     array_release(level.animations);
     array_release(level.state_changes);
     array_release(level.anim_dispatches);
+    array_release(level.anim_commands);
     array_release(level.mesh_trees);
     array_release(level.moveables);
     array_release(level.static_meshes);
@@ -48,7 +49,7 @@ void release_level(tr_level& level) {
     array_release(level.sprite_sequences);
     array_release(level.boxes);
     array_release(level.entities);
-    for (tr_count_only* list : {&level.anim_commands, &level.animated_textures, &level.cameras,
+    for (tr_count_only* list : {&level.animated_textures, &level.cameras,
                                 &level.flyby_cameras, &level.sound_sources, &level.overlaps,
                                 &level.ai_objects, &level.cinematic_frames, &level.demo_data,
                                 &level.sound_details, &level.samples, &level.sample_indices})

@@ -19,7 +19,7 @@
 //   animations         read_tr_animations
 //   state_changes      read_tr_state_changes
 //   anim_dispatches    read_tr_anim_dispatches
-//   anim_commands      read_count_only32 (2 bytes each)
+//   anim_commands      read_tr_anim_commands (raw words, every list checked)
 //   mesh_trees         read_tr_mesh_trees
 //   frame_data, moveables  read_tr_frame_data -> read_tr_moveable
 //   static_meshes      read_tr_static_meshes
@@ -329,7 +329,7 @@ struct tr_level {
     array<tr_animation> animations{"animations"};
     array<tr_state_change> state_changes{"state_changes"};
     array<tr_anim_dispatch> anim_dispatches{"anim_dispatches"};
-    tr_count_only anim_commands;
+    array<int16_t> anim_commands{"anim_commands"};  // raw words (level/anim_commands.h)
     array<tr_mesh_tree> mesh_trees{"mesh_trees"};
     array<tr_moveable> moveables{"moveables"};
     array<tr_static_mesh> static_meshes{"static_meshes"};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/log.h"
+#include "level/anim_commands.h"
 #include "level/memory_stream.h"
 #include "level/primitives.h"
 
@@ -202,6 +203,25 @@ void read_tr_anim_dispatches(tr_level& level, SDL_RWops* src) {
         d.next_animation = b.i16();
         d.next_frame = b.i16();
     });
+}
+
+void read_tr_anim_commands(tr_level& level, SDL_RWops* src) {
+    read_record_list(src, level.anim_commands, read_bitu32(src), "h",
+                     [](record_block& b, int16_t& w) { w = b.i16(); });
+    const uint32_t size = level.anim_commands.count();
+    // Real lists lie side by side; many animations naming one long list
+    // could otherwise make a small file decode for ever.
+    const uint64_t budget = 16ull * size + (1u << 16);
+    uint64_t decoded = 0;
+    const bool marked_ids = level.game_version >= 3;
+    std::vector<anim_command> commands;
+    for (const tr_animation& a : level.animations) {
+        decoded += a.num_anim_commands;
+        if (decoded > budget) fatal_error("read_tr_anim_commands: the animations' command lists overlap");
+        if (!anim_commands_decode(level.anim_commands.data(), size, a.anim_command_offset, a.num_anim_commands,
+                                  marked_ids, commands))
+            fatal_error("read_tr_anim_commands: an animation's commands run past the end of the block");
+    }
 }
 
 void read_tr_mesh_trees(tr_level& level, SDL_RWops* src, const char* count_message) {

@@ -31,6 +31,9 @@ void read_tr_mesh(SDL_RWops* src, tr_mesh& mesh, bool tr4_layout);
 void read_tr_animations(tr_level& level, SDL_RWops* src, tr_gen gen);
 void read_tr_state_changes(tr_level& level, SDL_RWops* src);
 void read_tr_anim_dispatches(tr_level& level, SDL_RWops* src);
+// The command words (level/anim_commands.h), after the animations: every
+// animation's list must lie inside them, else fatal.
+void read_tr_anim_commands(tr_level& level, SDL_RWops* src);
 
 // The mesh tree word count must be a multiple of 4, else fatal
 // `count_message` (each generation names itself); a quarter of it records.

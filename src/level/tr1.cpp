@@ -21,7 +21,7 @@ void read_tr_level(tr_level& level, SDL_RWops* src, bool palette_early) {
     read_tr_animations(level, src, tr_gen::tr1);
     read_tr_state_changes(level, src);
     read_tr_anim_dispatches(level, src);
-    read_count_only32(src, level.anim_commands, 2);
+    read_tr_anim_commands(level, src);
     read_tr_mesh_trees(level, src, "read_tr_level: num_mesh_trees % 4 != 0");
     read_tr_frame_data(level, src);
     read_tr_static_meshes(level, src);

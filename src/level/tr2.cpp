@@ -31,7 +31,7 @@ void read_tr2_geometry(tr_level& level, SDL_RWops* src, tr_gen gen, const char* 
     read_tr_animations(level, src, gen);
     read_tr_state_changes(level, src);
     read_tr_anim_dispatches(level, src);
-    read_count_only32(src, level.anim_commands, 2);
+    read_tr_anim_commands(level, src);
     read_tr_mesh_trees(level, src, mesh_trees_message);
     read_tr_frame_data(level, src);
     read_tr_static_meshes(level, src);

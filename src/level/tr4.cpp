@@ -60,7 +60,7 @@ void read_tr4_geometry(tr_level& level, SDL_RWops* src) {
     read_tr_animations(level, src, tr_gen::tr4);
     read_tr_state_changes(level, src);
     read_tr_anim_dispatches(level, src);
-    read_count_only32(src, level.anim_commands, 2);
+    read_tr_anim_commands(level, src);
     read_tr_mesh_trees(level, src, "read_tr4_level: num_mesh_trees % 4 != 0");
     read_tr_frame_data(level, src);
     read_tr_static_meshes(level, src);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "level/anim_commands.h"
 #include "level/array.h"
 #include "math/matrix.h"
 #include "math/vector.h"
@@ -73,6 +74,12 @@ struct model_animation {
     std::vector<state_change> state_changes;
     model_animation* next_animation = nullptr;
     uint32_t next_frame = 0;
+    // What the animation does besides its frames (level/anim_commands.h),
+    // in the level's order. Set position, jump velocity, empty hands and
+    // kill act as the animation ends; play sound and effect at their frame
+    // (anim_command_in_key_frame).
+    std::vector<anim_command> commands;
+    uint16_t frame_start = 0;  // the level's number of its first frame, which the commands' frames count from
 };
 
 struct animated_model {
@@ -94,3 +101,9 @@ void model_table_build(world& w, tr_level& level);
 void model_build(uint32_t moveable_index, animated_model& model, world& w, const tr_level& level);
 void model_compute_poses(animated_model& model);
 void model_release(animated_model& model);
+
+// Whether a play-sound or effect command of animation a falls within its
+// key frame f: the command's absolute frame is one of the frame_rate frames
+// (of 30 a second) that key frame lasts, from frame_start + f * frame_rate.
+// A frame rate of 0 counts as 1. False for the other kinds.
+bool anim_command_in_key_frame(const model_animation& a, const anim_command& c, uint32_t f);

@@ -50,6 +50,16 @@ struct frame_words {
     int16_t signed_at(uint64_t i) const { return static_cast<int16_t>(at(i)); }
 };
 
+// The reader checked every list against the block; a record built another
+// way gets the same check.
+void read_commands(model_animation& out, const tr_level& level, uint32_t j) {
+    const tr_animation& a = level.animations[j];
+    if (a.num_anim_commands == 0) return;
+    if (!anim_commands_decode(level.anim_commands.data(), level.anim_commands.count(), a.anim_command_offset,
+                              a.num_anim_commands, level.game_version >= 3, out.commands))
+        array_out_of_bounds("anim_commands", a.anim_command_offset, level.anim_commands.count());
+}
+
 uint32_t animation_count_of(const tr_level& level, uint32_t i) {
     const tr_moveable& m = level.moveables[i];
     int64_t count;
@@ -265,6 +275,8 @@ void build_model(uint32_t i, animated_model& model, world& w, const tr_level& le
         out.speed_lateral_low = low_half(src.speed_lateral);
         out.frame_count = frame_counts[a];
         out.frames = &model.frames[next_frame];
+        out.frame_start = src.frame_start;
+        read_commands(out, level, j);
 
         uint32_t frame_size = frame_size_of(level, data, j);
         uint64_t w0 = src.frame_offset / 2;
@@ -421,6 +433,13 @@ void model_table_build(world& w, tr_level& level) {
         compute_poses(model, trig);
     }
     release_frame_data(level);
+}
+
+bool anim_command_in_key_frame(const model_animation& a, const anim_command& c, uint32_t f) {
+    if (c.kind != anim_play_sound && c.kind != anim_effect) return false;
+    const int64_t rate = a.frame_rate == 0 ? 1 : a.frame_rate;
+    const int64_t first = a.frame_start + static_cast<int64_t>(f) * rate;
+    return c.frame >= first && c.frame < first + rate;
 }
 
 void model_release(animated_model& model) {

@@ -37,6 +37,8 @@ const char* const default_names[] = {
     "con_scrollback",
     // the frame cap
     "max_fps",
+    // the moves the levels are built for
+    "char_anim_commands",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

@@ -66,6 +66,8 @@ const std::set<std::string>& tr1_messages() {
         "read_tr_mesh_data: SDL_RWread(buffer)", "read_tr_level: frame_data: SDL_RWread(buffer)",
         "read_tr_moveable: mesh_tree_index", "object_texture.tile > 64", "object_texture.tile_flags != 0",
         "sprite_texture.tile > 64", "read_tr_mesh: negative count", "read_tr_mesh_data: mesh data read too often",
+        "read_tr_anim_commands: an animation's commands run past the end of the block",
+        "read_tr_anim_commands: the animations' command lists overlap",
     };
     return messages;
 }

@@ -346,6 +346,8 @@ TEST_P(roundtrip, meshes_models_and_animations_read_back) {
     d.animations[5].accel_lateral = -2;
     d.animations[5].num_anim_commands = 4;
     d.animations[5].anim_command_offset = 9;
+    // Words 9 to 12: four commands without operands.
+    d.anim_commands = {1, 0, -512, 128, 2, -100, 75, 5, 3, 3, 4, 3, 4};
     d.mesh_trees[1].offset = {-70000, 5, 123456};
     read_result got = read_back(d);
     ASSERT_EQ(got.fatal, "");
@@ -395,7 +397,8 @@ TEST_P(roundtrip, meshes_models_and_animations_read_back) {
         EXPECT_EQ(l.anim_dispatches[i].next_animation, d.anim_dispatches[i].next_animation);
         EXPECT_EQ(l.anim_dispatches[i].next_frame, d.anim_dispatches[i].next_frame);
     }
-    EXPECT_EQ(l.anim_commands.count(), d.count_only.anim_commands);
+    ASSERT_EQ(l.anim_commands.count(), d.anim_commands.size());
+    for (uint32_t i = 0; i < l.anim_commands.count(); ++i) EXPECT_EQ(l.anim_commands[i], d.anim_commands[i]);
 
     ASSERT_EQ(l.mesh_trees.count(), d.mesh_trees.size());
     for (uint32_t i = 0; i < l.mesh_trees.count(); ++i) {

@@ -272,6 +272,36 @@ TEST(model_build, animations_link_within_their_model) {
     EXPECT_VEC3_NEAR(last.frames[0].poses[0].angles, vector3({0, 8 * unit, 0}), 1e-4);
 }
 
+TEST(model_build, each_animation_keeps_its_commands_and_sounds_fall_in_their_key_frames) {
+    lw::level l = linked_level();
+    lw::set_anim_commands(l, l.animations[0],
+                          {lw::play_sound_command(10, 4), lw::set_position_command(0, -768, 128),
+                           lw::play_sound_command(13, 0x4000 | 5)});
+    lw::set_anim_commands(l, l.animations[2], {lw::jump_velocity_command(-110, 2)});
+    built_world b(l);
+    const model_animation& a0 = b.w.models[0].animations[0];
+    ASSERT_EQ(a0.commands.size(), 3u);
+    EXPECT_EQ(a0.frame_start, 10);
+    EXPECT_EQ(a0.commands[1].kind, anim_set_position);
+    EXPECT_EQ(a0.commands[1].y, -768);
+    EXPECT_EQ(a0.commands[1].z, 128);
+    EXPECT_EQ(a0.commands[2].id, 5);
+    EXPECT_EQ(a0.commands[2].where, 1);
+    EXPECT_TRUE(b.w.models[0].animations[1].commands.empty());
+    ASSERT_EQ(b.w.models[1].animations[0].commands.size(), 1u);
+    EXPECT_EQ(b.w.models[1].animations[0].commands[0].vertical, -110);
+
+    // Rate 2: key frame 0 lasts frames 10 and 11, key frame 1 frames 12
+    // and 13.
+    const anim_command& first = a0.commands[0];
+    const anim_command& last = a0.commands[2];
+    EXPECT_TRUE(anim_command_in_key_frame(a0, first, 0));
+    EXPECT_FALSE(anim_command_in_key_frame(a0, first, 1));
+    EXPECT_FALSE(anim_command_in_key_frame(a0, last, 0));
+    EXPECT_TRUE(anim_command_in_key_frame(a0, last, 1));
+    EXPECT_FALSE(anim_command_in_key_frame(a0, a0.commands[1], 0));  // not a sound
+}
+
 TEST(model_build, moveable_without_animations_gets_a_still_pose) {
     lw::level l = model_level(lw::tr2, 2);
     l.mesh_trees = {lw::mesh_tree{}};

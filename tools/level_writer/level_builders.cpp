@@ -318,4 +318,22 @@ uint32_t add_key_frame(level& l, const std::vector<int>& y_degrees, const std::a
     return offset;
 }
 
+anim_command_words set_position_command(int16_t x, int16_t y, int16_t z) { return {1, x, y, z}; }
+anim_command_words jump_velocity_command(int16_t vertical, int16_t horizontal) { return {2, vertical, horizontal}; }
+anim_command_words empty_hands_command() { return {3}; }
+anim_command_words kill_command() { return {4}; }
+anim_command_words play_sound_command(uint16_t frame, uint16_t id) {
+    return {5, static_cast<int16_t>(frame), static_cast<int16_t>(id)};
+}
+anim_command_words effect_command(uint16_t frame, uint16_t id) {
+    return {6, static_cast<int16_t>(frame), static_cast<int16_t>(id)};
+}
+
+void set_anim_commands(level& l, animation& a, const std::vector<anim_command_words>& commands) {
+    if (l.anim_commands.size() > 0xFFFF) throw std::invalid_argument("too many command words for an offset");
+    a.anim_command_offset = static_cast<uint16_t>(l.anim_commands.size());
+    a.num_anim_commands = static_cast<uint16_t>(commands.size());
+    for (const anim_command_words& c : commands) l.anim_commands.insert(l.anim_commands.end(), c.begin(), c.end());
+}
+
 }  // namespace lw

@@ -85,4 +85,18 @@ uint32_t add_key_frame(level& l, const std::vector<int>& y_degrees, const std::a
                        const vertex16& root);
 uint8_t frame_words(int32_t game_version, size_t bones);
 
+// Animation commands as the file holds them: the kind word, then its
+// operands (set position x, y, z with y down; jump velocity vertical,
+// horizontal; play sound and effect frame, id).
+using anim_command_words = std::vector<int16_t>;
+anim_command_words set_position_command(int16_t x, int16_t y, int16_t z);
+anim_command_words jump_velocity_command(int16_t vertical, int16_t horizontal);
+anim_command_words empty_hands_command();
+anim_command_words kill_command();
+anim_command_words play_sound_command(uint16_t frame, uint16_t id);
+anim_command_words effect_command(uint16_t frame, uint16_t id);
+// Appends the commands to the level's command words and gives them to
+// animation a (its count and first word).
+void set_anim_commands(level& l, animation& a, const std::vector<anim_command_words>& commands);
+
 }  // namespace lw
