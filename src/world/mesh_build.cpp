@@ -14,32 +14,15 @@ render_mesh::render_mesh(render_mesh&& other) noexcept { *this = std::move(other
 render_mesh& render_mesh::operator=(render_mesh&& other) noexcept {
     if (this == &other) return *this;
     mesh_release(*this);
-    id = other.id;
-    transparency_class = other.transparency_class;
-    opaque_count = other.opaque_count;
-    vertex_count = other.vertex_count;
-    polygon_count = other.polygon_count;
-    polygons = other.polygons;
-    positions = std::move(other.positions);
-    normals = std::move(other.normals);
-    center = other.center;
-    box_min = other.box_min;
-    box_max = other.box_max;
-    radius = other.radius;
-    vertex_links = std::move(other.vertex_links);
-    face_storage = std::move(other.face_storage);
-    storage_vertices = other.storage_vertices;
-    fan_indices = std::move(other.fan_indices);
-    fan_starts = std::move(other.fan_starts);
-    page_faces = std::move(other.page_faces);
-    page_indices = std::move(other.page_indices);
-    page_starts = std::move(other.page_starts);
-    other.storage_vertices = 0;
-    other.polygons = nullptr;
-    other.polygon_count = 0;
-    other.vertex_count = 0;
+    render_mesh_fields& fields = *this;
+    render_mesh_fields& from = other;
+    fields = std::move(from);
+    from = render_mesh_fields{};
     return *this;
 }
+
+// Fields of a mesh belong in render_mesh_fields, where the move sees them.
+static_assert(sizeof(render_mesh) == sizeof(render_mesh_fields), "render_mesh has fields of its own");
 
 render_mesh::~render_mesh() { mesh_release(*this); }
 

@@ -22,7 +22,9 @@
 struct tr_level;
 struct room;
 
-struct render_mesh {
+// Every field of a mesh. The mesh's move takes them as one record, so a
+// field added here is moved with the rest.
+struct render_mesh_fields {
     uint32_t id = 0;                  // level mesh index, or room index
     uint32_t transparency_class = 0;  // 0 no blended face, 1 only blended faces, 2 both
     uint32_t opaque_count = 0;        // faces with transparency 0 or 1, first in the array
@@ -57,7 +59,11 @@ struct render_mesh {
     std::vector<uint32_t> page_faces;
     std::vector<uint32_t> page_indices;
     std::vector<uint32_t> page_starts;
+};
 
+// The mesh owns its faces' array: it is moved, never copied, and the mesh
+// it was moved from is left empty.
+struct render_mesh : render_mesh_fields {
     render_mesh() = default;
     render_mesh(const render_mesh&) = delete;
     render_mesh& operator=(const render_mesh&) = delete;

@@ -280,6 +280,53 @@ TEST(mesh_build, bad_indices_are_fatal) {
     }
 }
 
+// A moved mesh takes every field, its faces still in the storage they point
+// into, and leaves its source empty; one moved over a built mesh frees that.
+TEST(mesh_build, a_move_takes_every_field_and_leaves_the_source_empty) {
+    mesh_level m;
+    m.mesh = lw::cube_mesh(100, m.add_texture(1));
+    m.add_triangle(0, m.add_texture(2));
+    built_world b(m.finished());
+    render_mesh& built = b.w.meshes[0];
+    ASSERT_EQ(built.transparency_class, 2u);
+    const polygon* faces = built.polygons;
+    const float* storage = built.face_storage.data();
+    const std::vector<float> positions = built.positions;
+    const std::vector<uint32_t> fans = built.fan_indices, pages = built.page_faces;
+    const uint32_t id = built.id, opaque = built.opaque_count, count = built.polygon_count;
+    const float radius = built.radius;
+
+    render_mesh moved(std::move(built));
+    mesh_level other;
+    other.add_triangle(0, other.add_texture(0));
+    built_world c(other.finished());
+    render_mesh target(std::move(c.w.meshes[0]));
+    target = std::move(moved);
+
+    EXPECT_EQ(target.polygons, faces);
+    EXPECT_EQ(target.face_storage.data(), storage);
+    EXPECT_EQ(target.polygons[count - 1].positions - storage < 3 * static_cast<ptrdiff_t>(target.storage_vertices),
+              true);
+    EXPECT_EQ(target.id, id);
+    EXPECT_EQ(target.transparency_class, 2u);
+    EXPECT_EQ(target.opaque_count, opaque);
+    EXPECT_EQ(target.polygon_count, count);
+    EXPECT_EQ(target.positions, positions);
+    EXPECT_EQ(target.radius, radius);
+    EXPECT_EQ(target.fan_indices, fans);
+    EXPECT_EQ(target.page_faces, pages);
+    for (const render_mesh* empty : {&built, &moved}) {
+        EXPECT_EQ(empty->polygons, nullptr);
+        EXPECT_EQ(empty->polygon_count, 0u);
+        EXPECT_EQ(empty->vertex_count, 0u);
+        EXPECT_EQ(empty->storage_vertices, 0u);
+        EXPECT_TRUE(empty->face_storage.empty());
+        EXPECT_TRUE(empty->positions.empty());
+        EXPECT_TRUE(empty->fan_starts.empty());
+        EXPECT_TRUE(empty->page_starts.empty());
+    }
+}
+
 TEST(mesh_tint, scales_lit_colours_only) {
     mesh_level m;
     m.add_triangle(0, m.add_texture(0));
