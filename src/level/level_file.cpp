@@ -262,10 +262,10 @@ void open_level(tr_level& level, const char* path, int32_t code) {
         read_level(level, nullptr, code);
         return;
     }
-    check_code(level, code);
     byte_block bytes;
     {
         fd_closer closer{fd};
+        check_code(level, code);
         struct stat st;
         const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         if (sized && static_cast<uint64_t>(st.st_size) > level_file_max_bytes) fatal_error("%s", too_large_message);

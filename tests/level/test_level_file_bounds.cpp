@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <fstream>
 #include <string>
@@ -246,4 +247,57 @@ TEST(LevelFileBounds, AHeldFileIsClosedWhenItsReadFails) {
     EXPECT_NE(fatal_message_of([&] { open_level(level, file, 0); }), "");
     EXPECT_EQ(file.fd, -1);
     EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
+}
+
+namespace {
+
+// Descriptors this process holds open now.
+int open_descriptors() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// Every way a read can fail, by path and by a held file, 50 times each:
+// none keeps a descriptor open.
+TEST(LevelFileBounds, NoFailedReadLeavesADescriptorOpen) {
+    temp_workdir dir("level_bounds");
+    ASSERT_TRUE(lw::write_level_file(lw::minimal_level(lw::tr1), "GOOD.PHD"));
+    bytes_file(std::string(tr1_word.begin(), tr1_word.end()) + "x")("CUT.PHD");
+    bytes_file(std::string(tr1_word.begin(), tr1_word.end()))("HUGE.PHD");
+    huge_file(level_file_max_bytes + 1)("HUGE.PHD");
+    const struct {
+        const char* label;
+        const char* path;
+        int32_t code;
+        const char* message;
+    } cases[] = {
+        {"a generation code past the last", "GOOD.PHD", 9, "Invalid game version"},
+        {"a negative generation code", "GOOD.PHD", -1, "Invalid game version"},
+        {"another generation's word", "GOOD.PHD", 3, "Wrong level version"},
+        {"a file cut short", "CUT.PHD", 0, "read_bitu32"},
+        {"a file past the bound", "HUGE.PHD", 0, "Level file larger than 256 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int before = open_descriptors();
+        for (int i = 0; i < 50; ++i) {
+            tr_level level;
+            EXPECT_EQ(fatal_message_of([&] { open_level(level, c.path, c.code); }), c.message);
+        }
+        EXPECT_EQ(open_descriptors(), before) << "by path";
+        if (std::string(c.path) == "HUGE.PHD") continue;  // detection refuses it
+        for (int i = 0; i < 50; ++i) {
+            level_file file;
+            ASSERT_EQ(detect_level_file(c.path, file), 0);
+            tr_level level;
+            EXPECT_EQ(fatal_message_of([&] { open_level(level, file, c.code); }), c.message);
+        }
+        EXPECT_EQ(open_descriptors(), before) << "by a held file";
+    }
 }
