@@ -1,12 +1,18 @@
 #include "level/level_light.h"
 
+#include <cmath>
+
 #include "level/room_records.h"
 
 namespace {
 
-float unit(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
+bool finite(const float* v, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
 
-light_rgb grey(float v) { return {unit(v), unit(v), unit(v)}; }
+light_rgb grey(float v) { return {light_unit(v), light_unit(v), light_unit(v)}; }
 
 light_rgb colour15(uint16_t c) {
     return {((c >> 10) & 31) / 31.0f, ((c >> 5) & 31) / 31.0f, (c & 31) / 31.0f};
@@ -20,13 +26,15 @@ constexpr uint8_t lamp_spot = 2;
 
 }  // namespace
 
+float light_unit(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
 light_rgb room_vertex_light(const tr_room_vertex& v, int32_t game_version) {
     switch (tr_gen_of(game_version)) {
         case tr_gen::tr1:
         case tr_gen::tr2: return grey(v.lighting / inverted_full);
         case tr_gen::tr3:
         case tr_gen::tr4: return colour15(static_cast<uint16_t>(v.lighting2));
-        default: return {unit(v.colour[0]), unit(v.colour[1]), unit(v.colour[2])};
+        default: return {light_unit(v.colour[0]), light_unit(v.colour[1]), light_unit(v.colour[2])};
     }
 }
 
@@ -41,7 +49,8 @@ light_rgb room_ambient_light(const tr_room& room, int32_t game_version) {
             return {(high & 0xFF) / 255.0f, (low >> 8) / 255.0f, (low & 0xFF) / 255.0f};
         }
         default:
-            return {unit(room.ambient_colour[0]), unit(room.ambient_colour[1]), unit(room.ambient_colour[2])};
+            return {light_unit(room.ambient_colour[0]), light_unit(room.ambient_colour[1]),
+                    light_unit(room.ambient_colour[2])};
     }
 }
 
@@ -59,7 +68,12 @@ bool room_lamp(const tr_room_light& l, int32_t game_version, level_lamp& out) {
     const tr_gen gen = tr_gen_of(game_version);
     if (gen == tr_gen::tr4 || gen == tr_gen::tr5) {
         if (l.light_type != lamp_point && l.light_type != lamp_spot) return false;
-        out.colour = {unit(l.file_colour[0]), unit(l.file_colour[1]), unit(l.file_colour[2])};
+        // Raw floats of the file: a lamp with one that is no finite number
+        // would light its room with NaN.
+        const float place[3] = {l.position.x, l.position.y, l.position.z};
+        if (!finite(place, 3) || !finite(l.file_colour, 3) || !finite(l.params, 2)) return false;
+        out.colour = {light_unit(l.file_colour[0]), light_unit(l.file_colour[1]),
+                      light_unit(l.file_colour[2])};
         out.radial = 1;
         out.inner = l.params[0];
         out.outer = l.params[1];
@@ -82,9 +96,9 @@ float lamp_falloff(const level_lamp& lamp, float d) {
     if (lamp.radial) {
         if (d <= lamp.inner) return 1.0f;
         if (d >= lamp.outer) return 0.0f;
-        return unit((lamp.outer - d) / (lamp.outer - lamp.inner));
+        return light_unit((lamp.outer - d) / (lamp.outer - lamp.inner));
     }
     const float f2 = lamp.fade * lamp.fade;
     if (f2 <= 0.0f) return 0.0f;
-    return f2 / (d * d + f2);
+    return light_unit(f2 / (d * d + f2));
 }

@@ -31,6 +31,9 @@ struct light_rgb {
     float r = 0.0f, g = 0.0f, b = 0.0f;
 };
 
+// v kept to 0..1; a value that is no number is 0.
+float light_unit(float v);
+
 light_rgb room_vertex_light(const tr_room_vertex& v, int32_t game_version);
 light_rgb room_ambient_light(const tr_room& room, int32_t game_version);
 light_rgb static_mesh_light(const tr_room_static_mesh& s, int32_t game_version);
@@ -45,7 +48,9 @@ struct level_lamp {
     uint8_t radial = 0;         // 1: inner / outer, 0: fade
 };
 
-// False for a lamp that lights nothing (TR4/TR5 suns, shadows, fog bulbs).
+// False for a lamp that lights nothing (TR4/TR5 suns, shadows, fog bulbs,
+// and a lamp whose place, colour or radii hold a float that is no finite
+// number: its room keeps the light it has without it).
 bool room_lamp(const tr_room_light& l, int32_t game_version, level_lamp& out);
 // How much of the lamp's colour reaches distance d (0..1).
 float lamp_falloff(const level_lamp& lamp, float d);

@@ -141,8 +141,7 @@ light_rgb room_light_at(const room& r, const vector3& p) {
         sum.g += f * lamp.colour.g;
         sum.b += f * lamp.colour.b;
     }
-    auto unit = [](float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; };
-    return {unit(sum.r), unit(sum.g), unit(sum.b)};
+    return {light_unit(sum.r), light_unit(sum.g), light_unit(sum.b)};
 }
 
 sector* room_find_sector(room& r, const vector3& p) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "level/level_light.h"
@@ -176,4 +177,50 @@ TEST(level_light, static_meshes_take_an_intensity_then_a_colour) {
     EXPECT_FLOAT_EQ(static_mesh_light(s, 3).g, 0.5f);
     s.intensity1 = (31 << 10) | 31;
     expect_rgb(static_mesh_light(s, 5), {1.0f, 0.0f, 1.0f}, "TR3 colour");
+}
+
+// A lamp of the fourth or fifth generation with a float that is no finite
+// number in its place, colour or radii lights nothing, so its room keeps
+// the light it has without it; no falloff is ever NaN.
+TEST(level_light, a_lamp_with_a_float_that_is_no_number_lights_nothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* label;
+        size_t at;  // in the fifth generation's lamp record
+        float value;
+    } cases[] = {
+        {"NaN position", 4, nan},    {"NaN red", 12, nan},         {"NaN blue", 20, nan},
+        {"infinite green", 16, inf}, {"NaN inner radius", 28, nan}, {"NaN outer radius", 32, nan},
+        {"infinite outer radius", 32, inf}, {"negative infinite inner radius", 28, -inf},
+    };
+    lw::level d = lw::minimal_level(lw::tr5);
+    lw::marks marks;
+    const std::vector<uint8_t> written = lw::write_level(d, &marks);
+    const size_t lamp_at = marks.at("room0.body");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint8_t> file = written;
+        const std::vector<uint8_t> value = bytes().f32(c.value).b;
+        std::memcpy(&file[lamp_at + c.at], value.data(), value.size());
+        level_outcome out = read_level_bytes(file, lw::tr5);
+        ASSERT_EQ(out.fatal, "");
+        level_lamp lamp;
+        EXPECT_FALSE(room_lamp(out.level->rooms[0].lights[0], lw::tr5, lamp));
+    }
+    // The fourth generation's radii are raw floats too.
+    tr_room_light l;
+    l.light_type = 1;
+    l.params[0] = 512.0f;
+    l.params[1] = nan;
+    level_lamp lamp;
+    EXPECT_FALSE(room_lamp(l, 6, lamp));
+
+    // A lamp that lights reaches a place that is no number not at all.
+    l.params[1] = 1536.0f;
+    ASSERT_TRUE(room_lamp(l, 6, lamp));
+    EXPECT_EQ(lamp_falloff(lamp, nan), 0.0f);
+    l.fade1 = 1024;
+    ASSERT_TRUE(room_lamp(l, 0, lamp));
+    EXPECT_EQ(lamp_falloff(lamp, nan), 0.0f);
 }
