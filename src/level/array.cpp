@@ -150,9 +150,18 @@ void* big_block_take(size_t bytes) {
         if (k.block && k.size >= size && (!best || k.size < best->size)) best = &k;
     if (best) {
         void* block = best->block;
-        mark_in_use(block, bytes, best->size);
-        cache.kept_bytes -= best->size;
-        *best = kept_block{};
+        // A larger block is split: the head of the size asked for now,
+        // which comes back under that size, and the rest kept on its own.
+        // Handed out whole, the rest would stay mapped, unused, for good.
+        if (best->size > size) {
+            best->block = static_cast<char*>(block) + size;
+            best->size -= size;
+            cache.kept_bytes -= size;
+        } else {
+            cache.kept_bytes -= best->size;
+            *best = kept_block{};
+        }
+        mark_in_use(block, bytes, size);
         advise_huge_pages(block, bytes);
         return block;
     }

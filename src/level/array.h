@@ -25,6 +25,8 @@
 // level read touched is so touched again: the file's block, freed once the
 // file is parsed, holds the 32-bit pages converted next, and reading another
 // level faults in no fresh pages. Only their first use costs page faults.
+// A kept block larger than an ask is split: the ask gets a head of its own
+// size, and the rest is kept on its own.
 constexpr size_t big_block_bytes = size_t{256} << 10;
 constexpr size_t big_block_keep_bytes = size_t{64} << 20;
 // nullptr when no memory is left.
