@@ -74,8 +74,9 @@ void climb_step(entity& player, const vector3& v, float dt, float step) {
     if (physics_body_sweep(body, top, top + probe) < 1.0f) return;
     const float f = physics_body_sweep(body, top + probe, o + probe + up(lift));
     if (f >= 1.0f) return;
-    const float rise = (step + lift) * (1.0f - f);  // above o, the foot of the step
-    if (rise <= lift) return;
+    // Where the sweep touched, above o: the sweep ran from step + lift down
+    // to lift, so the capsule rests on the step there.
+    const float rise = step + lift - f * step;
     physics_body_set_origin(player.body, o + up(rise));
     vector3 w = physics_body_velocity(body);
     if (w.z < 0.0f) w.z = 0.0f;

@@ -159,6 +159,27 @@ TEST_F(ground_test, a_run_climbs_a_one_click_step_and_stops_at_a_wall_of_one_and
     }
 }
 
+// The climb lifts the capsule to where, moved on by the probe's reach (32
+// units at this speed), it rests on the step's edge: not sunk into it for
+// physics to push out. A sweep down from a little higher up there tells the
+// gap.
+TEST_F(ground_test, a_step_climb_lands_on_the_step) {
+    for (float rise : {128.0f, 200.0f, 256.0f}) {
+        SCOPED_TRACE(rise);
+        build(tiers({-4096, 1024, 4096}, {0, rise}), {0, 1024.0f - player_capsule_radius - 4.0f, 0});
+        physics_body_set_velocity(player->body, {0.0f, 1000.0f, 0.0f});
+        const float before = feet().z;
+        climb_step_ahead(*player, frame);
+        ASSERT_GT(feet().z, before + 32.0f) << "it climbed";
+        const vector3 ahead = physics_body_origin(player->body) + vector3{0.0f, 32.0f, 0.0f};
+        const float above = 64.0f;
+        const float f = physics_body_sweep(player->body, ahead + vector3{0, 0, above}, ahead - vector3{0, 0, above});
+        EXPECT_NEAR(f * 2.0f * above - above, 0.0f, 0.25f) << "the gap below the capsule";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(ground_test, without_step_height_a_one_click_step_stops_the_run) {
     cvar_set_value("step_height", 0.0f);
     build(tiers({-4096, 1024, 4096}, {0, 256}), {0, 0, 0});
