@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +45,39 @@ std::string formatted(const char* format, va_list args) {
     }
 }
 
+// A log file opened as the saves are: never through a link, and never
+// waiting on a FIFO or a device, which are not written at all. -1 when
+// there is none to write.
+int open_log(const char* path) {
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void write_all(int fd, const char* text, size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(fd, text, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return;
+        text += put;
+        size -= static_cast<size_t>(put);
+    }
+}
+
+void write_all(int fd, const std::string& text) { write_all(fd, text.data(), text.size()); }
+void write_all(int fd, const char* text) { write_all(fd, text, strlen(text)); }
+
 void append_text(const char* path, const std::string& text) {
     if (text.empty()) return;
-    FILE* file = fopen(path, "a");
-    if (!file) file = fopen(path, "w");
-    if (!file) return;
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
+    const int fd = open_log(path);
+    if (fd < 0) return;
+    write_all(fd, text);
+    ::close(fd);
 }
 
 // 899999 as "899,999".
@@ -93,7 +120,7 @@ log_problems::~log_problems() {
 }
 
 bool log_keep_bounded(const char* path) {
-    const int fd = ::open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return true;
     bool kept = true;
     struct stat st;
@@ -125,15 +152,20 @@ void fatal_error(const char* format, ...) {
     } catch (const std::bad_alloc&) {
         placed = false;
     }
-    for (FILE* file : {fopen("d_log.txt", "a"), stderr}) {
-        if (!file) continue;
-        fprintf(file, "System error: %s\n", message.c_str());
-        if (placed) fprintf(file, "\t%s\n", where.c_str());
-        if (file == stderr)
-            fflush(file);
-        else
-            fclose(file);
+    // Written in pieces: nothing more is allocated once memory has run out.
+    fflush(stderr);
+    const int log = open_log("d_log.txt");
+    for (int fd : {log, STDERR_FILENO}) {
+        if (fd < 0) continue;
+        write_all(fd, "System error: ");
+        write_all(fd, message);
+        write_all(fd, "\n");
+        if (!placed) continue;
+        write_all(fd, "\t");
+        write_all(fd, where);
+        write_all(fd, "\n");
     }
+    if (log >= 0) ::close(log);
     if (installed_fatal_handler) installed_fatal_handler(message.c_str());
     exit(1);  // no handler, or one that broke its promise to leave
 }

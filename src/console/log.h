@@ -3,7 +3,9 @@
 //
 // log_append   appends formatted text to a file (opened and closed per call,
 //              so the log survives a crash and grows across runs), whole
-//              whatever its length, so a line keeps its end.
+//              whatever its length, so a line keeps its end. The file is
+//              opened as the saves are: a link there is never followed, and
+//              a FIFO or a device is never waited on nor written.
 // log_problem  one problem found while reading a file, for d_log.txt: inside
 //              a log_problems scope the first log_problem_lines are written
 //              as they are, the rest only counted, and the scope's end adds

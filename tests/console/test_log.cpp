@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "console/log.h"
@@ -175,3 +181,61 @@ TEST_F(log_test, WarningsEndTheirLinesOnStderr) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs fn in a child process and says whether it ended within the bound:
+// a call that blocks for good fails the test instead of hanging it.
+template <typename Fn>
+bool ends_in_child(Fn&& fn, double bound_seconds = 10.0) {
+    const pid_t child = fork();
+    if (child == 0) {
+        fn();
+        _exit(0);
+    }
+    if (child < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(bound_seconds);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
+}
+
+[[noreturn]] void leave_quietly(const char*) { _exit(0); }
+
+}  // namespace
+
+// The log is opened as the saves are: a link planted at d_log.txt is never
+// followed, neither by the trim at start nor by a message, so its target
+// keeps its 2,000,000 bytes.
+TEST_F(log_test, ALinkAtTheLogIsNeverFollowed) {
+    const std::string target(2000000, 't');
+    write_file("target.txt", target);
+    ASSERT_EQ(symlink("target.txt", "d_log.txt"), 0);
+    EXPECT_TRUE(log_keep_bounded("d_log.txt"));
+    log_append("d_log.txt", "appended\n");
+    log_problem("a problem\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fatal_message_of([] { fatal_error("fatal"); }), "fatal");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file("target.txt"), target);
+    struct stat st;
+    ASSERT_EQ(lstat("d_log.txt", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+}
+
+// A FIFO at d_log.txt that nobody reads: no message waits for a reader.
+TEST_F(log_test, AFifoAtTheLogNeverBlocks) {
+    ASSERT_EQ(mkfifo("d_log.txt", 0644), 0);
+    EXPECT_TRUE(ends_in_child([] { log_keep_bounded("d_log.txt"); }));
+    EXPECT_TRUE(ends_in_child([] { log_append("d_log.txt", "appended\n"); }));
+    EXPECT_TRUE(ends_in_child([] {
+        set_fatal_handler(leave_quietly);
+        fatal_error("fatal");
+    }));
+}

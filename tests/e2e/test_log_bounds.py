@@ -2,6 +2,7 @@
 count instead of a line per word and does not hold up the window, and a log
 past 1 MiB keeps only its newest lines at start."""
 
+import os
 import time
 import unittest
 
@@ -45,6 +46,21 @@ class LogBoundsTest(unittest.TestCase):
             self.assertEqual(kept[:len(lines) - first], lines[first:], "the newest lines, whole")
             self.assertLessEqual((len(lines) - first) * 100, MiB // 2)
             self.assertGreater((len(lines) - first) * 100, MiB // 2 - 100)
+
+    def test_a_link_at_the_log_is_not_followed_and_a_fifo_there_does_not_hold_up_the_window(self):
+        with Workdir(files={"target.txt": "t" * 2000000}) as wd:
+            os.symlink("target.txt", wd.file("d_log.txt"))
+            with Engine(wd) as eng:
+                eng.close_window()
+                self.assertEqual(eng.wait_exit(), 0)
+            self.assertEqual(os.path.getsize(wd.file("target.txt")), 2000000)
+            self.assertTrue(os.path.islink(wd.file("d_log.txt")))
+        with Workdir() as wd:
+            os.mkfifo(wd.file("d_log.txt"))
+            with Engine(wd) as eng:
+                eng.close_window()
+                self.assertEqual(eng.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
