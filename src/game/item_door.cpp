@@ -1,12 +1,14 @@
 // Doors: two-state items (item_two_state.h) that open while active. A shut
-// door is solid for the player in its doorway cell and, through that cell's
-// wall portal, in the matching cell of the room beyond (sector::door_solid).
+// door is solid for the bodies kept in the level (the player, the balls) in
+// its doorway cell and, through that cell's wall portal, in the matching
+// cell of the room beyond (sector::door_solid).
 #include <cmath>
 
 #include "game/entity.h"
 #include "game/item_two_state.h"
 #include "game/items.h"
 #include "game/triggers.h"
+#include "physics/physics.h"
 #include "world/model.h"
 #include "world/world.h"
 
@@ -38,13 +40,23 @@ void doorway_cells(world& w, const level_item& item, sector* (&cells)[2]) {
     cells[1] = room_find_sector(w.rooms[cell->portal_room], {cell->center_x, cell->center_y, 0.0f});
 }
 
+bool body_in(const sector* const (&cells)[2]) {
+    for (const sector* cell : cells)
+        if (cell && physics_kept_body_in_cell(*cell)) return true;
+    return false;
+}
+
+// A door that shuts on a body leaves it free to walk out: the doorway turns
+// solid only once no body is in it.
 void mark_doorway(world& w, uint32_t index) {
     if (!triggers_enabled() || !two_state_item(w.level_items[index])) return;
     const level_item& item = w.level_items[index];
     sector* cells[2];
     doorway_cells(w, item, cells);
+    const uint8_t solid = item.active ? 0 : 1;
+    if (solid && cells[0] && !cells[0]->door_solid && body_in(cells)) return;
     for (sector* cell : cells)
-        if (cell) cell->door_solid = item.active ? 0 : 1;
+        if (cell) cell->door_solid = solid;
 }
 
 void door_start(world& w, uint32_t index) {

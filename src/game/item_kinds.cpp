@@ -28,10 +28,6 @@ item_kind item_kind_of_id(int32_t game_version, uint32_t object_id) {
     return item_kind::none;
 }
 
-bool item_table_has_generation(int32_t game_version) {
-    for (const kind_row& row : kind_table)
-        if (game_version >= row.first_code && game_version <= row.last_code) return true;
-    return false;
-}
+bool item_table_is_whole(int32_t game_version) { return game_version >= tr1_first && game_version <= tr1_last; }
 
 bool item_kind_takes_triggers(item_kind kind) { return kind != item_kind::bridge; }

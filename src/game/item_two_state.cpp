@@ -1,5 +1,7 @@
 #include "game/item_two_state.h"
 
+#include <cmath>
+
 #include "game/entity.h"
 #include "game/triggers.h"
 #include "world/model.h"
@@ -52,7 +54,19 @@ bool two_state_item(const level_item& item) {
 }
 
 item_kind two_state_kind_by_model(const level_item& item) {
-    return two_state_item(item) ? item_kind::door : item_kind::none;
+    const key_frame* f = two_state_rest_frame(item);
+    if (!two_state_item(item) || !f) return item_kind::none;
+    const vector3 size = f->box_max - f->box_min;
+    const float across = std::fmax(size.x, size.y), narrow = std::fmin(size.x, size.y);
+    vector3 centre;
+    transform_point(centre, item.entity->transform, f->center);
+    const float off = std::fmax(std::fabs(centre.x - item.position.x), std::fabs(centre.y - item.position.y));
+    // A leaf that fills a doorway stands on an edge of its item's cell; a
+    // trapdoor lies flat over its own cell; anything smaller is a switch.
+    constexpr float half_cell = 512.0f, quarter_cell = 256.0f;
+    if (size.z >= half_cell && across >= half_cell && off > quarter_cell) return item_kind::door;
+    if (narrow >= half_cell && size.z * 4.0f <= narrow && off <= quarter_cell) return item_kind::trapdoor;
+    return item_kind::switch_lever;
 }
 
 const key_frame* two_state_rest_frame(const level_item& item) {

@@ -19,7 +19,9 @@ bool two_state_model(const animated_model& m);
 // The item's entity has a two-state model.
 bool two_state_item(const level_item& item);
 // The kind of a two-state item whose id the generation's table does not
-// name, from its model; none for any other.
+// name, from its model's shut pose: a door when its leaf fills a doorway on
+// an edge of the item's cell, a trapdoor when it lies flat over the cell, a
+// switch otherwise; none for an item without a two-state model.
 item_kind two_state_kind_by_model(const level_item& item);
 
 // Bone bodies whatever the collide script says, the room it was placed in

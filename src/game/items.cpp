@@ -27,7 +27,10 @@ const item_controller* item_controller_of(item_kind kind) {
 item_kind item_kind_find(const world& w, uint32_t index) {
     if (index >= w.level_items.size()) return item_kind::none;
     const level_item& item = w.level_items[index];
-    if (item_table_has_generation(w.game_version)) return item_kind_of_id(w.game_version, item.object_id);
+    const item_kind kind = item_kind_of_id(w.game_version, item.object_id);
+    // The first generation's table is whole; the later ones name only what
+    // a level here shows.
+    if (kind != item_kind::none || item_table_is_whole(w.game_version)) return kind;
     return two_state_kind_by_model(item);
 }
 

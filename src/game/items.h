@@ -42,9 +42,9 @@ extern const item_controller item_switch;
 
 // The controller of a kind; none for a kind without one.
 const item_controller* item_controller_of(item_kind kind);
-// The kind of item index: the table's, or for a generation without a table
-// one told from its model (item_two_state.h); none for an index past the
-// level's items.
+// The kind of item index: the table's, or where a later generation's table
+// names no kind, one told from its model (item_two_state.h); none for an
+// index past the level's items.
 item_kind item_kind_find(const world& w, uint32_t index);
 
 // Gives every item its kind, then runs each kind's start.

@@ -29,6 +29,7 @@
 struct object_ref;
 struct render_mesh;
 struct room;
+struct sector;
 struct world;
 
 // A rigid body in the physics world, with its motion state and its shape
@@ -149,6 +150,9 @@ void physics_body_keep_in_level(physics_body* body, bool keep);
 // A body placed anew (a loaded save) has no last place inside until it is
 // in a room again.
 void physics_body_forget_inside(physics_body* body);
+// Whether the origin of a body kept in the level lies in the cell, as the
+// keeping finds it: a cell made solid under a body would hold it there.
+bool physics_kept_body_in_cell(const sector& cell);
 
 // Collision objects in the world.
 int physics_object_count();

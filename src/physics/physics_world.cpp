@@ -121,6 +121,16 @@ bool physics_body_in_open_space(const physics_body* body) {
     return s && !sector_is_solid(*s) && o.z >= static_cast<float>(s->floor) && o.z <= static_cast<float>(s->ceiling);
 }
 
+bool physics_kept_body_in_cell(const sector& cell) {
+    if (!physics.level) return false;
+    for (const physics_body* b : physics.kept_bodies) {
+        const sector* s = nullptr;
+        room_at_origin(*b, vector_from_bullet(b->body->getWorldTransform().getOrigin()), s);
+        if (s == &cell) return true;
+    }
+    return false;
+}
+
 void physics_init() {
     if (physics.world) return;
     // Bullet writes through its pools as it makes them, 4096 contact

@@ -1,9 +1,17 @@
-// The items layer: the table of kinds by generation and object id.
+// The items layer: the table of kinds by generation and object id, and
+// the kinds of the later generations told by their models.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "console/cvar.h"
 #include "game/item_kinds.h"
+#include "level_writer/demo_level.h"
+#include "level_writer/write_level.h"
+#include "played_level.h"
+#include "world/world.h"
 
 namespace {
 
@@ -37,5 +45,45 @@ TEST(item_kinds, later_generations_do_not_take_first_generation_ids) {
     for (int32_t code : {3, 4, 5, 6, 7, 8})
         for (const id_case& c : tr1_ids) EXPECT_EQ(item_kind_of_id(code, c.object_id), item_kind::none) << code;
 }
+
+}  // namespace
+
+namespace {
+
+// The later generations' tables name none of the demo's ids: its vault
+// door and switch are told by their models, as the first generation's
+// table names them.
+class demo_kinds : public testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override {
+        played_level_open();
+        cvar_set_value("triggers", 1.0f);
+        std::vector<uint8_t> bytes = lw::write_level(lw::demo_level(GetParam()));
+        ASSERT_EQ(played_level_load_bytes(level_, bytes, GetParam()), "");
+    }
+    void TearDown() override {
+        played_level_close(level_);
+        cvar_set_value("triggers", 0.0f);
+    }
+    tr_level level_;
+};
+
+TEST_P(demo_kinds, the_vault_door_and_its_switch) {
+    const std::vector<level_item>& items = engine_world.level_items;
+    ASSERT_GT(items.size(), static_cast<size_t>(lw::demo::switch_item));
+    EXPECT_EQ(static_cast<item_kind>(items[lw::demo::vault_door_item].kind), item_kind::door);
+    EXPECT_EQ(static_cast<item_kind>(items[lw::demo::switch_item].kind), item_kind::switch_lever);
+    // The swinging door plays its one animation round and round: no kind
+    // where the model tells it (the first generation's table calls it a
+    // door, whose controller moves only two-state models).
+    if (GetParam() == lw::tr1) return;
+    for (const level_item& item : items)
+        if (item.object_id == lw::demo::door_id) EXPECT_EQ(item.kind, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(generations, demo_kinds, testing::ValuesIn(lw::demo::generations),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return "code_" + std::to_string(info.param);
+                         });
 
 }  // namespace

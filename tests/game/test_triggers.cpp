@@ -227,6 +227,81 @@ TEST_F(trigger_level_test, standing_on_the_trigger_opens_the_door_the_player_was
     EXPECT_EQ(player().ref->room->index, 1u);
 }
 
+// A door that shuts on the player in its doorway leaves it free to walk
+// on; the doorway turns solid once the player is out, and stops it then.
+TEST_F(trigger_level_test, a_door_shutting_on_the_player_lets_it_walk_out) {
+    open(trigger_plain);
+    place(ts::pad_x, ts::pad_y);
+    play(2.0f);
+    ASSERT_TRUE(door_open());
+    const float doorway_centre = ts::doorway_x + 512.0f;
+    place(doorway_centre, ts::pad_y);
+    play(0.5f);
+    item_trigger(engine_world, ts::door_item, 0x1F, 0, 0, trigger_mask_op::clear);
+    play(0.5f);
+    EXPECT_FALSE(door_open());
+    EXPECT_EQ(cell(1, 1, 1).door_solid, 0) << "solid under the player";
+
+    play(2.0f, 1500.0f);
+    EXPECT_GT(entity_position(player()).x, 4000.0f) << "held in the doorway";
+    EXPECT_EQ(cell(0, 4, 1).door_solid, 1);
+    EXPECT_EQ(cell(1, 1, 1).door_solid, 1);
+
+    play(2.0f, -1500.0f);
+    EXPECT_GT(entity_position(player()).x, ts::doorway_x + 1024.0f - player_capsule_radius - 8.0f)
+        << "the shut doorway let the player back in";
+}
+
+// Only doors mark their doorways, in every generation (the later ones tell
+// the kinds by their models): a switch standing free of its wall, moved one
+// cell east, blocks nobody, and a shut trapdoor is a floor over its pit, an
+// open one lets the player fall in.
+class two_state_kinds : public trigger_level_test, public testing::WithParamInterface<int32_t> {
+protected:
+    void open_trapdoor_level(bool switch_moved) {
+        played_level_open();
+        cvar_set_value("triggers", 1.0f);
+        lw::level desc = lw::trapdoor_level(GetParam());
+        if (switch_moved) desc.entities[ts::switch_item].position.x += 1024;
+        std::vector<uint8_t> bytes = lw::write_level(desc);
+        ASSERT_EQ(played_level_load_bytes(level_, bytes, GetParam()), "");
+        ASSERT_EQ(engine_world.floor_data_errors, 0u);
+    }
+    static level_item& trapdoor() { return engine_world.level_items[ts::trapdoor_item]; }
+};
+
+TEST_P(two_state_kinds, a_switch_away_from_its_wall_blocks_nobody) {
+    open_trapdoor_level(true);
+    place(512, ts::switch_y, 16.0f, 90.0f);
+    play(2.0f, -1500.0f);
+    EXPECT_LT(entity_position(player()).x, -1900.0f);
+    for (const room& r : engine_world.rooms)
+        for (const sector& c : r.sectors)
+            if (c.door_solid) EXPECT_EQ(c.center_y, -5632.0f) << "marked beside the doorway";
+}
+
+TEST_P(two_state_kinds, a_trapdoor_is_a_floor_while_shut_and_open_when_open) {
+    open_trapdoor_level(false);
+    ASSERT_NE(trapdoor().entity, nullptr);
+    EXPECT_FALSE(trapdoor().active);
+    place(ts::trapdoor_x - 1024.0f, ts::trapdoor_y);
+    play(1.0f, 1500.0f);
+    EXPECT_GT(entity_position(player()).x, ts::trapdoor_x + 256.0f) << "stopped at the shut trapdoor";
+    EXPECT_GT(entity_position(player()).z, -64.0f) << "fell through the shut trapdoor";
+
+    item_trigger(engine_world, ts::trapdoor_item, 0x1F, 0, 0, trigger_mask_op::set);
+    play(3.0f);
+    ASSERT_TRUE(trapdoor().active);
+    place(ts::trapdoor_x, ts::trapdoor_y);
+    play(1.5f);
+    EXPECT_NEAR(entity_position(player()).z, ts::pit_floor_z, 16.0f) << "the open trapdoor held the player";
+}
+
+INSTANTIATE_TEST_SUITE_P(generations, two_state_kinds, testing::Values(lw::tr1, lw::tr2, lw::tr4),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return "code_" + std::to_string(info.param);
+                         });
+
 // The door's bone body stands where its mesh is drawn, in every key frame
 // of the way open.
 TEST_F(trigger_level_test, the_door_body_follows_the_drawn_leaf) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "level_writer/level_builders.h"
+#include "level_writer/room_cells.h"
 #include "level_writer/sample_levels.h"
 
 namespace lw {
@@ -100,17 +101,18 @@ void add_item(level& l, int32_t id, int16_t room, int32_t x, int32_t z, uint16_t
 
 void add_door_and_switch(level& l) {
     const int32_t ox = sample::origin_x, oz = sample::origin_z;
+    // The switch: a lever box on the west wall, 512 from the item's cell
+    // centre. Its model comes first: the engine finds models by ascending id.
+    const uint16_t switch_first = static_cast<uint16_t>(l.animations.size());
+    const uint32_t switch_frames = static_cast<uint32_t>(l.frame_data.size() * 2);
+    add_two_state_animations(l, 0, 60, 1, {-512, -448, -1200, -900, -100, 100}, {-480, -1050, 0});
+    add_model(l, switch_id, box_mesh({-32, -150, -100}, {32, 150, 100}, 7), switch_first, switch_frames);
     // The door leaf hangs from its hinge at the doorway's south end and
     // covers the whole doorway; the item stands in the cell before it.
     const uint16_t door_first = static_cast<uint16_t>(l.animations.size());
     const uint32_t door_frames = static_cast<uint32_t>(l.frame_data.size() * 2);
     add_two_state_animations(l, 0, 90, 0, {480, 544, -2000, 0, -512, 1536}, {512, 0, -512});
     add_model(l, door_id, box_mesh({-32, -2000, 0}, {32, -16, 2048}, 6), door_first, door_frames);
-    // The switch: a lever box on the west wall, 512 from the item's cell centre.
-    const uint16_t switch_first = static_cast<uint16_t>(l.animations.size());
-    const uint32_t switch_frames = static_cast<uint32_t>(l.frame_data.size() * 2);
-    add_two_state_animations(l, 0, 60, 1, {-512, -448, -1200, -900, -100, 100}, {-480, -1050, 0});
-    add_model(l, switch_id, box_mesh({-32, -150, -100}, {32, 150, 100}, 7), switch_first, switch_frames);
     add_item(l, door_id, 0, ox + 3584, oz + 1536, 0);
     add_item(l, switch_id, 0, ox + 1536, oz + 2560, 0);
 }
@@ -160,7 +162,22 @@ void add_floor_data(level& l, uint16_t pad_type) {
     cell(0, 4, 2).fd_index = portal;
 }
 
+void add_trapdoor(level& l) {
+    set_cell_floor(l, l.rooms[1], 3, 2, -static_cast<int32_t>(pit_floor_z), 3);
+    const uint16_t first = static_cast<uint16_t>(l.animations.size());
+    const uint32_t frames = static_cast<uint32_t>(l.frame_data.size() * 2);
+    add_two_state_animations(l, 0, 90, 0, {-512, 512, -16, 16, -512, 512}, {-512, 0, -512});
+    add_model(l, trapdoor_id, box_mesh({0, -16, 0}, {1024, 16, 1024}, 8), first, frames);
+    add_item(l, trapdoor_id, 1, static_cast<int32_t>(trapdoor_x), static_cast<int32_t>(trapdoor_y), 0);
+}
+
 }  // namespace
+
+level trapdoor_level(int32_t game_version) {
+    level l = trigger_level(game_version);
+    add_trapdoor(l);
+    return l;
+}
 
 level trigger_level(int32_t game_version, uint16_t pad_type) {
     level l = sample_level(game_version);

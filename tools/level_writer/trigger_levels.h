@@ -17,6 +17,10 @@
 namespace lw {
 
 level trigger_level(int32_t game_version, uint16_t pad_type = 0);
+// The trigger level with a trapdoor (object 65) lying flush over a pit
+// 1024 deep in room 1's cell (3, 2); it starts shut and, activated, turns
+// aside about its cell's south-west corner. No trigger names it.
+level trapdoor_level(int32_t game_version);
 
 namespace trigger_sample {
 const int door_item = 3;
@@ -31,6 +35,10 @@ const float switch_x = -1536, switch_y = -4608;
 const float flip_x = 2560, flip_y = -5632;
 const float doorway_x = 1024;  // the door's plane
 const float alternate_floor_z = 1024;
+const int trapdoor_item = 5;
+const int32_t trapdoor_id = 65;
+const float trapdoor_x = 3584, trapdoor_y = -4608;
+const float pit_floor_z = -1024;
 }  // namespace trigger_sample
 
 }  // namespace lw
