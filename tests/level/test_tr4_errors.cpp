@@ -13,32 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "level/level_file.h"
 #include "level/tr4_chunk.h"
-#include "level_writer/sample_levels.h"
-#include "level_writer/write_level.h"
-#include "support/fatal_catcher.h"
+#include "corruption.h"
 
 namespace {
-
-using byte_edit = std::function<void(std::vector<uint8_t>&, const lw::marks&)>;
-
-struct corruption {
-    const char* name;
-    std::function<void(lw::level&)> edit_desc;  // before writing; may be empty
-    byte_edit edit_bytes;                       // after writing; may be empty
-    const char* message;
-};
-
-std::function<void(lw::level&)> patch(const char* mark, int32_t offset, std::vector<uint8_t> bytes) {
-    return [=](lw::level& l) { l.patches.push_back({mark, offset, bytes}); };
-}
-
-byte_edit cut_at(const char* mark, int64_t offset) {
-    return [=](std::vector<uint8_t>& bytes, const lw::marks& marks) {
-        bytes.resize(static_cast<size_t>(static_cast<int64_t>(marks.at(mark)) + offset));
-    };
-}
 
 // Adds delta to the 32-bit word at mark + offset.
 byte_edit add_to_word(const char* mark, size_t offset, int32_t delta) {
@@ -90,17 +68,6 @@ byte_edit edit_geometry(std::function<void(std::vector<uint8_t>&, const lw::mark
 }
 
 void extended_sound_map(lw::level& l) { l.count_only.extended_sound_map = true; }
-
-std::string read_corrupt(const corruption& c) {
-    lw::level desc = lw::sample_level(lw::tr4);
-    if (c.edit_desc) c.edit_desc(desc);
-    lw::marks marks;
-    std::vector<uint8_t> bytes = lw::write_level(desc, &marks);
-    if (c.edit_bytes) c.edit_bytes(bytes, marks);
-    tr_level level;
-    return fatal_message_of(
-        [&] { read_level(level, SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), lw::tr4); });
-}
 
 TEST(Tr4Errors, EachCorruptionEndsWithItsMessage) {
     const std::vector<uint8_t> zero32 = {0, 0, 0, 0};
@@ -164,7 +131,7 @@ TEST(Tr4Errors, EachCorruptionEndsWithItsMessage) {
     };
     for (const corruption& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(read_corrupt(c), c.message);
+        EXPECT_EQ(read_corrupt(lw::tr4, c), c.message);
     }
 }
 
@@ -218,7 +185,7 @@ TEST(Tr4Errors, SoundMapsThatFitNeitherReadingEndWithTheLayoutsMessage) {
     };
     for (const corruption& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(read_corrupt(c), c.message);
+        EXPECT_EQ(read_corrupt(lw::tr4, c), c.message);
     }
 }
 
@@ -253,7 +220,7 @@ TEST(Tr4Errors, SizesTheFileCannotBackAreRefusedBeforeAllocating) {
     };
     for (const corruption& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(read_corrupt(c), c.message);
+        EXPECT_EQ(read_corrupt(lw::tr4, c), c.message);
     }
 }
 
@@ -263,7 +230,7 @@ TEST(Tr4Errors, CountsInsideTheGeometryFailWithoutSizingTheirLists) {
     for (const char* mark : {"geometry.floor_data", "geometry.animations", "geometry.object_textures",
                              "geometry.entities", "geometry.boxes"}) {
         SCOPED_TRACE(mark);
-        std::string message = read_corrupt({mark, patch(mark, 0, huge), {}, ""});
+        std::string message = read_corrupt(lw::tr4, {mark, patch(mark, 0, huge), {}, ""});
         EXPECT_FALSE(message.empty());
         EXPECT_NE(message, "array[] not enough memory");
     }

@@ -9,25 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "level/level_file.h"
-#include "level_writer/sample_levels.h"
-#include "level_writer/write_level.h"
-#include "support/fatal_catcher.h"
+#include "corruption.h"
 
 namespace {
-
-using byte_edit = std::function<void(std::vector<uint8_t>&, const lw::marks&)>;
-
-struct corruption {
-    std::string name;
-    std::function<void(lw::level&)> edit_desc;  // before writing; may be empty
-    byte_edit edit_bytes;                       // after writing; may be empty
-    std::string message;
-};
-
-std::function<void(lw::level&)> patch(const std::string& mark, int32_t offset, std::vector<uint8_t> bytes) {
-    return [=](lw::level& l) { l.patches.push_back({mark, offset, bytes}); };
-}
 
 std::vector<uint8_t> le32(uint32_t v) {
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
@@ -35,12 +19,6 @@ std::vector<uint8_t> le32(uint32_t v) {
 
 uint32_t word_at(const std::vector<uint8_t>& bytes, size_t at) {
     return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (uint32_t(bytes[at + 3]) << 24);
-}
-
-byte_edit cut_at(const char* mark, int64_t offset) {
-    return [=](std::vector<uint8_t>& bytes, const lw::marks& marks) {
-        bytes.resize(static_cast<size_t>(static_cast<int64_t>(marks.at(mark)) + offset));
-    };
 }
 
 // Writes bytes into room 0's body at the offset that the header word at
@@ -53,21 +31,10 @@ byte_edit patch_room0_body(size_t header_offset, size_t extra, std::vector<uint8
     };
 }
 
-std::string read_corrupt(const corruption& c) {
-    lw::level desc = lw::sample_level(lw::tr5);
-    if (c.edit_desc) c.edit_desc(desc);
-    lw::marks marks;
-    std::vector<uint8_t> bytes = lw::write_level(desc, &marks);
-    if (c.edit_bytes) c.edit_bytes(bytes, marks);
-    tr_level level;
-    return fatal_message_of(
-        [&] { read_level(level, SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), lw::tr5); });
-}
-
 void run_table(const std::vector<corruption>& cases) {
     for (const corruption& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(read_corrupt(c), c.message);
+        EXPECT_EQ(read_corrupt(lw::tr5, c), c.message);
     }
 }
 
@@ -196,7 +163,7 @@ TEST(Tr5Errors, SizesCountsAndOffsetsTheRoomCannotBack) {
                                 corruption{"object textures", patch("object_textures", 0, le32(0x7FFFFFFF)), {}, ""},
                                 corruption{"sector grid", header(40, {0xFF, 0xFF, 0xFF, 0xFF}), {}, ""}}) {
         SCOPED_TRACE(c.name);
-        std::string message = read_corrupt(c);
+        std::string message = read_corrupt(lw::tr5, c);
         EXPECT_FALSE(message.empty());
         EXPECT_NE(message, "array[] not enough memory");
     }
