@@ -76,26 +76,15 @@ inline void step_for(float seconds) {
 
 // n rooms of the world record, each its own kind-room ref; the physics
 // bodies of the world are released before the rooms go.
-struct test_world {
-    world w;
-
-    explicit test_world(size_t n) {
-        code_rooms(w, n);
+struct test_world : code_world {
+    explicit test_world(size_t n) : code_world(n) {
         for (room& r : w.rooms) r.self_ref = object_ref{object_room, nullptr, &r, nullptr};
     }
     ~test_world() {
         physics_release_world();
         world_release(w);
     }
-    test_world(const test_world&) = delete;
-    test_world& operator=(const test_world&) = delete;
 
-    room& operator[](size_t i) { return w.rooms[i]; }
-
-    void set_box(size_t i, const vector3& min, const vector3& max) {
-        w.rooms[i].box_min = min;
-        w.rooms[i].box_max = max;
-    }
     void set_mesh(size_t i, const std::vector<face>& faces) { w.rooms[i].mesh = make_mesh(faces); }
 
     // Portals both ways, as levels have them; the vertices do not matter here.

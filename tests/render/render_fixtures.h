@@ -50,26 +50,14 @@ inline void set_portal(portal& p, room& owner, room& destination, float at, floa
 
 // A world of n rooms with unit-less boxes set by the test, each with the
 // empty frustum list head the renderer gives every room it is handed.
-struct test_world {
-    world w;
-
-    explicit test_world(size_t n) {
-        code_rooms(w, n);
+struct test_world : code_world {
+    explicit test_world(size_t n) : code_world(n) {
         for (room& r : w.rooms) r.frustums = frustum_new();
     }
     ~test_world() {
         if (renderer.world == &w) renderer_detach_world();
         if (engine_camera.current_room) engine_camera.current_room = nullptr;
         for (room& r : w.rooms) frustum_free_list(r.frustums);
-    }
-    test_world(const test_world&) = delete;
-    test_world& operator=(const test_world&) = delete;
-
-    room& operator[](size_t i) { return w.rooms[i]; }
-
-    void set_box(size_t i, const vector3& min, const vector3& max) {
-        w.rooms[i].box_min = min;
-        w.rooms[i].box_max = max;
     }
 
     // A portal from room a into room b, appended to a's list.

@@ -8,13 +8,11 @@
 namespace {
 
 // n rooms with boxes set by the test, and the list heads a built world has.
-struct code_world {
-    world w;
-    explicit code_world(size_t n) {
-        code_rooms(w, n);
+struct lookup_world : code_world {
+    explicit lookup_world(size_t n) : code_world(n) {
         for (room& r : w.rooms) r.frustums = frustum_new();
     }
-    ~code_world() {
+    ~lookup_world() {
         // The frustum lists are the renderer's: gone before the world is.
         for (room& r : w.rooms) {
             frustum_free_list(r.frustums);
@@ -22,17 +20,11 @@ struct code_world {
         }
         world_release(w);
     }
-    room& operator[](size_t i) { return w.rooms[i]; }
-
-    void set_box(size_t i, const vector3& min, const vector3& max) {
-        w.rooms[i].box_min = min;
-        w.rooms[i].box_max = max;
-    }
     void add_portal(size_t from, size_t to) { code_portal(w, from, to); }
 };
 
 TEST(world_find_room, box_is_closed_below_and_open_above) {
-    code_world cw(2);
+    lookup_world cw(2);
     cw.set_box(0, {0, 0, 0}, {100, 100, 100});
     cw.set_box(1, {100, 0, 0}, {200, 100, 100});
     struct {
@@ -53,14 +45,14 @@ TEST(world_find_room, box_is_closed_below_and_open_above) {
 }
 
 TEST(world_find_room, first_room_in_array_order_wins) {
-    code_world cw(2);
+    lookup_world cw(2);
     cw.set_box(0, {0, 0, 0}, {100, 100, 100});
     cw.set_box(1, {0, 0, 0}, {100, 100, 100});
     EXPECT_EQ(world_find_room(cw.w, {1, 1, 1}), &cw[0]);
 }
 
 TEST(world_find_room_near, hint_then_near_rooms_then_all) {
-    code_world cw(3);
+    lookup_world cw(3);
     cw.set_box(0, {0, 0, 0}, {100, 100, 100});
     cw.set_box(1, {0, 0, 0}, {100, 100, 100});
     cw.set_box(2, {0, 0, 0}, {300, 100, 100});
@@ -88,7 +80,7 @@ TEST(world_find_room, empty_world_finds_nothing) {
 }
 
 TEST(room_find_sector, columns_rows_and_the_unit_before_the_origin) {
-    code_world cw(1);
+    lookup_world cw(1);
     room& r = cw[0];
     r.transform.m[12] = 2048;
     r.transform.m[13] = -1024;
@@ -119,7 +111,7 @@ TEST(room_find_sector, columns_rows_and_the_unit_before_the_origin) {
 }
 
 TEST(room_find_sector, room_without_cells_has_none) {
-    code_world cw(1);
+    lookup_world cw(1);
     EXPECT_EQ(room_find_sector(cw[0], {0, 0, 0}), nullptr);
 }
 
@@ -165,7 +157,7 @@ TEST(world_find_sprite, first_sprite_with_the_id) {
 }
 
 TEST(world_find_room_by_index, finds_by_index_field) {
-    code_world cw(3);
+    lookup_world cw(3);
     EXPECT_EQ(world_find_room_by_index(cw.w, 2), &cw[2]);
     EXPECT_EQ(world_find_room_by_index(cw.w, 3), nullptr);
     EXPECT_EQ(world_find_room_by_index(cw.w, -1), nullptr);
@@ -173,7 +165,7 @@ TEST(world_find_room_by_index, finds_by_index_field) {
 
 TEST(room_build_near_list, two_rings_without_duplicates_or_itself) {
     // 0 - 1 - 2 - 3, 0 - 2 as well; 2 leads back to 0.
-    code_world cw(5);
+    lookup_world cw(5);
     cw.add_portal(0, 1);
     cw.add_portal(0, 2);
     cw.add_portal(1, 2);
@@ -193,7 +185,7 @@ TEST(room_build_near_list, two_rings_without_duplicates_or_itself) {
 }
 
 TEST(room_build_near_list, holds_64_rooms_at_most) {
-    code_world cw(70);
+    lookup_world cw(70);
     for (size_t i = 1; i < 70; ++i) cw.add_portal(0, i);
     room_build_near_list(cw[0]);
     EXPECT_EQ(cw[0].near_count, 64);
@@ -207,7 +199,7 @@ TEST(room_build_near_list, holds_64_rooms_at_most) {
 TEST(rooms_are_neighbours, searches_the_room_with_fewer_portals) {
     // Level portals come in pairs; room 3 has a one-way portal to test which
     // side is searched.
-    code_world cw(4);
+    lookup_world cw(4);
     cw.add_portal(0, 1);
     cw.add_portal(1, 0);
     cw.add_portal(0, 2);
@@ -224,7 +216,7 @@ TEST(rooms_are_neighbours, searches_the_room_with_fewer_portals) {
 }
 
 TEST(room_remove_object, unlinks_the_first_match_only) {
-    code_world cw(1);
+    lookup_world cw(1);
     int a = 0, b = 0;
     object_ref ra{object_entity, &a, &cw[0], nullptr};
     object_ref rb{object_entity, &b, &cw[0], nullptr};
