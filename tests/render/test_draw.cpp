@@ -11,6 +11,7 @@
 
 #include "render/draw.h"
 #include "render/visibility.h"
+#include "gl_feedback.h"
 #include "gl_window.h"
 #include "render_fixtures.h"
 
@@ -49,66 +50,6 @@ void make_mesh(render_mesh& m, float at, const std::vector<uint16_t>& transparen
     m.positions = {0, at, 0};
     m.normals = {0, 1, 0};
     m.vertex_count = 1;
-}
-
-// A vertex as feedback reports it: window position and texture coordinate.
-struct feedback_vertex {
-    vector3 window;
-    float s, t;
-};
-
-struct feedback_counts {
-    int polygons = 0;
-    int lines = 0;
-    std::vector<std::vector<feedback_vertex>> corners;  // each polygon's vertices, in order
-    std::vector<feedback_vertex> line_ends;              // both ends of every line
-};
-
-// Runs fn in feedback mode and counts the primitives GL would have drawn.
-template <typename Fn>
-feedback_counts feedback_of(Fn&& fn) {
-    // GL_3D_COLOR_TEXTURE in RGBA mode: x, y, z, four colour and four
-    // texture numbers per vertex.
-    constexpr GLint vertex_size = 11;
-    static std::vector<GLfloat> buffer(1 << 18);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    fn();
-    GLint n = glRenderMode(GL_RENDER);
-    EXPECT_GE(n, 0) << "feedback buffer overflow";
-    feedback_counts c;
-    for (GLint i = 0; i < n;) {
-        GLint token = static_cast<GLint>(buffer[i++]);
-        switch (token) {
-            case GL_POLYGON_TOKEN: {
-                GLint vertices = static_cast<GLint>(buffer[i++]);
-                c.corners.emplace_back();
-                for (GLint k = 0; k < vertices; ++k, i += vertex_size)
-                    c.corners.back().push_back({{buffer[i], buffer[i + 1], buffer[i + 2]}, buffer[i + 7], buffer[i + 8]});
-                c.polygons++;
-                break;
-            }
-            case GL_LINE_TOKEN:
-            case GL_LINE_RESET_TOKEN:
-                for (int k = 0; k < 2; ++k, i += vertex_size)
-                    c.line_ends.push_back({{buffer[i], buffer[i + 1], buffer[i + 2]}, buffer[i + 7], buffer[i + 8]});
-                c.lines++;
-                break;
-            case GL_POINT_TOKEN:
-            case GL_BITMAP_TOKEN:
-            case GL_DRAW_PIXEL_TOKEN:
-            case GL_COPY_PIXEL_TOKEN:
-                i += vertex_size;
-                break;
-            case GL_PASS_THROUGH_TOKEN:
-                i += 1;
-                break;
-            default:
-                ADD_FAILURE() << "unknown feedback token " << token;
-                return c;
-        }
-    }
-    return c;
 }
 
 // A projection that holds the whole of the small test worlds, so feedback
@@ -231,7 +172,7 @@ TEST_F(draw_test, each_pass_draws_its_faces_once) {
 TEST_F(draw_test, wireframe_draws_outlines_instead_of_faces) {
     renderer.render_flags = render_wireframe;
     renderer.polygon_mode = GL_LINE_LOOP;
-    feedback_counts c = feedback_of([] { draw_world(); });
+    gl_feedback c = feedback_of([] { draw_world(); });
     EXPECT_EQ(c.polygons, 0);
     EXPECT_EQ(c.lines, 5 * 3);  // every triangle as three edges
     renderer.render_flags = 0;
@@ -276,7 +217,7 @@ TEST_F(draw_test, drawing_leaves_the_gl_state_as_it_found_it) {
 
 TEST_F(draw_test, nothing_is_drawn_without_a_world) {
     renderer.world = nullptr;
-    feedback_counts c = feedback_of([] { draw_world(); });
+    gl_feedback c = feedback_of([] { draw_world(); });
     EXPECT_EQ(c.polygons, 0);
     EXPECT_EQ(c.lines, 0);
 }
@@ -334,7 +275,7 @@ TEST_F(draw_test, end_level_cells_are_outlined_unless_solid) {
         s.floor = c.floor;
         s.ceiling = c.ceiling;
         visibility_update();
-        const feedback_counts drawn = feedback_of([] { draw_world(); });
+        const gl_feedback drawn = feedback_of([] { draw_world(); });
         EXPECT_EQ(drawn.lines, c.lines);
         if (c.lines == 0) continue;
         for (float x : {3072.0f, 4096.0f})
@@ -349,7 +290,7 @@ TEST_F(draw_test, blended_faces_come_last_farthest_room_first) {
     make_mesh(*t[1].mesh, -300, {2});
     visibility_update();
     ASSERT_EQ(blended_rooms(), (std::vector<uint32_t>{0, 1}));
-    feedback_counts c = feedback_of([] { draw_world(); });
+    gl_feedback c = feedback_of([] { draw_world(); });
     // sky, room 0's two, the static mesh's one, then the blended pass
     ASSERT_EQ(c.polygons, 6);
     EXPECT_TRUE(has_corner(c.corners[4], {0, -300, 0}));  // room 1, found last
@@ -368,7 +309,7 @@ TEST_F(draw_test, room_sprites_face_the_camera_once_and_bad_ones_are_skipped) {
     t[1].sprites[0].position = {30, -250, 0};
     t[1].sprites[1].position = {-30, -250, 0};  // a bad sprite index left it without one
     visibility_update();
-    feedback_counts c = feedback_of([] { draw_world(); });
+    gl_feedback c = feedback_of([] { draw_world(); });
     for (const room_sprite& s : t[1].sprites) EXPECT_EQ(s.drawn, 1);
     // The quad reaches feedback as two triangles, right after room 1's
     // static mesh. At yaw 0 left_dir is +X and up_dir +Z: corner 0 lies

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/entity_fixture.h"
+#include "gl_feedback.h"
 #include "gl_window.h"
 #include "render/draw_entity.h"
 #include "render_fixtures.h"
@@ -39,43 +40,6 @@ void make_triangle_mesh(render_mesh& m, const vector3 (&corners)[3]) {
     }
     polygon_find_plane(p);
     p.transparency = 0;
-}
-
-struct feedback_polygon {
-    std::vector<vector3> vertices;  // window coordinates
-};
-
-struct feedback {
-    std::vector<feedback_polygon> polygons;
-    int lines = 0;
-};
-
-template <typename Fn>
-feedback feedback_of(Fn&& fn) {
-    static std::vector<GLfloat> buffer(1 << 16);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    fn();
-    const GLint n = glRenderMode(GL_RENDER);
-    EXPECT_GE(n, 0) << "feedback buffer overflow";
-    feedback out;
-    for (GLint i = 0; i < n;) {
-        const GLint token = static_cast<GLint>(buffer[i++]);
-        if (token == GL_POLYGON_TOKEN) {
-            feedback_polygon p;
-            const GLint count = static_cast<GLint>(buffer[i++]);
-            for (GLint k = 0; k < count; ++k, i += 3) p.vertices.push_back({buffer[i], buffer[i + 1], buffer[i + 2]});
-            out.polygons.push_back(p);
-        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-            i += 6;
-            out.lines++;
-        } else if (token == GL_PASS_THROUGH_TOKEN) {
-            i += 1;
-        } else {
-            i += 3;
-        }
-    }
-    return out;
 }
 
 GLint stack_depth() {
@@ -161,10 +125,10 @@ TEST_F(draw_entity_test, every_bone_is_drawn_and_the_stack_stays_balanced) {
         test_model m(r.flags);
         auto e = make_entity(&m.model);
         const GLint before = stack_depth();
-        feedback f = feedback_of([&] { draw_entity(*e); });
+        gl_feedback f = feedback_of([&] { draw_entity(*e); });
         EXPECT_EQ(stack_depth(), before);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        EXPECT_EQ(f.polygons.size(), r.flags.size());
+        EXPECT_EQ(f.polygons, static_cast<int>(r.flags.size()));
     }
 }
 
@@ -175,19 +139,19 @@ TEST_F(draw_entity_test, drawn_entities_are_skipped_and_volumes_outlined) {
     test_model m({0, 0});
     auto e = make_entity(&m.model);
     renderer.render_flags = render_volumes;
-    feedback f = feedback_of([&] { draw_entity(*e); });
-    EXPECT_EQ(f.polygons.size(), 2u);
+    gl_feedback f = feedback_of([&] { draw_entity(*e); });
+    EXPECT_EQ(f.polygons, 2);
     EXPECT_GT(f.lines, 0);  // the box's faces as line loops
     e->drawn = 1;
     f = feedback_of([&] { draw_entity(*e); });
-    EXPECT_EQ(f.polygons.size(), 0u);
+    EXPECT_EQ(f.polygons, 0);
     EXPECT_EQ(f.lines, 0);
 
     // An animation or frame the model lacks draws no model.
     e->drawn = 0;
     e->frame = 5;
     renderer.render_flags = 0;
-    EXPECT_EQ(feedback_of([&] { draw_entity(*e); }).polygons.size(), 0u);
+    EXPECT_EQ(feedback_of([&] { draw_entity(*e); }).polygons, 0);
 }
 
 TEST_F(draw_entity_test, room_entities_are_culled_but_all_marked_drawn) {
@@ -209,11 +173,11 @@ TEST_F(draw_entity_test, room_entities_are_culled_but_all_marked_drawn) {
         e->ref->room = &t[0];
         room_add_entity(t[0], *e);
     }
-    feedback f = feedback_of([&] { draw_room_entities(t[0]); });
-    EXPECT_EQ(f.polygons.size(), 1u);
+    gl_feedback f = feedback_of([&] { draw_room_entities(t[0]); });
+    EXPECT_EQ(f.polygons, 1);
     EXPECT_EQ(seen->drawn, 1);
     EXPECT_EQ(behind->drawn, 1);
-    EXPECT_EQ(feedback_of([&] { draw_room_entities(t[0]); }).polygons.size(), 0u);
+    EXPECT_EQ(feedback_of([&] { draw_room_entities(t[0]); }).polygons, 0);
 
     room_reset_entity_flags(t[0]);
     EXPECT_EQ(seen->drawn, 0);
@@ -240,13 +204,13 @@ TEST_F(draw_entity_test, joint_vertices_follow_their_links) {
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "links: " << r.links.size());
         joint.vertex_links = r.links;
-        feedback f = feedback_of([&] { draw_joint_mesh(joint, local); });
-        ASSERT_EQ(f.polygons.size(), 1u);
-        ASSERT_EQ(f.polygons[0].vertices.size(), 3u);
+        gl_feedback f = feedback_of([&] { draw_joint_mesh(joint, local); });
+        ASSERT_EQ(f.polygons, 1);
+        ASSERT_EQ(f.corners[0].size(), 3u);
         // GL may start the polygon at another corner.
         bool found = false;
-        for (const vector3& v : f.polygons[0].vertices)
-            found |= std::fabs(v.x - r.first.x) < 0.01f && std::fabs(v.y - r.first.y) < 0.01f;
+        for (const feedback_vertex& v : f.corners[0])
+            found |= std::fabs(v.window.x - r.first.x) < 0.01f && std::fabs(v.window.y - r.first.y) < 0.01f;
         EXPECT_TRUE(found);
     }
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));

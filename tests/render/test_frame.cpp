@@ -14,6 +14,7 @@
 #include "game/entity.h"
 #include "render/console_draw.h"
 #include "render/frame.h"
+#include "gl_feedback.h"
 #include "gl_window.h"
 #include "render_fixtures.h"
 
@@ -29,52 +30,10 @@ constexpr const char* test_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 gl_window window;
 std::string window_problem;
 
-struct scene_feedback {
-    int lines = 0;
-    std::vector<vector3> bitmaps;  // raster position of every bitmap (one or more per glyph)
-};
-
-scene_feedback scene_in_feedback() {
-    static std::vector<GLfloat> buffer(1 << 16);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw_scene();
-    GLint n = glRenderMode(GL_RENDER);
-    EXPECT_GE(n, 0) << "feedback buffer overflow";
-    scene_feedback f;
-    for (GLint i = 0; i < n;) {
-        GLint token = static_cast<GLint>(buffer[i++]);
-        switch (token) {
-            case GL_POLYGON_TOKEN:
-                i += 1 + 3 * static_cast<GLint>(buffer[i]);
-                break;
-            case GL_LINE_TOKEN:
-            case GL_LINE_RESET_TOKEN:
-                i += 6;
-                f.lines++;
-                break;
-            case GL_BITMAP_TOKEN:
-                f.bitmaps.push_back({buffer[i], buffer[i + 1], buffer[i + 2]});
-                i += 3;
-                break;
-            case GL_POINT_TOKEN:
-            case GL_DRAW_PIXEL_TOKEN:
-            case GL_COPY_PIXEL_TOKEN:
-                i += 3;
-                break;
-            case GL_PASS_THROUGH_TOKEN:
-                i += 1;
-                break;
-            default:
-                ADD_FAILURE() << "unknown feedback token " << token;
-                return f;
-        }
-    }
-    return f;
-}
+gl_feedback scene_in_feedback() { return feedback_of(draw_scene); }
 
 // Within a hundredth of a pixel: the overlay projection rounds a little.
-bool has_bitmap_at(const scene_feedback& f, float x, float y) {
+bool has_bitmap_at(const gl_feedback& f, float x, float y) {
     for (const vector3& b : f.bitmaps)
         if (std::fabs(b.x - x) < 0.01f && std::fabs(b.y - y) < 0.01f) return true;
     return false;
@@ -114,7 +73,7 @@ protected:
 
 TEST_F(frame_test, without_a_world_the_scene_is_the_world_axes_left_black) {
     glColor3f(1, 1, 1);
-    scene_feedback f = scene_in_feedback();
+    gl_feedback f = scene_in_feedback();
     EXPECT_EQ(f.lines, 3);
     EXPECT_TRUE(f.bitmaps.empty());
     GLfloat colour[4] = {1, 1, 1, 1};
@@ -144,7 +103,7 @@ TEST_F(frame_test, player_status_lines_stand_380_left_of_the_right_edge) {
         t.w.player = player;
         t.attach();
 
-        scene_feedback f = scene_in_feedback();
+        gl_feedback f = scene_in_feedback();
         EXPECT_EQ(f.lines, 3);  // the world axes; the player has no model
         const float x = view_width - 380;
         EXPECT_TRUE(has_bitmap_at(f, x, 72));
