@@ -11,6 +11,7 @@
 #include "render/draw_physics.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
+#include "render/sector_view.h"
 #include "render/view.h"
 #include "render/visibility.h"
 
@@ -56,6 +57,7 @@ void draw_scene() {
     glLightfv(GL_LIGHT0, GL_POSITION, light_position);
     visibility_update();
     draw_world();
+    if (renderer.render_flags & render_sectors) draw_sector_view();
     draw_world_axes();
     draw_physics_bodies();
     if (renderer_debug_shown()) draw_player_status();
@@ -67,6 +69,7 @@ void draw_overlay() {
     glColor3f(0.0f, 0.0f, 0.0f);
     console_draw();
     fps_draw();
+    if (renderer.render_flags & render_sectors) draw_sector_legend();
     if (renderer_debug_shown()) draw_crosshair();
     glEnable(GL_DEPTH_TEST);
     overlay_mode(false);

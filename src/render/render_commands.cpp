@@ -29,6 +29,7 @@ void command_r_frustums(command_args&) { toggle_render_flag(render_frustums, "r_
 void command_r_normals(command_args&) { toggle_render_flag(render_normals, "r_normals"); }
 void command_r_axis(command_args&) { toggle_render_flag(render_axes, "r_axis"); }
 void command_r_skip_room(command_args&) { toggle_render_flag(render_skip_room, "r_skip_room"); }
+void command_r_sectors(command_args&) { toggle_render_flag(render_sectors, "r_sectors"); }
 
 }  // namespace
 
@@ -42,4 +43,6 @@ void render_register_commands() {
     command_register("r_normals", command_r_normals);
     command_register("r_axis", command_r_axis, "r_axis - render mode: the axes", help_order_later);
     command_register("r_skip_room", command_r_skip_room);
+    command_register("r_sectors", command_r_sectors,
+                     "r_sectors - render mode: cells tinted by their floor data, with a legend", help_order_later);
 }

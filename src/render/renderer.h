@@ -28,6 +28,8 @@ enum : uint32_t {
     render_normals = 0x20,
     render_axes = 0x40,
     render_skip_room = 0x80,
+    render_sectors = 0x100,      // render/sector_view.h
+    render_item_labels = 0x200,  // render/item_labels.h
 };
 
 struct visible_entry {

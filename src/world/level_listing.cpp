@@ -64,6 +64,14 @@ void list_cell(const floor_cell_data& data, const sector& s, listing_line out) {
 void list_entry(const floor_cell_data& data, const floor_entry& e, const sector& s, listing_line out) {
     if (e.function == floor_slant || e.function == ceiling_slant || e.function == floor_portal) return;
     const std::string function = name_or_number(floor_function_name(e.function), e.function);
+    if (e.function == floor_climb) {
+        std::string sides;
+        const char* names[4] = {" +y", " +x", " -y", " -x"};  // the file's +z, +x, -z, -x
+        for (int side = 0; side < 4; ++side)
+            if (e.sub_function & (1u << side)) sides += names[side];
+        linef(out, "    climb: walls%s", sides.empty() ? " none" : sides.c_str());
+        return;
+    }
     if (e.function != floor_trigger) {
         linef(out, "    %s %u", function.c_str(), static_cast<unsigned>(e.data));
         return;

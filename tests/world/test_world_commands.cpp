@@ -8,6 +8,7 @@
 
 #include "console/commands.h"
 #include "console/console_fixture.h"
+#include "level_writer/inspect_levels.h"
 #include "level_writer/sample_levels.h"
 #include "level_writer/trigger_levels.h"
 #include "world/world.h"
@@ -160,6 +161,24 @@ TEST_P(world_commands_test, rooms_n_gives_signed_slants_and_the_rooms_below_and_
     EXPECT_EQ(line_of("rooms 2", "  cell (1, 1)"), "  cell (1, 1): floor 0, ceiling 2048, above 3");
     EXPECT_EQ(line_of("rooms 3", "  cell (1, 1)"), "  cell (1, 1): floor 1024, ceiling 2048, below 2");
     EXPECT_EQ(line_of("rooms 0", "  cell (4, 1)"), "  cell (4, 1): solid, portal 1") << "a doorway into room 1";
+}
+
+// Each kind of floor data under the line of its cell.
+TEST_P(world_commands_test, rooms_n_decodes_every_kind_of_floor_data_under_its_cell) {
+    read_written(level_, lw::sector_kinds_level(GetParam()));
+    world_build(engine_world, level_);
+    const std::vector<std::string> printed = replies("rooms 0");
+    auto after = [&](const std::string& cell) {
+        for (size_t i = 0; i + 1 < printed.size(); ++i)
+            if (starts(printed[i], "  cell " + cell + ":")) return printed[i] + " / " + printed[i + 1];
+        return "no cell " + cell;
+    };
+    EXPECT_EQ(after("(5, 3)"), "  cell (5, 3): floor 0, ceiling 2048 /     climb: walls +y");
+    EXPECT_EQ(after("(6, 3)"), "  cell (6, 3): floor 0, ceiling 2048 /     monkey bars 0");
+    EXPECT_EQ(after("(6, 2)"), "  cell (6, 2): floor 0, ceiling 2048 /     death 0");
+    EXPECT_EQ(after("(5, 2)"), "  cell (5, 2): floor 0, ceiling 2048 /     trigger: 12, mask 31, timer 0");
+    EXPECT_EQ(after("(1, 3)"), "  cell (1, 3): floor 0, ceiling 2048, floor slant x +3 z +0 /   cell (1, 4): floor 0, ceiling 2048");
+    EXPECT_EQ(after("(3, 3)"), "  cell (3, 3): floor 0, ceiling 2048, below 1 /   cell (3, 4): floor 0, ceiling 2048");
 }
 
 TEST_P(world_commands_test, items_list_the_levels_items_by_room) {
