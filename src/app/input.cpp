@@ -13,6 +13,7 @@
 #include "game/entity.h"
 #include "game/save_state.h"
 #include "physics/physics.h"
+#include "render/map_view.h"
 #include "render/screenshot.h"
 #include "world/world.h"
 
@@ -41,6 +42,9 @@ void debug_key(int key) {
         break;
     case SDLK_q:
         if (meta_held) exit_requested = true;
+        break;
+    case SDLK_m:
+        map_view_toggle();
         break;
     case SDLK_z:
         if (entity* player = engine_world.player)
@@ -163,6 +167,8 @@ void dispatch_event(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) throw_ball();
+        if (map_view_shown() && event.button.button == SDL_BUTTON_WHEELUP) map_view_zoom(-1);
+        if (map_view_shown() && event.button.button == SDL_BUTTON_WHEELDOWN) map_view_zoom(1);
         break;
     case SDL_QUIT:
         exit_requested = true;

@@ -9,6 +9,7 @@
 #include "render/draw.h"
 #include "render/draw_entity.h"
 #include "render/draw_physics.h"
+#include "render/map_view.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
 #include "render/sector_view.h"
@@ -44,7 +45,10 @@ void draw_frame() {
     if (exit_requested) return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    draw_scene();
+    if (renderer.map_shown)
+        draw_map_view();
+    else
+        draw_scene();
     draw_overlay();
     take_pending_screenshots();
     SDL_GL_SwapBuffers();

@@ -6,6 +6,7 @@
 #include "game/camera.h"
 #include "render/draw_physics.h"
 #include "render/frustum.h"
+#include "render/map_view.h"
 #include "render/render_commands.h"
 #include "render/textures.h"
 #include "world/world.h"
@@ -26,6 +27,8 @@ void renderer_init() {
     renderer.visible_capacity = renderer.visible_count = 0;
     renderer.blended_capacity = renderer.blended_count = 0;
     renderer.render_flags = 0;
+    renderer.map_shown = 0;
+    renderer.map_scale = map_default_scale;
     renderer.polygon_mode = GL_POLYGON;
     renderer.scratch.assign(renderer_scratch_size, vector3{0, 0, 0});
     render_register_commands();
@@ -37,6 +40,7 @@ void renderer_release() {
     draw_physics_release();
     std::vector<visible_entry>().swap(renderer.visible);
     std::vector<visible_entry>().swap(renderer.blended);
+    std::vector<uint32_t>().swap(renderer.map_order);
     renderer.visible_capacity = renderer.visible_count = 0;
     renderer.blended_capacity = renderer.blended_count = 0;
     std::vector<vector3>().swap(renderer.scratch);
@@ -49,6 +53,7 @@ void renderer_attach_world(world& w) {
     if (renderer.blended.size() < n) renderer.blended.assign(n, visible_entry{});
     renderer.world = &w;
     renderer.visible_capacity = renderer.blended_capacity = n;
+    renderer.map_order.reserve(w.room_count);
     renderer.visible_count = renderer.blended_count = 0;
     renderer.camera = &engine_camera;
     if (engine_camera.frustum) engine_camera.frustum->next = nullptr;

@@ -60,6 +60,10 @@ struct renderer_t {
     cvar_cached vertex_light_cvar{"r_vertex_light"};
     cvar_cached page_order_cvar{"r_page_order"};
     uint8_t level_light = 0;  // set while the world is drawn in the level's light
+    // The map (render/map_view.h): shown in place of the scene, its zoom.
+    uint8_t map_shown = 0;
+    float map_scale = 16.0f;  // world units per pixel
+    std::vector<uint32_t> map_order;  // rooms in drawing order, room count reserved at attach
 };
 
 extern renderer_t renderer;

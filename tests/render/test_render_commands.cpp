@@ -8,6 +8,7 @@
 
 #include "console/commands.h"
 #include "console/console_fixture.h"
+#include "render/map_view.h"
 #include "render_fixtures.h"
 
 using namespace render_test;
@@ -63,4 +64,30 @@ TEST_F(render_commands_test, wireframe_switches_the_polygon_mode) {
     console_command("r_wireframe");
     EXPECT_EQ(renderer.polygon_mode, static_cast<uint32_t>(GL_POLYGON));
     EXPECT_EQ(renderer.render_flags, 0u);
+}
+
+TEST_F(render_commands_test, sector_view_and_map_toggle_and_the_map_zooms_within_its_bounds) {
+    EXPECT_TRUE(replies("r_sectors").empty());
+    EXPECT_EQ(renderer.render_flags, static_cast<uint32_t>(render_sectors));
+    EXPECT_TRUE(replies("r_sectors").empty());
+    EXPECT_EQ(renderer.render_flags, 0u);
+
+    EXPECT_FALSE(map_view_shown());
+    EXPECT_TRUE(replies("map_view").empty());
+    EXPECT_TRUE(map_view_shown());
+    cvar_set_string("r_print_state", "1");
+    EXPECT_EQ(replies("map_view"), std::vector<std::string>{"map_view off, 16 units per pixel"});
+    EXPECT_FALSE(map_view_shown());
+    cvar_set_string("r_print_state", "0");
+
+    map_view_zoom(1);
+    EXPECT_FLOAT_EQ(map_view_scale(), 20.0f);
+    map_view_zoom(-2);
+    EXPECT_FLOAT_EQ(map_view_scale(), 12.8f);
+    map_view_zoom(100);
+    EXPECT_FLOAT_EQ(map_view_scale(), map_max_scale);
+    map_view_zoom(-100);
+    EXPECT_FLOAT_EQ(map_view_scale(), map_min_scale);
+    renderer_init();
+    EXPECT_FLOAT_EQ(map_view_scale(), map_default_scale) << "a new start, the first zoom";
 }
