@@ -257,8 +257,8 @@ void build_portals(room& r, world& w, const tr_room& src, const vector3& origin)
     }
 }
 
-// The cell's entries that the world keeps: its wall portal, its triggers
-// and whether it ends the level. A chain that does not decode keeps what
+// The cell's entries that the world keeps: its wall portal, its slants,
+// its triggers and whether it ends the level. A chain that does not decode keeps what
 // decoded whole before the fault; the first such cell is reported.
 void link_floor_data(world& w, sector& cell, floor_cell_data& data) {
     const floor_data_status status = floor_data_decode(w.floor_data.data(), w.floor_data_size, cell.fd_index, data);
@@ -275,6 +275,14 @@ void link_floor_data(world& w, sector& cell, floor_cell_data& data) {
     for (uint16_t i = 0; i < data.entry_count; ++i) {
         const floor_entry& e = data.entries[i];
         if (e.function == floor_portal && e.data < w.room_count) cell.portal_room = e.data;
+        if (e.function == floor_slant) {
+            cell.floor_tilt_x = static_cast<int8_t>(e.data & 0xFF);
+            cell.floor_tilt_y = static_cast<int8_t>(e.data >> 8);
+        }
+        if (e.function == ceiling_slant) {
+            cell.ceiling_tilt_x = static_cast<int8_t>(e.data & 0xFF);
+            cell.ceiling_tilt_y = static_cast<int8_t>(e.data >> 8);
+        }
         if (e.function != floor_trigger) continue;
         world_trigger t;
         t.type = e.sub_function;

@@ -63,6 +63,9 @@ struct sector {
     uint32_t first_trigger = 0;     // into world.triggers
     uint16_t trigger_count = 0;
     uint8_t door_solid = 0;         // a shut door stands here: solid for the player
+    // The floor data's slants, in clicks across the cell (world/floor_height.h).
+    int8_t floor_tilt_x = 0, floor_tilt_y = 0;
+    int8_t ceiling_tilt_x = 0, ceiling_tilt_y = 0;
     int16_t floor_polygon_count = 0;
     std::vector<polygon*> floor_polygons;    // faces over the cell pointing up
     int16_t ceiling_polygon_count = 0;
