@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t player_id = 0;
 constexpr int player_start_animation = 103;
 
 struct entity_deleter {
@@ -55,7 +54,7 @@ void entities_build(world& w) {
         entity_update_transform(*e);
         e->model = item.model;
         entity_set_animation(*e, 0, 0);
-        if (item.object_id == player_id)
+        if (item.object_id == player_object_id)
             make_player(w, std::move(e));
         else
             place_item(w, std::move(e), item);

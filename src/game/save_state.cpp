@@ -19,6 +19,7 @@
 #include "console/read_file.h"
 #include "console/tokenizer.h"
 #include "game/entity.h"
+#include "physics/physics.h"
 #include "world/model.h"
 #include "world/world.h"
 
@@ -92,6 +93,40 @@ void keep_animation_in_model(entity& e) {
     if (e.frame < 0) e.frame = 0;
     if (a.frame_count > 0 && static_cast<uint32_t>(e.frame) >= a.frame_count)
         e.frame = static_cast<int16_t>(a.frame_count - 1);
+}
+
+// Why the body's place is outside the level, nullptr when it is inside:
+// in no room that is in place, or in a solid cell.
+const char* outside_the_level(const entity& e) {
+    room* r = e.ref ? e.ref->room : nullptr;
+    if (!r) return "lies in no room";
+    const sector* cell = room_find_sector(*r, physics_body_origin(e.body));
+    if (cell && cell->solid) return "lies in a solid cell";
+    return nullptr;
+}
+
+// The player's own item: where the level starts it.
+const level_item* level_start(const world& w, const entity& e) {
+    if (e.id >= w.level_items.size()) return nullptr;
+    const level_item& item = w.level_items[e.id];
+    return item.object_id == player_object_id ? &item : nullptr;
+}
+
+// A saved place outside the level would leave the body falling in no room
+// for good: the character goes to the level's start instead.
+void keep_in_level(world& w, entity& e) {
+    if (!e.body) return;
+    const char* why = outside_the_level(e);
+    const level_item* start = level_start(w, e);
+    if (!why || !start) return;
+    const vector3 saved = entity_position(e);
+    entity_set_position(e, start->position);
+    e.rot = {start->angle, 0.0f, 0.0f};
+    entity_update_transform(e);
+    if (e.ref) e.ref->room = start->room;
+    entity_place_body(w, e);
+    warning("The saved place of the player (%.0f %.0f %.0f) %s: placed at the level's start", saved.x, saved.y,
+            saved.z, why);
 }
 
 bool read_property(char* name, const char** pos, world& w, entity& e) {
@@ -279,6 +314,9 @@ int parse_entity_block(const char** pos, world& w, entity* character) {
     });
     entity_update_transform(*character);
     // The body follows a saved position, once the whole block is read.
-    if (placed) entity_place_body(w, *character);
+    if (placed) {
+        entity_place_body(w, *character);
+        keep_in_level(w, *character);
+    }
     return count;
 }

@@ -51,5 +51,7 @@ void write_entity_block(FILE* file, const entity* character);
 // the number of recognised properties, -1 when the block does not open
 // with "{", 0 (the block skipped) without a character. Rooms are looked up
 // in w; a character with a body that was given a position has its body put
-// there (entity_place_body).
+// there (entity_place_body), unless that place lies in no room or in a
+// solid cell: then it starts at the level's start (its own item's place),
+// with a warning.
 int parse_entity_block(const char** pos, world& w, entity* character);

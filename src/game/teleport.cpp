@@ -91,6 +91,11 @@ void tp_room(world& w, long index) {
         console_printf("No room %ld: the level has rooms 0 to %d", index, static_cast<int>(w.room_count) - 1);
         return;
     }
+    // Nothing finds a room out of place: the player would stand in none.
+    if (!r->in_place) {
+        console_printf("Room %ld is not in place: a flipmap has another room there now", index);
+        return;
+    }
     const floor_spot spot = room_floor_spot(w, *r);
     if (!spot.in_room) {
         console_printf("Room %ld has no floor for the player (solid, water or too low everywhere)", index);

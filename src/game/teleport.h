@@ -3,8 +3,8 @@
 // floor spot of a room, at a point, or where an item is used from: a switch
 // or keyhole (an item a switch or key trigger works) in its own cell facing
 // its wall squarely, any other item from a cell beside it, facing it. A
-// room, item or point that gives no place is answered on the console and
-// moves nothing.
+// room, item or point that gives no place (a room a flipmap has swapped out
+// gives none) is answered on the console and moves nothing.
 #include "math/vector.h"
 
 struct room;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t player_id = 0;
 constexpr uint32_t tr1_skipped_id = 83;
 
 // world_find_sprite for many items: the sprites sorted by id, the first in
@@ -92,7 +91,7 @@ void items_build(world& w, const tr_level& level, const level_scripts& scripts) 
             place_sprite_item(sprites, item);
             continue;
         }
-        if (item.object_id == player_id) {
+        if (item.object_id == player_object_id) {
             // A second player item replaces the first; the model is skinned once.
             if (!player_skinned) player_skin_apply(w, *item.model, version);
             player_skinned = true;

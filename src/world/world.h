@@ -197,6 +197,9 @@ struct world_trigger {
     uint16_t action_count = 0;
 };
 
+// The object id of the player's item in every generation.
+constexpr uint32_t player_object_id = 0;
+
 // Every item of the level, at its index in the level's list (triggers name
 // items so), with its activation state. Items with a model also have a
 // world_item and, once the game has built it, an entity.

@@ -15,8 +15,10 @@ CONFIG = ('screen { width 640 height 480 fov 75 }\n'
           'cvars { mlook 0 show_fps 0 free_look 1 }\n')
 LEVEL = "data/tr1/data/LEVEL1.PHD"
 
-# A pose far outside the sample level, out of sight.
-AWAY = '0\n"%s"\nLARA\n{\n\tpos \t100000\t100000\t-5000\n\tmove \t1\n}\n' % LEVEL
+# A pose on room 2's floor, out of sight of the player's start.
+AWAY = '0\n"%s"\nLARA\n{\n\tpos \t5120\t-5120\t0\n\tmove \t1\n}\n' % LEVEL
+# A pose far outside the sample level.
+OUTSIDE = '0\n"%s"\nLARA\n{\n\tpos \t100000\t100000\t-5000\n\tmove \t1\n}\n' % LEVEL
 
 # The sample player's saved lines after the position: turned by 90 degrees,
 # standing in animation 103 in room 0, falling until character control runs.
@@ -28,7 +30,7 @@ POS_LINE = re.compile(r"^\tpos \t(-?\d+\.\d{6})\t(-?\d+\.\d{6})\t(-?\d+\.\d{6})$
 
 
 def sample_workdir():
-    wd = Workdir(files={"config.cfg": CONFIG, "save/away.txt": AWAY})
+    wd = Workdir(files={"config.cfg": CONFIG, "save/away.txt": AWAY, "save/outside.txt": OUTSIDE})
     tool = os.path.join(build_dir(), "make_samples")
     subprocess.run([tool, wd.file("data")], check=True)
     return wd
@@ -134,18 +136,31 @@ class EntitiesTest(unittest.TestCase):
             eng.key("Return")
             self.assertEqual(eng.wait_exit(), 0)
             lines = saved_lines(wd, "save/exit")
-            # Far outside the level nothing holds the player: it falls.
+            # Where the loaded save put the player, on room 2's floor.
             x, y, z = saved_pos(lines[5])
-            self.assertEqual((x, y), (100000.0, 100000.0))
-            self.assertLessEqual(z, -5000.0)
+            self.assertEqual((x, y), (5120.0, -5120.0))
+            self.assertLess(abs(z), 16.0)
             self.assertEqual(lines[9], "\tmove \t1")
             self.assertFalse(wd.exists("save/exit.tmp"))
+
+    def test_a_save_outside_the_level_starts_the_player_at_the_levels_start(self):
+        with sample_workdir() as wd, Engine(wd) as eng:
+            eng.key("F6")
+            start = saved_pos(wait_saved(wd, "save/qsave.txt").split("\n")[5])
+            self.command(eng, "load outside.txt")
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
+            self.assertIn("Warning: The saved place of the player (100000 100000 -5000) lies in no room: "
+                          "placed at the level's start", eng.stderr())
+            x, y, z = saved_pos(saved_lines(wd, "save/exit")[5])
+            self.assertEqual((x, y), start[:2])
+            self.assertLessEqual(z, start[2] + 1.0)
 
     def test_a_save_of_another_level_loads_it_first(self):
         other = "data/tr2/data/LEVEL1.TR2"
         with sample_workdir() as wd, Engine(wd) as eng:
             wd.write("save/other.txt",
-                     '0\n"%s"\nLARA\n{\n\tpos \t100\t200\t300\n\tmove \t1\n}\n' % other)
+                     '0\n"%s"\nLARA\n{\n\tpos \t-1536\t-5632\t300\n\tmove \t1\n}\n' % other)
             self.command(eng, "load other.txt")
             eng.close_window()
             self.assertEqual(eng.wait_exit(), 0)
@@ -153,7 +168,7 @@ class EntitiesTest(unittest.TestCase):
             # The save's version 0 is replaced by the reloaded level's own.
             self.assertEqual(lines[:2], ["3", '"%s"' % other])
             x, y, z = saved_pos(lines[5])
-            self.assertEqual((x, y), (100.0, 200.0))
+            self.assertEqual((x, y), (-1536.0, -5632.0))
             self.assertLessEqual(z, 300.0, "placed there, then left to the physics")
             self.assertEqual(lines[9], "\tmove \t1")
             self.assertNotIn("System error", wd.log())

@@ -19,10 +19,13 @@
 #include "game/entities_build.h"
 #include "game/game_commands.h"
 #include "game/save_state.h"
+#include "game/game_update.h"
+#include "game/teleport.h"
 #include "console/console_fixture.h"
 #include "game/entity_fixture.h"
 #include "level_writer/sample_levels.h"
 #include "level_writer/write_level.h"
+#include "played_level.h"
 #include "world/world_build.h"
 
 namespace {
@@ -586,6 +589,83 @@ TEST_F(save_state_test, ConsoleCommandsSaveAndLoadByName) {
     console_command("load");
     EXPECT_TRUE(std::filesystem::is_empty("save"));
     EXPECT_EQ(line(1), "");
+}
+
+// A played level with the player's body: a saved place in no room, or in a
+// solid cell, puts the player at the level's start with a warning instead
+// of leaving it to fall in no room for good; a place inside stays.
+class saved_place_test : public console_test {
+protected:
+    void SetUp() override {
+        console_test::SetUp();
+        std::filesystem::create_directory("save");
+        // One inner cell of room 2 solid, as a pillar would be.
+        lw::level desc = lw::sample_level(lw::tr1);
+        lw::room& r = desc.rooms[2];
+        lw::sector& pillar = r.sectors[1 * r.num_z_sectors + 1];
+        pillar.floor = pillar.ceiling = -127;
+        ASSERT_TRUE(lw::write_level_file(desc, "lvl.PHD"));
+        played_level_open();
+        ASSERT_EQ(played_level_load_file(level_, "lvl.PHD"), "");
+        cvar_set_string("game_level", "lvl.PHD");
+        ASSERT_NE(engine_world.player, nullptr);
+        ASSERT_NE(engine_world.player->body, nullptr);
+    }
+    void TearDown() override {
+        played_level_close(level_);
+        console_test::TearDown();
+    }
+    tr_level level_;
+};
+
+TEST_F(saved_place_test, APlaceOutsideTheLevelStartsThePlayerAtTheLevelsStart) {
+    entity& player = *engine_world.player;
+    const level_item& start = engine_world.level_items.at(player.id);
+    const room& pillar_room = engine_world.rooms[2];
+    const sector* solid = &pillar_room.sectors[1 * pillar_room.sectors_y + 1];
+    ASSERT_TRUE(solid->solid);
+    const floor_spot inside = room_floor_spot(engine_world, engine_world.rooms[1]);
+    ASSERT_NE(inside.in_room, nullptr);
+    // The feet low enough in the room's box that the capsule's centre is in it too.
+    const float low_z = solid->room->box_min.z + 16.0f;
+    ASSERT_LT(low_z + player_capsule_half_height, solid->room->box_max.z);
+    char in_solid[96], on_floor[96];
+    snprintf(in_solid, sizeof in_solid, "%f %f %f", solid->center_x, solid->center_y, low_z);
+    snprintf(on_floor, sizeof on_floor, "%f %f %f", inside.position.x, inside.position.y, inside.position.z);
+    const struct {
+        const char* label;
+        const char* pos;
+        const char* why;  // nullptr: the place is inside and stays
+    } cases[] = {
+        {"far outside every room", "1000000 1000000 0", "lies in no room"},
+        {"no number", "nan nan nan", "lies in no room"},
+        {"in a solid cell", in_solid, "lies in a solid cell"},
+        {"on room 1's floor", on_floor, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file("save/s", std::string("0 \"lvl.PHD\" LARA { pos ") + c.pos + " rot 45 0 0 room 2 1 1 move 1 }");
+        testing::internal::CaptureStderr();
+        load_state("s");
+        const std::string err = testing::internal::GetCapturedStderr();
+        const vector3 at = entity_position(player);
+        if (!c.why) {
+            EXPECT_EQ(err, "");
+            EXPECT_NEAR(at.x, inside.position.x, 0.01f);
+            EXPECT_NEAR(at.y, inside.position.y, 0.01f);
+        } else {
+            EXPECT_NE(err.find(std::string(c.why) + ": placed at the level's start"), std::string::npos) << err;
+            EXPECT_EQ(at.x, start.position.x);
+            EXPECT_EQ(at.y, start.position.y);
+            EXPECT_EQ(at.z, start.position.z);
+            EXPECT_EQ(player.rot.x, start.angle);
+        }
+        for (int i = 0; i < 60; ++i) game_update(1.0f / 60.0f);
+        ASSERT_NE(player.ref->room, nullptr) << "the player stands in a room";
+        const vector3 settled = entity_position(player);
+        EXPECT_TRUE(room_contains_point(*player.ref->room, settled + vector3{0, 0, 1}));
+        EXPECT_NEAR(settled.z, floor_under(settled), 8.0f);
+    }
 }
 
 }  // namespace

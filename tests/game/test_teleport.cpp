@@ -21,11 +21,13 @@
 #include "level/level_file.h"
 #include "level/textiles.h"
 #include "level_writer/demo_level.h"
+#include "level_writer/trigger_levels.h"
 #include "level_writer/write_level.h"
 #include "physics/physics.h"
 #include "played_level.h"
 #include "support/fatal_catcher.h"
 #include "support/test_levels.h"
+#include "world/flipmap.h"
 #include "world/world.h"
 #include "world/world_build.h"
 
@@ -54,6 +56,13 @@ protected:
         ASSERT_EQ(played_level_load(level_, read), "");
         ASSERT_NE(engine_world.player, nullptr);
         ASSERT_NE(engine_world.player->body, nullptr);
+    }
+    // The trigger level, room 2 with its alternate room 3, after edit.
+    void build_flip_level(const std::function<void(lw::level&)>& edit) {
+        lw::level desc = lw::trigger_level(lw::tr1);
+        edit(desc);
+        bytes_ = lw::write_level(desc);
+        build([&] { read_level(level_, SDL_RWFromMem(bytes_.data(), static_cast<int>(bytes_.size())), lw::tr1); });
     }
     void build_demo() {
         bytes_ = lw::write_level(lw::demo_level());
@@ -227,6 +236,56 @@ TEST_F(teleport_test, bad_cases_say_why_and_change_nothing) {
         EXPECT_EQ(replies(("tp " + std::to_string(demo::cistern)).c_str()).size(), 1u);  // the water room
         EXPECT_TRUE(now() == before);
     }
+}
+
+// A room that is not in place (an alternate room, one that is its own
+// alternate, or one of a cycle or chain of them) is refused: the player
+// would stand in no room and fall for good. Flipped, the alternate is in
+// place and the room it replaced is refused.
+TEST_F(teleport_test, tp_to_a_room_that_is_not_in_place_is_refused) {
+    namespace ts = lw::trigger_sample;
+    const struct {
+        const char* label;
+        std::function<void(lw::level&)> edit;
+        std::vector<int> refused;
+    } cases[] = {
+        {"an alternate room", [](lw::level&) {}, {ts::alternate_room}},
+        {"a room that is its own alternate", [](lw::level& l) { l.rooms[ts::flip_room].alternate_room = ts::flip_room; },
+         {ts::flip_room}},
+        {"a cycle", [](lw::level& l) { l.rooms[ts::alternate_room].alternate_room = ts::flip_room; },
+         {ts::flip_room, ts::alternate_room}},
+        {"a chain", [](lw::level& l) { l.rooms[1].alternate_room = ts::flip_room; },
+         {ts::flip_room, ts::alternate_room}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        build_flip_level(c.edit);
+        play(0.2f);
+        for (bool flying : {false, true}) {
+            cvar_set_value("free_look", flying ? 1.0f : 0.0f);
+            for (int index : c.refused) {
+                const snapshot before = now();
+                EXPECT_EQ(replies(("tp " + std::to_string(index)).c_str()),
+                          std::vector<std::string>{"Room " + std::to_string(index) +
+                                                   " is not in place: a flipmap has another room there now"});
+                EXPECT_TRUE(now() == before);
+            }
+        }
+        cvar_set_value("free_look", 0.0f);
+        played_level_close(level_);
+        played_level_open();
+    }
+
+    build_flip_level([](lw::level&) {});
+    ASSERT_TRUE(world_flip(engine_world, 0));
+    EXPECT_EQ(replies(("tp " + std::to_string(ts::flip_room)).c_str()),
+              std::vector<std::string>{"Room " + std::to_string(ts::flip_room) +
+                                       " is not in place: a flipmap has another room there now"});
+    const std::vector<std::string> printed = replies(("tp " + std::to_string(ts::alternate_room)).c_str());
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].rfind("Player: room " + std::to_string(ts::alternate_room) + ",", 0), 0u) << printed[0];
+    play(1.0f);
+    EXPECT_EQ(player_room(), ts::alternate_room);
 }
 
 TEST_F(teleport_test, without_a_level_tp_says_so) {
