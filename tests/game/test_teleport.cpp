@@ -288,6 +288,23 @@ TEST_F(teleport_test, tp_to_a_room_that_is_not_in_place_is_refused) {
     EXPECT_EQ(player_room(), ts::alternate_room);
 }
 
+// The item count itself is one past the last item: refused, nothing read
+// beyond the list. The last item is taken.
+TEST_F(teleport_test, tp_item_refuses_the_item_count) {
+    build_demo();
+    play(0.5f);
+    const size_t count = engine_world.level_items.size();
+    ASSERT_GT(count, 0u);
+    const snapshot before = now();
+    EXPECT_EQ(replies(("tp item " + std::to_string(count)).c_str()),
+              std::vector<std::string>{"No item " + std::to_string(count) + ": the level has items 0 to " +
+                                       std::to_string(count - 1)});
+    EXPECT_TRUE(now() == before);
+    const std::vector<std::string> last = replies(("tp item " + std::to_string(count - 1)).c_str());
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].rfind("No item ", 0), std::string::npos) << last[0];
+}
+
 TEST_F(teleport_test, without_a_level_tp_says_so) {
     EXPECT_EQ(replies("tp 0"), std::vector<std::string>{"No level loaded"});
 }
