@@ -250,8 +250,8 @@ TEST_F(teleport_test, tp_to_a_room_that_is_not_in_place_is_refused) {
         std::vector<int> refused;
     } cases[] = {
         {"an alternate room", [](lw::level&) {}, {ts::alternate_room}},
-        {"a room that is its own alternate", [](lw::level& l) { l.rooms[ts::flip_room].alternate_room = ts::flip_room; },
-         {ts::flip_room}},
+        {"a room that is its own alternate",
+         [](lw::level& l) { l.rooms[ts::flip_room].alternate_room = ts::flip_room; }, {ts::flip_room}},
         {"a cycle", [](lw::level& l) { l.rooms[ts::alternate_room].alternate_room = ts::flip_room; },
          {ts::flip_room, ts::alternate_room}},
         {"a chain", [](lw::level& l) { l.rooms[1].alternate_room = ts::flip_room; },
