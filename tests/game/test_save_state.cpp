@@ -2,14 +2,18 @@
 // player, loading with and without a level change, the "move" rule, save
 // paths, the warnings for unwritable folders and missing files, parse
 // problems, and a save cut short by a full disk keeping the previous one.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "app/level_load.h"
 #include "console/commands.h"
@@ -27,6 +31,35 @@
 #include "level_writer/write_level.h"
 #include "played_level.h"
 #include "world/world_build.h"
+
+// fsync and rename of this test binary: each call is noted, in order, while
+// a test asks for it, and then passed on to the C library's own. Only the
+// order of the calls is checked, never their timing.
+namespace sync_calls {
+bool noting = false;
+std::vector<std::string> noted;
+
+std::string path_of(int fd) {
+    char link[64], path[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    return n < 0 ? "?" : std::string(path, static_cast<size_t>(n));
+}
+}  // namespace sync_calls
+
+extern "C" int fsync(int fd) {
+    using real_fsync = int (*)(int);
+    static const real_fsync real = reinterpret_cast<real_fsync>(dlsym(RTLD_NEXT, "fsync"));
+    if (sync_calls::noting) sync_calls::noted.push_back("fsync " + sync_calls::path_of(fd));
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    using real_rename = int (*)(const char*, const char*);
+    static const real_rename real = reinterpret_cast<real_rename>(dlsym(RTLD_NEXT, "rename"));
+    if (sync_calls::noting) sync_calls::noted.push_back(std::string("rename ") + from + " " + to);
+    return real(from, to);
+}
 
 namespace {
 
@@ -666,6 +699,23 @@ TEST_F(saved_place_test, APlaceOutsideTheLevelStartsThePlayerAtTheLevelsStart) {
         EXPECT_TRUE(room_contains_point(*player.ref->room, settled + vector3{0, 0, 1}));
         EXPECT_NEAR(settled.z, floor_under(settled), 8.0f);
     }
+}
+
+// The new save is on disk before its name replaces the old one, and the
+// folder's new entry after: a crash between them leaves the old save or
+// the new one whole, never an empty file under the name.
+TEST_F(save_state_test, TheSaveIsSyncedBeforeItIsRenamedAndTheFolderAfter) {
+    add_player();
+    const std::string folder = std::filesystem::canonical("save").string();
+    const std::string temporary = folder + "/q.tmp." + std::to_string(getpid());
+    sync_calls::noted.clear();
+    sync_calls::noting = true;
+    const int saved_ok = save_state("q");
+    sync_calls::noting = false;
+    EXPECT_EQ(saved_ok, 1);
+    EXPECT_EQ(sync_calls::noted, (std::vector<std::string>{"fsync " + temporary,
+                                                          "rename save/q.tmp." + std::to_string(getpid()) + " save/q",
+                                                          "fsync " + folder}));
 }
 
 }  // namespace
