@@ -279,6 +279,8 @@ const default_cvar default_cvars[] = {
     {"r_page_order", "0"},       // a mesh's unblended faces drawn page by page
     {"cam_start_in_room", "0"},  // a level without a player opens inside its first room
     {"triggers", "0"},          // the level's triggers open doors, work switches and flip rooms
+    {"tex_corner_fraction", "0"},  // later generations' texture corners in 256ths of a pixel
+    {"r_dark_room_ambient", "0"},  // a room without ambient and lamps lights its items by its vertex colours
     {"max_fps", "0"},           // the frame loop waits for the next frame's time (0: frames back to back)
     {"char_anim_commands", "0"},  // an animation's commands act as it ends: climbs end on top, jumps fly
 };

@@ -2,10 +2,12 @@
 #include <functional>
 #include <utility>
 
+#include "console/cvar.h"
 #include "console/log.h"
 #include "level/array.h"
 #include "level/level.h"
 #include "level/level_light.h"
+#include "level/room_records.h"
 #include "world/render_mesh.h"
 #include "world/world.h"
 
@@ -28,10 +30,27 @@ render_mesh::~render_mesh() { mesh_release(*this); }
 
 namespace {
 
+cvar_cached corner_fraction_cvar{"tex_corner_fraction"};
+
 // Floats of one face vertex in the face storage: position, normal, colour,
 // lit colour, texture coordinates; room faces add the level's light.
 constexpr size_t floats_per_face_vertex = 3 + 3 + 4 + 4 + 2;
 constexpr size_t floats_per_room_face_vertex = floats_per_face_vertex + 4;
+
+// The fourth and fifth generations' editors write each texture corner as a
+// pixel and the byte before it as 256ths of a pixel; read by the older
+// rule, half a pixel per unit of that byte, a corner lands up to 64 pixels
+// away, in another picture of the page.
+bool corner_fractions_of(const tr_level& level) {
+    const tr_gen gen = tr_gen_of(level.game_version);
+    return corner_fraction_cvar.value() != 0.0f && (gen == tr_gen::tr4 || gen == tr_gen::tr5);
+}
+
+// One texture coordinate of a corner.
+float corner_coordinate(uint8_t pixel, int8_t fraction, bool fractions) {
+    if (fractions) return (pixel + static_cast<uint8_t>(fraction) / 256.0f) / 256.0f;
+    return (pixel + 0.5f * fraction) / 256.0f;
+}
 
 // What the face builder needs to know about the mesh it fills.
 struct face_target {
@@ -41,6 +60,7 @@ struct face_target {
     std::vector<float>& normal_sums;  // 3 per mesh vertex
     size_t vertices_used = 0;    // face vertices of mesh.face_storage given out
     bool room_faces = false;     // faces with the level's light
+    bool corner_fractions = corner_fractions_of(level);
 };
 
 // Room for n vertices in each block of the mesh's face storage, which was
@@ -131,8 +151,8 @@ void build_face(face_target& t, polygon& p, const uint16_t* vertices, uint32_t n
         set_vertex_colours(p, white);
         for (uint32_t k = 0; k < n; ++k) {
             const tr_object_texture_vertex& c = object_texture->vertices[n - 1 - k];
-            p.tex_coords[2 * k] = (c.x_pixel + 0.5f * c.x_coordinate) / 256.0f;
-            p.tex_coords[2 * k + 1] = (c.y_pixel + 0.5f * c.y_coordinate) / 256.0f;
+            p.tex_coords[2 * k] = corner_coordinate(c.x_pixel, c.x_coordinate, t.corner_fractions);
+            p.tex_coords[2 * k + 1] = corner_coordinate(c.y_pixel, c.y_coordinate, t.corner_fractions);
         }
     } else {
         const tr_colour& c = t.level.palette[texture & 0xFF];

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "console/cvar.h"
 #include "console/log.h"
 #include "level/array.h"
 #include "level/level.h"
@@ -84,6 +85,21 @@ void build_sprites(room& r, const world& w, const tr_room& src, const vector3& o
     }
 }
 
+cvar_cached dark_room_ambient_cvar{"r_dark_room_ambient"};
+
+// The mean light of the room's vertices.
+light_rgb mean_vertex_light(const tr_room& src, int32_t game_version) {
+    light_rgb sum;
+    for (const tr_room_vertex& v : src.vertices) {
+        const light_rgb l = room_vertex_light(v, game_version);
+        sum.r += l.r;
+        sum.g += l.g;
+        sum.b += l.b;
+    }
+    const float n = static_cast<float>(src.vertices.count());
+    return {sum.r / n, sum.g / n, sum.b / n};
+}
+
 void build_lamps(room& r, const tr_level& level, const tr_room& src) {
     r.ambient = room_ambient_light(src, level.game_version);
     r.lamps.clear();
@@ -93,6 +109,11 @@ void build_lamps(room& r, const tr_level& level, const tr_room& src) {
         lamp.position = world_position_from_level(lamp.position);
         r.lamps.push_back(lamp);
     }
+    // A room that has neither ambient light nor lamps is lit by its vertex
+    // colours alone; what moves in it takes their mean rather than black.
+    const bool black = r.ambient.r == 0.0f && r.ambient.g == 0.0f && r.ambient.b == 0.0f;
+    if (dark_room_ambient_cvar.value() != 0.0f && black && r.lamps.empty() && src.vertices.count() > 0)
+        r.ambient = mean_vertex_light(src, level.game_version);
 }
 
 // Which of a cell's face lists a face goes to.

@@ -39,6 +39,8 @@ const char* const default_names[] = {
     "max_fps",
     // the moves the levels are built for
     "char_anim_commands",
+    // later generations' texture corners, rooms lit by their vertex colours alone
+    "tex_corner_fraction", "r_dark_room_ambient",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

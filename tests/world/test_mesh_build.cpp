@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "support/cvar_setting.h"
 #include "support/test_levels.h"
 #include "world_fixtures.h"
 
@@ -105,6 +106,42 @@ TEST(mesh_build, half_pixel_nudge_of_the_last_pixel) {
     const polygon& p = b.w.meshes[0].polygons[0];
     EXPECT_FLOAT_EQ(p.tex_coords[0], 254.5f / 256.0f);
     EXPECT_FLOAT_EQ(p.tex_coords[1], 0.5f / 256.0f);
+}
+
+// With tex_corner_fraction 1 a fourth- or fifth-generation corner is its
+// pixel plus the byte before it in 256ths (unsigned); the earlier
+// generations keep their half pixels, as every generation does with 0.
+TEST(mesh_build, later_generations_corners_in_256ths_of_a_pixel) {
+    const float half_pixels = 0.5f * 127, half_pixels_y = 0.5f * -128;
+    const float fraction = 127 / 256.0f, fraction_y = 128 / 256.0f;
+    const struct {
+        int32_t generation;
+        const char* setting;
+        float dx, dy;  // added to each corner's pixel
+    } cases[] = {
+        {lw::tr1, "1", half_pixels, half_pixels_y}, {lw::tr3, "1", half_pixels, half_pixels_y},
+        {lw::tr4, "0", half_pixels, half_pixels_y}, {lw::tr4, "1", fraction, fraction_y},
+        {lw::tr5, "1", fraction, fraction_y},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "generation " << c.generation << ", tex_corner_fraction " << c.setting);
+        cvar_setting fractions("tex_corner_fraction", c.setting);
+        mesh_level m;
+        m.desc = lw::minimal_level(c.generation);
+        const uint16_t t = m.add_texture(0);
+        for (lw::object_texture_vertex& v : m.desc.object_textures[t].vertices) {
+            v.x_coordinate = 127;
+            v.y_coordinate = -128;  // the byte 128
+        }
+        m.add_triangle(0, t);
+        built_world b(m.finished());
+        const polygon& p = b.w.meshes[0].polygons[0];
+        for (int k = 0; k < 3; ++k) {
+            const int v = 2 - k;
+            EXPECT_FLOAT_EQ(p.tex_coords[2 * k], (10 * v + 1 + c.dx) / 256.0f) << k;
+            EXPECT_FLOAT_EQ(p.tex_coords[2 * k + 1], (20 * v + 2 + c.dy) / 256.0f) << k;
+        }
+    }
 }
 
 TEST(mesh_build, faces_in_list_order_textured_triangles_first) {

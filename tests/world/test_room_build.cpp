@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "level/level_light.h"
+#include "support/cvar_setting.h"
 #include "support/temp_workdir.h"
 #include "world/room_build.h"
 #include "world_fixtures.h"
@@ -192,6 +194,50 @@ TEST(room_build, water_rooms_are_tinted_blue_in_their_lit_colours) {
         EXPECT_FLOAT_EQ(wet.colors[c], 1.0f);
     }
     EXPECT_EQ(b.w.rooms[1].flags, 1u);
+}
+
+// A fourth-generation room with a black room colour and no lamps is lit by
+// its vertex colours alone: with r_dark_room_ambient 1 what moves in it
+// takes their mean; a lamp, or a colour of its own, keeps the room's ambient.
+TEST(room_build, a_room_without_ambient_and_lamps_takes_its_vertex_colours_mean) {
+    const int16_t red = 31 << 10, blue = 31;  // 15-bit colours
+    const struct {
+        const char* setting;
+        int16_t ambient1, ambient2;
+        bool lamp;
+        light_rgb expected;
+    } cases[] = {
+        {"1", 0, 0, false, {0.5f, 0.0f, 0.5f}},
+        {"0", 0, 0, false, {0.0f, 0.0f, 0.0f}},
+        {"1", 0, 0, true, {0.0f, 0.0f, 0.0f}},
+        {"1", 0x0000, 0x0033, false, {0x33 / 255.0f, 0.0f, 0.0f}},  // red in the second word
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "r_dark_room_ambient " << c.setting << ", lamp " << c.lamp << ", ambient "
+                                        << c.ambient1 << " " << c.ambient2);
+        cvar_setting dark_rooms("r_dark_room_ambient", c.setting);
+        lw::level desc = lw::minimal_level(lw::tr4);
+        lw::room& r = desc.rooms[0];
+        for (size_t i = 0; i < r.vertices.size(); ++i) r.vertices[i].lighting2 = i % 2 ? red : blue;
+        ASSERT_EQ(r.vertices.size() % 2, 0u);
+        r.ambient_intensity1 = c.ambient1;
+        r.ambient_intensity2 = c.ambient2;
+        r.lights.clear();
+        if (c.lamp) {
+            lw::room_light l;
+            l.light_type = 1;
+            l.colour[0] = 255;
+            l.params[0] = 512;
+            l.params[1] = 1024;
+            r.lights.push_back(l);
+        }
+        built_world b(desc);
+        const room& built = b.w.rooms[0];
+        ASSERT_EQ(built.lamps.size(), c.lamp ? 1u : 0u);
+        EXPECT_FLOAT_EQ(built.ambient.r, c.expected.r);
+        EXPECT_FLOAT_EQ(built.ambient.g, c.expected.g);
+        EXPECT_FLOAT_EQ(built.ambient.b, c.expected.b);
+    }
 }
 
 TEST(room_build, portals_face_into_their_owner) {
