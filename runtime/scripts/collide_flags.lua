@@ -24,6 +24,10 @@ local solid_items = {
 }
 solid_items[1] = solid_items[0]
 solid_items[2] = solid_items[0]
+-- TR4: the two leaves of a swinging door, each a 1024-wide panel that turns
+-- a quarter round between its two states (seen in a level of today's editor).
+solid_items[6] = { [322] = true, [323] = true }
+solid_items[7] = solid_items[6]
 
 function GetEntityCollideFlag(version, id)
     local items = solid_items[version]

@@ -318,7 +318,8 @@ TEST_P(demo_figure_test, the_bones_hang_together_as_a_body) {
 
 TEST_P(demo_figure_test, the_scenery_and_the_door_collide_by_the_shipped_script) {
     if (!scripts_) GTEST_SKIP() << "ENGINE_SOURCE_DIR is not set";
-    if (!first_generation()) GTEST_SKIP() << "the shipped script names the first generation's doors only";
+    if (!first_generation()) GTEST_SKIP() << "the demo's doors have first-generation ids, which the script gives "
+                                             "bodies in the first generation only";
     int statics = 0;
     for (const room& r : engine_world.rooms)
         for (const static_mesh& m : r.static_meshes) {

@@ -45,3 +45,15 @@ std::vector<std::string> test_level_files(std::string* why_not) {
     if (files.empty()) *why_not = "no level files in ENGINE_TEST_LEVELS folder " + dir;
     return files;
 }
+
+std::string test_level_path(const std::string& relative, std::string* why_not) {
+    const std::string dir = test_levels_dir(why_not);
+    if (dir.empty()) return "";
+    const std::string path = dir + "/" + relative;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why_not = relative + " is not among the test levels in " + dir;
+        return "";
+    }
+    return path;
+}
