@@ -49,8 +49,8 @@ void release_level(tr_level& level) {
     array_release(level.sprite_sequences);
     array_release(level.boxes);
     array_release(level.entities);
-    for (tr_count_only* list : {&level.animated_textures, &level.cameras,
-                                &level.flyby_cameras, &level.sound_sources, &level.overlaps,
+    array_release(level.cameras);
+    for (tr_count_only* list : {&level.animated_textures, &level.flyby_cameras, &level.sound_sources, &level.overlaps,
                                 &level.ai_objects, &level.cinematic_frames, &level.demo_data,
                                 &level.sound_details, &level.samples, &level.sample_indices})
         list->n = 0;

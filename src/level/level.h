@@ -28,6 +28,7 @@
 //   sprite_sequences   read_tr_sprite_sequences
 //   boxes              read_tr_boxes
 //   entities           read_tr_entities
+//   cameras            read_tr_cameras
 //   palette, palette16, lightmap  read_palette, read_palette16, read_lightmap
 //   count-only lists   read_count_only32 / read_count_only16
 #include <cstdint>
@@ -309,6 +310,13 @@ struct tr_entity {
     uint16_t flags = 0;
 };
 
+// A fixed camera that triggers cut to (file axes, as the items).
+struct tr_camera {
+    vector3 position{};
+    int16_t room = 0;
+    uint16_t flags = 0;
+};
+
 // A block the engine passes over: only the number of its elements is kept,
 // no storage.
 struct tr_count_only {
@@ -337,7 +345,7 @@ struct tr_level {
     tr_count_only animated_textures;  // 16-bit words
     array<tr_sprite_texture> sprite_textures{"sprite_textures"};
     array<tr_sprite_sequence> sprite_sequences{"sprite_sequences"};
-    tr_count_only cameras;
+    array<tr_camera> cameras{"cameras"};
     tr_count_only flyby_cameras;
     tr_count_only sound_sources;
     array<tr_box> boxes{"boxes"};

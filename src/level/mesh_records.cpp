@@ -352,3 +352,12 @@ void read_tr_entities(tr_level& level, SDL_RWops* src, tr_gen gen) {
     };
     read_record_list(src, level.entities, read_bitu32(src), tr1 ? "hhiiiHHH" : "hhiiiHHHH", decode);
 }
+
+void read_tr_cameras(tr_level& level, SDL_RWops* src) {
+    auto decode = [](record_block& b, tr_camera& c) {
+        c.position = b.vertex32();
+        c.room = b.i16();
+        c.flags = b.u16();
+    };
+    read_record_list(src, level.cameras, read_bitu32(src), "iiihH", decode);
+}

@@ -57,3 +57,5 @@ void read_tr_boxes(tr_level& level, SDL_RWops* src, tr_gen gen);
 
 // TR1 22 bytes; TR2-TR5 24 bytes (TR2 converts intensities, later ones not).
 void read_tr_entities(tr_level& level, SDL_RWops* src, tr_gen gen);
+// The fixed cameras: a 32-bit count, then position, room and flags each.
+void read_tr_cameras(tr_level& level, SDL_RWops* src);

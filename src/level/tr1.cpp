@@ -30,7 +30,7 @@ void read_tr_level(tr_level& level, SDL_RWops* src, bool palette_early) {
     read_tr_sprite_sequences(level, src);
     if (palette_early) read_palette(src, level.palette);
 
-    read_count_only32(src, level.cameras, 16);
+    read_tr_cameras(level, src);
     read_count_only32(src, level.sound_sources, 16);
     read_tr_boxes(level, src, tr_gen::tr1);
     read_count_only32(src, level.overlaps, 2);

@@ -39,7 +39,7 @@ void read_tr2_geometry(tr_level& level, SDL_RWops* src, tr_gen gen, const char* 
 
 // Cameras to animated textures; the zones are 20 bytes per box.
 void read_tr2_ai_blocks(tr_level& level, SDL_RWops* src, tr_gen gen) {
-    read_count_only32(src, level.cameras, 16);
+    read_tr_cameras(level, src);
     read_count_only32(src, level.sound_sources, 16);
     read_tr_boxes(level, src, gen);
     read_count_only32(src, level.overlaps, 2);

@@ -67,7 +67,7 @@ void read_tr4_geometry(tr_level& level, SDL_RWops* src) {
     expect_marker(src, "SPR", "read_tr4_level: 'SPR' not found");
     read_tr_sprite_textures(level, src);
     read_tr_sprite_sequences(level, src);
-    read_count_only32(src, level.cameras, 16);
+    read_tr_cameras(level, src);
     read_count_only32(src, level.flyby_cameras, 40);
     read_count_only32(src, level.sound_sources, 16);
     read_tr_boxes(level, src, tr_gen::tr4);

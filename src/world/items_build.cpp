@@ -61,6 +61,12 @@ animated_model* item_model(world& w, const tr_entity& item, int32_t game_version
     return world_find_model(w, static_cast<uint32_t>(other));
 }
 
+room* room_of_index(world& w, int16_t index) {
+    return index >= 0 && static_cast<uint32_t>(index) < w.room_count && static_cast<size_t>(index) < w.rooms.size()
+               ? &w.rooms[index]
+               : nullptr;
+}
+
 }  // namespace
 
 void items_build(world& w, const tr_level& level, const level_scripts& scripts) {
@@ -76,10 +82,7 @@ void items_build(world& w, const tr_level& level, const level_scripts& scripts) 
         item.object_id = static_cast<uint32_t>(static_cast<int32_t>(source.object_id));
         item.position = world_position_from_level(source.position);
         item.angle = source.angle;
-        item.room = (source.room >= 0 && static_cast<uint32_t>(source.room) < w.room_count &&
-                     static_cast<size_t>(source.room) < w.rooms.size())
-                        ? &w.rooms[source.room]
-                        : nullptr;
+        item.room = room_of_index(w, source.room);
         level_item& kept = w.level_items[i];
         kept.object_id = item.object_id;
         kept.room = item.room;
@@ -102,4 +105,10 @@ void items_build(world& w, const tr_level& level, const level_scripts& scripts) 
         }
         w.items.push_back(item);
     }
+}
+
+void cameras_build(world& w, const tr_level& level) {
+    w.cameras.clear();
+    for (const tr_camera& c : level.cameras)
+        w.cameras.push_back({world_position_from_level(c.position), room_of_index(w, c.room), c.flags});
 }

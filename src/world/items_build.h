@@ -11,3 +11,5 @@ struct tr_level;
 struct world;
 
 void items_build(world& w, const tr_level& level, const level_scripts& scripts);
+// The level's fixed cameras, in level order (world::cameras).
+void cameras_build(world& w, const tr_level& level);

@@ -38,6 +38,7 @@ void world_init(world& w) {
     w.triggers.clear();
     w.trigger_actions.clear();
     w.level_items.clear();
+    w.cameras.clear();
     w.floor_data_errors = 0;
     world_flips_reset(w);
 }
@@ -92,6 +93,7 @@ void world_release(world& w) {
     free_list(w.triggers);
     free_list(w.trigger_actions);
     free_list(w.level_items);
+    free_list(w.cameras);
     w.floor_data_errors = 0;
     world_flips_reset(w);
 }

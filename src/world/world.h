@@ -225,6 +225,13 @@ constexpr uint16_t item_flag_invisible = 0x0100;
 constexpr uint8_t item_mask_full = 0x1F;
 void level_item_set_flags(level_item& item, uint16_t flags);
 
+// A fixed camera of the level, which a trigger's camera action cuts to.
+struct world_camera {
+    vector3 position = {0, 0, 0};
+    struct room* room = nullptr;  // none for a room index the level does not have
+    uint16_t flags = 0;           // as in the file
+};
+
 constexpr int flip_count = 16;  // flip numbers 0 .. 15
 
 struct world {
@@ -248,6 +255,7 @@ struct world {
     std::vector<world_trigger> triggers;
     std::vector<floor_action> trigger_actions;
     std::vector<level_item> level_items;  // every item of the level, in level order
+    std::vector<world_camera> cameras;    // in level order
     uint32_t floor_data_errors = 0;  // cells whose floor data did not decode
     // Flipmaps (world/flipmap.h): each flip's mask and once bit, and which
     // flips stand flipped.

@@ -90,6 +90,7 @@ void world_build(world& w, tr_level& level) {
 
     model_table_build(w, level);
     items_build(w, level, scope.scripts);
+    cameras_build(w, level);
     world_choose_sky(w, level.game_version);
     w.loaded = true;
 }

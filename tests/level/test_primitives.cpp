@@ -299,7 +299,7 @@ TEST(LevelRecord, ReleaseEmptiesEverythingAndIsSafeOnEmptyRecords) {
     level.floor_data_size = 10;
     level.frame_data.assign(5, 1);
     level.frame_data_size = 5;
-    level.cameras.n = 4;
+    array_resize(level.cameras, 4);
     release_level(level);
     EXPECT_EQ(level.rooms.count(), 0u);
     EXPECT_EQ(level.meshes.count(), 0u);

@@ -553,6 +553,22 @@ TEST_P(roundtrip, textures_sprites_boxes_and_entities_read_back) {
     EXPECT_EQ(l.ai_objects.count(), late_gen(v) ? c.ai_objects : 0u);
 }
 
+// Written cameras read back with their positions, rooms and flags.
+TEST_P(roundtrip, cameras_read_back) {
+    lw::level d = lw::sample_level(GetParam());
+    d.cameras = {{{1024, -2048, 3072}, 1, 0}, {{-7, 5, 70000}, 2, 0x8001}};
+    read_result got = read_back(d);
+    ASSERT_EQ(got.fatal, "");
+    const tr_level& l = *got.level;
+    ASSERT_EQ(l.cameras.count(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const lw::camera& dc = d.cameras[i];
+        EXPECT_POS(l.cameras[i].position, dc.position.x, dc.position.y, dc.position.z);
+        EXPECT_EQ(l.cameras[i].room, dc.room);
+        EXPECT_EQ(l.cameras[i].flags, dc.flags);
+    }
+}
+
 // Every generation's sample converts to the same 32-bit colour blocks,
 // from 8-bit pages with the palette, 16-bit pages or the file's 32-bit pages.
 TEST_P(roundtrip, colour_pages_convert_to_the_block_colours) {

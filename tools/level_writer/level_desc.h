@@ -304,10 +304,17 @@ struct patch {
     std::vector<uint8_t> bytes;
 };
 
+// A fixed camera: file position, room and flags.
+struct camera {
+    vertex32 position;
+    int16_t room = 0;
+    uint16_t flags = 0;
+};
+
 // Count-only blocks: only the count is kept by the reader; the writer puts
 // zero bytes of the block's size.
 struct counts {
-    uint32_t cameras = 0;
+    uint32_t cameras = 0;         // used when level::cameras is empty
     uint32_t flyby_cameras = 0;   // fourth and fifth generation
     uint32_t sound_sources = 0;
     uint32_t overlaps = 0;
@@ -365,6 +372,7 @@ struct level {
     std::vector<sprite_sequence> sprite_sequences;
     std::vector<box> boxes;
     std::vector<entity> entities;
+    std::vector<camera> cameras;
     counts count_only;
 
     std::vector<patch> patches;

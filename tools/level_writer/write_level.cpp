@@ -91,7 +91,7 @@ void write_tr1(byte_sink& out, const level& l) {
     write_object_textures(out, l);
     write_sprites(out, l);
     if (palette_early) write_palette(out, l);
-    write_count_block(out, "cameras", l.count_only.cameras, 16);
+    write_cameras(out, l);
     write_count_block(out, "sound_sources", l.count_only.sound_sources, 16);
     write_boxes_and_zones(out, l);
     write_count_block(out, "animated_textures", l.count_only.animated_texture_words, 2);
@@ -133,7 +133,7 @@ void write_tr2_tr3(byte_sink& out, const level& l) {
     if (!third) write_object_textures(out, l);
     write_sprites(out, l);
     if (lightmap_early) write_lightmap(out, l);
-    write_count_block(out, "cameras", l.count_only.cameras, 16);
+    write_cameras(out, l);
     write_count_block(out, "sound_sources", l.count_only.sound_sources, 16);
     write_boxes_and_zones(out, l);
     write_count_block(out, "animated_textures", l.count_only.animated_texture_words, 2);
@@ -209,7 +209,7 @@ void write_tr4_geometry(byte_sink& out, const level& l) {
     out.mark("spr_marker");
     out.text("SPR");
     write_sprites(out, l);
-    write_count_block(out, "cameras", l.count_only.cameras, 16);
+    write_cameras(out, l);
     write_count_block(out, "flyby_cameras", l.count_only.flyby_cameras, 40);
     write_count_block(out, "sound_sources", l.count_only.sound_sources, 16);
     write_boxes_and_zones(out, l);
@@ -265,7 +265,7 @@ void write_tr5(byte_sink& out, const level& l) {
     out.mark("spr_marker");
     out.raw("SPR", 4);
     write_sprites(out, l);
-    write_count_block(out, "cameras", l.count_only.cameras, 16);
+    write_cameras(out, l);
     write_count_block(out, "flyby_cameras", l.count_only.flyby_cameras, 40);
     write_count_block(out, "sound_sources", l.count_only.sound_sources, 16);
     write_boxes_and_zones(out, l);

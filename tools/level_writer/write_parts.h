@@ -23,6 +23,7 @@ void write_object_textures(byte_sink& out, const level& l);
 void write_sprites(byte_sink& out, const level& l);  // textures and sequences
 void write_boxes_and_zones(byte_sink& out, const level& l);  // with overlaps
 void write_entities(byte_sink& out, const level& l);
+void write_cameras(byte_sink& out, const level& l);  // or count_only.cameras zeroed ones
 
 // A count field followed by count * size zero bytes.
 void write_count_block(byte_sink& out, const char* name, uint32_t count, uint32_t size);

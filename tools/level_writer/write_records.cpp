@@ -258,4 +258,18 @@ void write_entities(byte_sink& out, const level& l) {
     }
 }
 
+void write_cameras(byte_sink& out, const level& l) {
+    if (l.cameras.empty()) {
+        write_count_block(out, "cameras", l.count_only.cameras, 16);
+        return;
+    }
+    out.mark("cameras");
+    out.u32(count_of(l.cameras.size()));
+    for (const camera& c : l.cameras) {
+        out.v32(c.position);
+        out.i16(c.room);
+        out.u16(c.flags);
+    }
+}
+
 }  // namespace lw
