@@ -283,6 +283,14 @@ const default_cvar default_cvars[] = {
     {"r_dark_room_ambient", "0"},  // a room without ambient and lamps lights its items by its vertex colours
     {"max_fps", "0"},           // the frame loop waits for the next frame's time (0: frames back to back)
     {"char_anim_commands", "0"},  // an animation's commands act as it ends: climbs end on top, jumps fly
+    {"cam_cuts", "0"},          // a trigger's camera and look-at actions cut the view to a fixed camera
+    {"items_pickup", "0"},      // Ctrl takes pickups into the inventory and uses keys and puzzle items at holes
+    {"inventory", "0"},         // the inventory key opens the carried items over the paused game
+    {"items_blocks", "0"},      // pushable blocks are pushed and pulled a cell at a time
+    {"items_collapse", "0"},    // collapsing floors shake, fall and land under the player
+    {"items_bridges", "0"},     // bridges are floors with bodies
+    {"game_level_list", "0"},   // the end of a level shows its figures and loads the next of the level list
+    {"save_items", "0"},        // saves keep the inventory, the items' states, secrets and flips
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "game/camera_cut.h"
 #include "game/entity.h"
 #include "game/items.h"
 #include "physics/physics.h"
@@ -59,6 +60,7 @@ void entities_build(world& w) {
         else
             place_item(w, std::move(e), item);
     }
+    camera_cut_reset();
     items_start(w);
 }
 

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "game/camera.h"
+#include "game/camera_cut.h"
 #include "game/character.h"
 #include "game/control.h"
 #include "game/entity.h"
@@ -41,6 +42,7 @@ void game_update(float dt) {
     if (console_is_shown()) return;
     look_and_fly(dt);
     triggers_update(engine_world, dt);
+    camera_cut_update(engine_world, engine_camera, dt);
     control_frame_read();
     game_advance_entities(engine_world, dt);
     game_follow_player_body(engine_world);

@@ -2,9 +2,10 @@
 // The per-frame game step the frame loop runs after the events: nothing at
 // all while the console is shown; otherwise the camera look and the mode's
 // step (flight, or character control of the player), the level's triggers
-// (game/triggers.h), the items' controllers (game/items.h) and the
-// animation of every entity of the world's list, the player placed on its
-// body, and last the physics step. Entities and the player are placed from the bodies as the
+// (game/triggers.h) and a camera cut they started (game/camera_cut.h), the
+// items' controllers (game/items.h) and the animation of every entity of
+// the world's list, the player placed on its body, and last the physics
+// step. Entities and the player are placed from the bodies as the
 // previous physics step left them, so the picture lags the physics by one
 // step.
 

@@ -16,6 +16,7 @@ const kind_row kind_table[] = {
     {tr1_first, tr1_last, 57, 64, item_kind::door},
     {tr1_first, tr1_last, 65, 66, item_kind::trapdoor},
     {tr1_first, tr1_last, 68, 70, item_kind::bridge},  // flat, tilted once, tilted twice
+    {tr1_first, tr1_last, 169, 169, item_kind::camera_target},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@ enum class item_kind : uint8_t {
     trapdoor,
     switch_lever,  // "switch" is a keyword
     bridge,
+    camera_target,
 };
 
 // The kind the generation's table gives the object id; none when it names

@@ -39,6 +39,7 @@ struct item_controller {
 extern const item_controller item_door;
 extern const item_controller item_trapdoor;
 extern const item_controller item_switch;
+extern const item_controller item_camera_target;
 
 // The controller of a kind; none for a kind without one.
 const item_controller* item_controller_of(item_kind kind);

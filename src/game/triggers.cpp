@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/cvar.h"
+#include "game/camera_cut.h"
 #include "game/entity.h"
 #include "game/item_kinds.h"
 #include "physics/physics.h"
@@ -146,6 +147,8 @@ void trigger_fire(world& w, world_trigger& t, trigger_mask_op op) {
             item_trigger(w, a.parameter, t.mask, t.timer, t.once, op);
         else if (a.action == action_flipmap || a.action == action_flip_on || a.action == action_flip_off)
             fire_flip(w, t, a, op);
+        else if ((a.action == action_camera || a.action == action_look_at) && camera_cuts_enabled())
+            camera_cut_fire(w, t, a);
         else if (log)
             log_action(a);
     }

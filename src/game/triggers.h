@@ -16,8 +16,10 @@
 // start are hidden until activated.
 //
 // Flipmap actions take the trigger's mask into their flip's mask and flip
-// the rooms while it is full; flip on and flip off flip them one way. End
-// level, camera, music and the other actions are logged once each.
+// the rooms while it is full; flip on and flip off flip them one way.
+// Camera and look-at actions cut the view (game/camera_cut.h) while the
+// cvar "cam_cuts" is 1. End level, music and the other actions are logged
+// once each.
 #include <cstdint>
 
 #include "math/vector.h"

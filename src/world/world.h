@@ -230,6 +230,7 @@ struct world_camera {
     vector3 position = {0, 0, 0};
     struct room* room = nullptr;  // none for a room index the level does not have
     uint16_t flags = 0;           // as in the file
+    uint8_t cut_once = 0;         // a "once" camera action has cut to it
 };
 
 constexpr int flip_count = 16;  // flip numbers 0 .. 15

@@ -41,6 +41,9 @@ const char* const default_names[] = {
     "char_anim_commands",
     // later generations' texture corners, rooms lit by their vertex colours alone
     "tex_corner_fraction", "r_dark_room_ambient",
+    // the level's things
+    "cam_cuts", "items_pickup", "inventory", "items_blocks", "items_collapse", "items_bridges", "game_level_list",
+    "save_items",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

@@ -27,6 +27,7 @@ const id_case tr1_ids[] = {
     {57, item_kind::door},         {64, item_kind::door},         {65, item_kind::trapdoor},
     {66, item_kind::trapdoor},     {67, item_kind::none},         {68, item_kind::bridge},
     {69, item_kind::bridge},       {70, item_kind::bridge},       {71, item_kind::none},
+    {168, item_kind::none},        {169, item_kind::camera_target}, {170, item_kind::none},
     {0, item_kind::none},          {9, item_kind::none},          {65535, item_kind::none},
 };
 

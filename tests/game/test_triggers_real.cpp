@@ -8,6 +8,9 @@
 #include <string>
 
 #include "console/cvar.h"
+#include "game/camera.h"
+#include "game/camera_cut.h"
+#include "game/control.h"
 #include "game/entity.h"
 #include "game/game_update.h"
 #include "game/triggers.h"
@@ -155,6 +158,55 @@ TEST_F(triggers_real_test, a_door_stops_the_player_until_its_trigger_opens_it) {
     play(1.0f, push);
     EXPECT_GT(past_leaf(d), 256.0f) << "the open door stopped the player";
     EXPECT_NE(player().ref->room, nullptr);
+}
+
+// The switch of room 33 (item 52) on its cell (2, 16): Ctrl opens the
+// double door (items 35 and 36) and cuts to camera 0 for its 3 seconds,
+// then the follow camera's place comes back; the camera targets (object
+// 169) stay hidden.
+TEST_F(triggers_real_test, the_switch_of_room_33_opens_its_doors_and_cuts_to_its_camera) {
+    cvar_set_value("cam_cuts", 1.0f);
+    ASSERT_GE(engine_world.rooms.size(), 34u);
+    ASSERT_GE(engine_world.cameras.size(), 1u);
+    const room& r = engine_world.rooms[33];
+    const sector& cell = r.sectors[16 + 2 * r.sectors_y];
+    const level_item& lever = engine_world.level_items[52];
+    ASSERT_EQ(lever.object_id, 55u);
+    ASSERT_NE(lever.entity, nullptr);
+    const vector3 feet = {cell.center_x, cell.center_y, static_cast<float>(cell.floor) + 16.0f};
+    // Facing the lever's model on the wall.
+    vector3 centre;
+    transform_point(centre, lever.entity->transform, entity_key_frame(*lever.entity)->center);
+    player().rot.x = static_cast<float>(std::atan2(-(centre.x - feet.x), centre.y - feet.y) * 180.0 / M_PI);
+    place(feet);
+    auto step = [](float seconds) {
+        for (float t = 0; t < seconds; t += frame) {
+            triggers_update(engine_world, frame);
+            camera_cut_update(engine_world, engine_camera, frame);
+            game_advance_entities(engine_world, frame);
+            game_follow_player_body(engine_world);
+            physics_step(frame);
+        }
+    };
+    step(0.2f);
+    EXPECT_FALSE(engine_world.level_items[35].active);
+    control_state.key_ctrl = 1;
+    step(0.1f);
+    control_state.key_ctrl = 0;
+    EXPECT_TRUE(lever.active) << "Ctrl did not work the switch";
+    EXPECT_TRUE(engine_world.level_items[35].active);
+    EXPECT_TRUE(engine_world.level_items[36].active);
+    EXPECT_EQ(camera_cut_current(), 0);
+    EXPECT_LT(vector_length(engine_camera.pos - engine_world.cameras[0].position), 1.0f);
+    step(3.0f);
+    EXPECT_EQ(camera_cut_current(), -1);
+    // The camera targets are never drawn.
+    for (uint32_t target : {4u, 41u}) {
+        ASSERT_EQ(engine_world.level_items[target].object_id, 169u);
+        ASSERT_NE(engine_world.level_items[target].entity, nullptr);
+        EXPECT_EQ(engine_world.level_items[target].entity->hidden, 1) << target;
+    }
+    cvar_set_value("cam_cuts", 0.0f);
 }
 
 }  // namespace
