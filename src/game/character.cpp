@@ -1,10 +1,10 @@
 #include "game/character.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "console/cvar.h"
 #include "game/camera.h"
+#include "game/camera_follow.h"
 #include "game/character_ground.h"
 #include "game/character_state_machine.h"
 #include "game/character_swim.h"
@@ -16,29 +16,10 @@ control_record character_record;
 namespace {
 
 constexpr double turn_degrees_per_second = 114.59155902616465;  // two radians
-constexpr float pivot_height = 600.0f;
-constexpr float camera_rise = 200.0f;
-constexpr float camera_sphere = 8.0f;
 constexpr float carry_drop = 512.0f;
 
-cvar_cached distance_cvar{"cam_distance"};
 cvar_cached ground_cvar{"player_ground"};
-cvar_cached follow_cvar{"cam_follow"};
-cvar_cached min_distance_cvar{"cam_min_distance"};
 
-constexpr float follow_after_look = 1.0f;  // seconds the look must rest before the camera swings
-constexpr float follow_rate = 4.0f;        // per second: a half turn is within 2% after a second
-constexpr float moving_speed = 50.0f;      // units per second the body must move to be followed
-
-// Radians in (-pi, pi].
-double wrap_angle(double a) {
-    a = std::fmod(a + M_PI, 2.0 * M_PI);
-    if (a < 0.0) a += 2.0 * M_PI;
-    return a - M_PI;
-}
-
-// cam_follow: the look yaw eases behind the heading while the player moves
-// and the look has rested.
 // The state machine, then the body moved by movetype.
 void land_step(entity& player, control_record& c, float dt) {
     character_state_machine(player, c, dt);
@@ -54,18 +35,6 @@ void land_step(entity& player, control_record& c, float dt) {
         player.movetype = movetype_floor;
     }
 }
-
-void ease_behind(const entity& player, float dt) {
-    if (follow_cvar.value() == 0.0f || !player.body || look_idle_time < follow_after_look) return;
-    const vector3 v = physics_body_velocity(player.body);
-    if (v.x * v.x + v.y * v.y < moving_speed * moving_speed) return;
-    const double behind = yaw_from_heading(player.rot.x);
-    const double gap = wrap_angle(behind - camera_angles.x);
-    const double k = std::min(1.0, static_cast<double>(dt) * follow_rate);
-    camera_angles.x = static_cast<float>(camera_angles.x + gap * k);
-}
-
-float cam_distance() { return distance_cvar.value(); }
 
 void build_record(control_record& c, const entity& player, float dt) {
     const control_state_t& k = control_state;
@@ -92,13 +61,15 @@ void character_control(entity& player, float dt) {
     control_record& c = character_record;
     build_record(c, player, dt);
     // In water the swim picks the animations and drives the body.
-    if (!swim_step(player, c, dt)) land_step(player, c, dt);
+    if (!swim_step(player, c, dt)) {
+        swim_leave_animation(player);
+        land_step(player, c, dt);
+    }
     entity_update_transform(player);
     entity_update_volume(player);
-    ease_behind(player, dt);
+    camera_ease_behind(player, dt);
     camera_follow(engine_camera, player);
 }
-
 void movement_step(entity& player, control_record& c) {
     if (!player.body) return;
     c.moved = 1;
@@ -121,47 +92,23 @@ void movement_step(entity& player, control_record& c) {
     set_horizontal_velocity(player.body, dx * signed_speed, dy * signed_speed);
 }
 
-namespace {
-
-// Where a sphere swept from -> to first touches the level, or to.
-vector3 swept(const vector3& from, const vector3& to) {
-    const float f = sweep_sphere(camera_sphere, from, to);
-    return f < 1.0f ? from + (to - from) * f : to;
-}
-
-}  // namespace
-
-void camera_follow(camera& cam, const entity& player) {
-    const float yaw = camera_angles.x;
-    const float dist = cam_distance();
-    const float least = min_distance_cvar.value();
-    vector3 from = entity_position(player) + vector3{0.0f, 0.0f, pivot_height};
-    // With a minimum distance the pivot stays under a low ceiling: it is
-    // swept up from the capsule's centre.
-    if (least > 0.0f)
-        from = swept(entity_position(player) + vector3{0.0f, 0.0f, player_capsule_half_height}, from);
-    const vector3 to = from + vector3{static_cast<float>(-std::sin(static_cast<double>(yaw)) * dist),
-                                      static_cast<float>(std::cos(static_cast<double>(yaw)) * dist), camera_rise};
-    cam.pos = swept(from, to);
-    // Pulled in closer than that, it rises above the pivot instead, out of
-    // the player's head.
-    if (least > 0.0f && vector_length(cam.pos - from) < least) {
-        const vector3 above = swept(from, from + vector3{0.0f, 0.0f, least});
-        if (vector_length(above - from) > vector_length(cam.pos - from)) cam.pos = above;
-    }
-    camera_set_angles(cam, camera_angles);
-}
-
-void camera_behind_player(camera& cam, const entity& player) {
-    if (cvar_get_value("free_look") == 1.0f || cvar_get_value("noclip") == 1.0f) return;
-    camera_angles = {static_cast<float>(yaw_from_heading(player.rot.x)), 0.0f, 0.0f};
-    camera_follow(cam, player);
+void character_stand(entity& player) {
+    entity_set_animation(player, player_start_animation, 0);
+    player.anim_mode = 0;
+    player.move_dir = 0;
+    player.movetype = movetype_floor;
+    player.air_time = 0.0f;
+    player.in_arc = 0;
+    if (!player.body) return;
+    physics_body_set_gravity(player.body, true);
+    physics_body_set_velocity(player.body, {0.0f, 0.0f, 0.0f});
 }
 
 void carry_player(entity& player, const camera& cam) {
     player.rot.x = static_cast<float>(heading_from_yaw(camera_angles.x));
     if (!player.body) return;
     const vector3 view = {cam.view_dir[0], cam.view_dir[1], cam.view_dir[2]};
-    physics_body_set_origin(player.body, cam.pos + view * cam_distance() - vector3{0.0f, 0.0f, carry_drop});
+    physics_body_set_origin(player.body,
+                            cam.pos + view * camera_follow_distance() - vector3{0.0f, 0.0f, carry_drop});
     physics_body_set_velocity(player.body, {0.0f, 0.0f, 0.0f});
 }

@@ -2,8 +2,9 @@
 // Character control: each frame in character mode the held keys become the
 // player's control_record, the state machine picks its animation, the
 // movement step drives its capsule through the physics world and the camera
-// follows it from behind. The character has no collision code of its own:
-// floors, walls, slopes and falling are the physics world's contacts.
+// follows it from behind (game/camera_follow.h). The character has no
+// collision code of its own: floors, walls, slopes and falling are the
+// physics world's contacts.
 #include "game/control.h"
 
 struct camera;
@@ -13,7 +14,7 @@ struct entity;
 extern control_record character_record;
 
 // The whole character step for dt seconds: record, state machine, movement
-// by movetype, transform and volume, camera follow.
+// by movetype, transform and volume, camera follow (game/camera_follow.h).
 void character_control(entity& player, float dt);
 
 // move_dir, speed and the record's turn to the body's velocity and the
@@ -22,19 +23,10 @@ void character_control(entity& player, float dt);
 // depend on the frame rate.
 void movement_step(entity& player, control_record& c);
 
-// Behind and above the character at cam_distance along the look yaw,
-// pulled in where a sphere swept from the pivot above the character first
-// touches the level; only static and kinematic objects stop it. With
-// cam_min_distance above 0 the pivot is kept under the ceiling and a camera
-// pulled in closer than that rises above the pivot instead. (With
-// cam_follow 1, character control first eases the look yaw behind the
-// heading while the player moves and the look has rested for a second.)
-void camera_follow(camera& cam, const entity& player);
-
-// A new level in character mode starts with the look yaw behind the
-// character's heading and the camera following it, so the first frame
-// shows it from behind; free look and noclip keep the look as it was.
-void camera_behind_player(camera& cam, const entity& player);
+// The player put down somewhere from outside (tp): standing at rest in its
+// start animation (player_start_animation), on the floor, whatever it was doing; its body,
+// at rest, falls under gravity again.
+void character_stand(entity& player);
 
 // Noclip flight carries the character in front of the camera: its heading
 // follows the look yaw and its body hangs cam_distance ahead, at rest.

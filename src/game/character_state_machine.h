@@ -12,7 +12,8 @@
 // player models of every generation, whose lists are ordered differently,
 // follow the same rules; with 0 the first generation's position is taken.
 //
-// character_decide is the table itself, without side effects;
+// character_decide is the table itself (written in the notation of
+// game/state_rules.h), without side effects;
 // character_state_machine applies its decision to the player.
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 
 #include "console/cvar.h"
 #include "game/character_ground.h"
+#include "game/character_state_machine.h"
 #include "game/control.h"
 #include "game/entity.h"
 #include "physics/physics.h"
@@ -81,10 +82,17 @@ bool climb_out(entity& p, float surface) {
     return true;
 }
 
-}  // namespace
+// Where the swimmer is: its water room and the surface above it.
+struct water_place {
+    room* water = nullptr;
+    bool has_surface = false;
+    float surface = 0.0f;
+};
 
-bool swim_step(entity& player, const control_record& c, float dt) {
-    if (swim_cvar.value() == 0.0f || !player.body) return false;
+// The mode: in water deep enough to swim it (true, with where), or out of
+// it, walking or wading. Leaving the water the body falls or stands again;
+// entering it, it floats and dives.
+bool choose_mode(entity& player, water_place& at) {
     world& w = engine_world;
     physics_body* body = player.body;
     const vector3 o = physics_body_origin(body);
@@ -98,13 +106,13 @@ bool swim_step(entity& player, const control_record& c, float dt) {
         }
         return false;
     }
-    float surface = 0.0f;
-    const bool has_surface = surface_above(w, *r, o, surface);
-    if (has_surface) {
+    at.water = r;
+    at.has_surface = surface_above(w, *r, o, at.surface);
+    if (at.has_surface) {
         const float reach = shallow_depth + player_capsule_half_height;
         const float f = physics_body_sweep(body, o, o - vector3{0.0f, 0.0f, reach});
         const float floor_z = o.z - player_capsule_half_height - f * reach;
-        if (f < 1.0f && surface - floor_z < shallow_depth) {
+        if (f < 1.0f && at.surface - floor_z < shallow_depth) {
             // Shallow: it walks, as out of the water.
             if (swimming_before) {
                 physics_body_set_gravity(body, true);
@@ -115,14 +123,21 @@ bool swim_step(entity& player, const control_record& c, float dt) {
             return false;
         }
     }
-    vector3 v = physics_body_velocity(body);
     if (!swimming_before) {
         physics_body_set_gravity(body, false);
-        v = v * entry_damping;
+        physics_body_set_velocity(body, physics_body_velocity(body) * entry_damping);
         player.movetype = movetype_underwater;
         play(player, diving);
     }
-    const float tread_z = surface - tread_depth;
+    return true;
+}
+
+// The keys to the heading and the body's velocity: underwater, or treading
+// at the surface, where Ctrl climbs out onto a low edge (true then).
+bool steer(entity& player, const control_record& c, const water_place& at, float dt) {
+    physics_body* body = player.body;
+    const vector3 o = physics_body_origin(body);
+    const float tread_z = at.surface - tread_depth;
     const uint8_t down = control_state.key_down;
 
     // The keys turn the heading; the state machine's rows do not run here.
@@ -133,33 +148,63 @@ bool swim_step(entity& player, const control_record& c, float dt) {
     if (c.forward < 0) want = want - dir * (swim_speed * 0.5f);
     want.z += (c.jump ? vertical_speed : 0.0f) - (down ? vertical_speed : 0.0f);
 
-    const bool at_surface = has_surface && o.z >= tread_z - surface_slack;
+    const bool at_surface = at.has_surface && o.z >= tread_z - surface_slack;
     if (at_surface && !down) {
         if (player.movetype == movetype_underwater) play(player, surfacing);
         player.movetype = movetype_on_water;
         want.z = (tread_z - o.z) * hold_rate;
-        if (c.action && climb_out(player, surface)) {
-            entity_advance(player, -1, dt);
-            return true;
-        }
+        if (c.action && climb_out(player, at.surface)) return true;
     } else {
         if (player.movetype == movetype_on_water) play(player, diving);
         player.movetype = movetype_underwater;
-        if (has_surface) want.z = std::min(want.z, (tread_z - o.z) * hold_rate);
+        if (at.has_surface) want.z = std::min(want.z, (tread_z - o.z) * hold_rate);
     }
 
+    vector3 v = physics_body_velocity(body);
     const float k = std::min(1.0f, dt * drag_rate);
     v = v + (want - v) * k;
     if (player.movetype == movetype_on_water) v.z = want.z;
     physics_body_set_velocity(body, v);
     // A step out of the water is climbed as on land.
     if (c.forward > 0) climb_step_ahead(player, dt);
+    return false;
+}
 
-    // A surfacing or a dive plays to its end.
+// The animation for the mode and the keys; a surfacing or a dive plays to
+// its end.
+void animate(entity& player, const control_record& c) {
     if (player.movetype == movetype_on_water)
         play(player, c.forward > 0 ? surface_swimming : treading);
     else if (current_state(player) != diving.state)
         play(player, c.forward > 0 ? swimming : stopping);
+}
+
+}  // namespace
+
+void swim_leave_animation(entity& player) {
+    switch (current_state(player)) {
+    case player_state::tread: case player_state::swim: case player_state::glide: case player_state::surface_tread:
+    case player_state::surface_swim: case diving.state: case player_state::surface_back:
+    case player_state::surface_left: case player_state::surface_right:
+        break;
+    default:
+        return;
+    }
+    const vector3 at = player.body ? physics_body_origin(player.body) : entity_position(player);
+    const room* r = world_find_room_near(engine_world, at, player.ref ? player.ref->room : nullptr);
+    if (r && (r->flags & 1)) return;
+    if (player.body) physics_body_set_gravity(player.body, true);
+    if (player.movetype == movetype_underwater || player.movetype == movetype_on_water)
+        player.movetype = movetype_freefall;
+    player.anim_mode = 0;
+    play(player, standing);
+}
+
+bool swim_step(entity& player, const control_record& c, float dt) {
+    if (swim_cvar.value() == 0.0f || !player.body) return false;
+    water_place at;
+    if (!choose_mode(player, at)) return false;
+    if (!steer(player, c, at, dt)) animate(player, c);
     entity_advance(player, -1, dt);
     return true;
 }

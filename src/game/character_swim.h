@@ -24,3 +24,9 @@ constexpr float tread_depth = 300.0f;
 // (the state machine and the floor step do not run then). Nothing (false)
 // without a body or with player_swim 0.
 bool swim_step(entity& player, const control_record& c, float dt);
+
+// A player out of water whose animation is still one of swimming (a save,
+// the key that plays 110): it stands again (the first generation's 11), so
+// the rows for land steer it; the body falls as any body does. Nothing for
+// a player in a water room, or one in another animation.
+void swim_leave_animation(entity& player);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int player_start_animation = 103;
 
 struct entity_deleter {
     void operator()(entity* e) const { entity_delete(e); }

@@ -25,6 +25,9 @@ struct object_ref;
 struct room;
 struct world;
 
+// The animation the player starts in, standing.
+constexpr int player_start_animation = 103;
+
 // The player's entity::movetype.
 constexpr uint16_t movetype_floor = 1;
 constexpr uint16_t movetype_freefall = 4;

@@ -99,6 +99,12 @@ void look_and_fly(float dt) {
         fly(dt, false);
     } else if (free_look_cvar.value() == 1.0f || !w.player) {
         fly(dt, true);
+        // The character is not steered now: its body stops where it is
+        // instead of sliding on, frictionless, with its last velocity.
+        if (w.player && w.player->body) {
+            vector3 v = physics_body_velocity(w.player->body);
+            physics_body_set_velocity(w.player->body, {0.0f, 0.0f, v.z});
+        }
     } else if (noclip_cvar.value() == 1.0f) {
         fly(dt, true);
         carry_player(*w.player, engine_camera);

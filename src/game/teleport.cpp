@@ -9,6 +9,7 @@
 #include "console/cvar.h"
 #include "game/camera.h"
 #include "game/control.h"
+#include "game/character.h"
 #include "game/entity.h"
 #include "physics/physics.h"
 #include "world/floor_data.h"
@@ -69,7 +70,7 @@ void move_player(world& w, const floor_spot& spot, const float* heading) {
     }
     if (player.ref) player.ref->room = spot.in_room;
     entity_place_body(w, player);
-    if (player.body) physics_body_set_velocity(player.body, {0.0f, 0.0f, 0.0f});
+    character_stand(player);
 }
 
 // Moves the camera or the player there and says which went where.

@@ -8,6 +8,7 @@
 
 #include "console/cvar.h"
 #include "game/camera.h"
+#include "game/camera_follow.h"
 #include "game/character.h"
 #include "game/control.h"
 #include "game/entity.h"

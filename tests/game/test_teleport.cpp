@@ -415,3 +415,57 @@ TEST_F(teleport_test, tp_to_every_item_of_the_real_level) {
     }
     EXPECT_GT(placed, items.size() / 2);
 }
+
+// Found once on the real level: after "tp item 19" the player stood locked
+// in animation 108, swimming on the spot on dry land, where W only turned
+// it and nothing but the key that plays 103 freed it. The way in: the key
+// that plays 110 (treading water), then W and Space, as the rows for water
+// lead from there. Out of water such an animation now gives way to
+// standing, and a tp always stands the player.
+TEST_F(teleport_test, a_swimming_animation_on_dry_land_does_not_lock_the_player) {
+    std::string why_not;
+    if (!build_real_level1(why_not)) GTEST_SKIP() << why_not;
+    for (const char* name : {"char_state_ids", "player_ground", "player_swim"}) cvar_set_value(name, 1.0f);
+    cvar_set_value("step_height", 256.0f);
+    replies("tp item 19");
+    play(0.5f);
+    const vector3 start = entity_position(player());
+
+    entity_set_animation(player(), 110, 0);
+    control_state.key_forward = 1;
+    play(0.5f);
+    control_state.key_jump = 1;
+    play(0.3f);
+    control_state.key_jump = 0;
+    play(1.0f);
+    control_state.key_forward = 0;
+    play(1.0f);
+    const uint32_t state = player().model->animations[player().anim].state_id;
+    EXPECT_NE(player().anim, 108);
+    EXPECT_NE(state, 13u) << "still treading under water";
+    EXPECT_GT(vector_length(entity_position(player()) - start), 300.0f) << "W ran it away";
+
+    // Put in 108 itself, a tp stands it again.
+    entity_set_animation(player(), 108, 0);
+    replies("tp item 19");
+    EXPECT_EQ(player().anim, player_start_animation);
+    for (const char* name : {"char_state_ids", "player_ground", "player_swim", "step_height"}) cvar_set_value(name, 0.0f);
+}
+
+// Entering free look (goto) while the player ran let its frictionless body
+// slide on by itself, about 3000 units in 3 s.
+TEST_F(teleport_test, the_players_body_stops_when_free_look_begins) {
+    build_demo();
+    play(0.5f);
+    control_state.key_forward = 1;
+    play(1.0f);
+    ASSERT_GT(vector_length(physics_body_velocity(player().body)), 500.0f) << "running";
+    const vector3 at = physics_body_origin(player().body);
+    replies("goto 0 0 0");
+    ASSERT_EQ(cvar_get_value("free_look"), 1.0f);
+    play(3.0f);
+    control_state.key_forward = 0;
+    const vector3 moved = physics_body_origin(player().body) - at;
+    EXPECT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y), 100.0f);
+    cvar_set_value("free_look", 0.0f);
+}
