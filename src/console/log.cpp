@@ -146,12 +146,7 @@ void fatal_error(const char* format, ...) {
     va_end(args);
 
     std::string where;
-    bool placed = false;
-    try {
-        placed = installed_fatal_place && installed_fatal_place(where);
-    } catch (const std::bad_alloc&) {
-        placed = false;
-    }
+    const bool placed = fatal_where(where);
     // Written in pieces: nothing more is allocated once memory has run out.
     fflush(stderr);
     const int log = open_log("d_log.txt");
@@ -185,6 +180,15 @@ fatal_handler set_fatal_handler(fatal_handler handler) {
     fatal_handler previous = installed_fatal_handler;
     installed_fatal_handler = handler;
     return previous;
+}
+
+bool fatal_where(std::string& where) {
+    where.clear();
+    try {
+        return installed_fatal_place && installed_fatal_place(where);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 fatal_place fatal_set_place(fatal_place place) {

@@ -65,3 +65,6 @@ fatal_handler set_fatal_handler(fatal_handler handler);
 // The level reader installs one while it reads a file.
 using fatal_place = bool (*)(std::string& where);
 fatal_place fatal_set_place(fatal_place place);
+// The installed place's text now, for a fatal handler that reports the
+// error itself; false when nothing is being read or built.
+bool fatal_where(std::string& where);

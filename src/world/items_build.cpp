@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "level/level.h"
+#include "world/build_place.h"
 #include "world/player_skin.h"
 #include "world/render_mesh.h"
 #include "world/scripts.h"
@@ -76,6 +77,7 @@ void items_build(world& w, const tr_level& level, const level_scripts& scripts) 
     bool player_skinned = false;
     w.level_items.assign(count, level_item{});
     for (uint32_t i = 0; i < count; ++i) {
+        build_place_at("item", i);
         const tr_entity& source = level.entities[i];
         world_item item;
         item.index = i;

@@ -5,6 +5,7 @@
 #include "console/log.h"
 #include "level/array.h"
 #include "level/level.h"
+#include "world/build_place.h"
 #include "world/model.h"
 #include "world/world.h"
 
@@ -427,6 +428,7 @@ void model_table_build(world& w, tr_level& level) {
     build_budget budget;
     pose_trig trig;
     for (uint32_t i = 0; i < count; ++i) {
+        build_place_at("model", i);
         animated_model& model = w.models[i];
         model.id = level.moveables[i].object_id;
         build_model(i, model, w, level, budget);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "level/level.h"
+#include "world/build_place.h"
 #include "world/flipmap.h"
 #include "world/items_build.h"
 #include "world/room_build.h"
@@ -63,7 +64,8 @@ void world_choose_sky(world& w, int32_t game_version) {
     w.sky_model = world_find_model(w, id);
 }
 
-void world_build(world& w, tr_level& level) {
+void world_build(world& w, tr_level& level, const char* path) {
+    build_place place(path);
     scripts_scope scope;
     w.game_version = level.game_version;
 
@@ -73,16 +75,28 @@ void world_build(world& w, tr_level& level) {
     uint32_t mesh_count = level.meshes.count();
     w.meshes = std::vector<render_mesh>(mesh_count);
     w.mesh_count = mesh_count;
-    for (uint32_t i = 0; i < mesh_count; ++i) mesh_build(i, w.meshes[i], level);
+    for (uint32_t i = 0; i < mesh_count; ++i) {
+        build_place_at("mesh", i);
+        mesh_build(i, w.meshes[i], level);
+    }
 
+    build_place_at("the sprites");
     sprites_build(w, level);
 
     uint32_t room_count = level.rooms.count();
     w.rooms = std::vector<room>(room_count);
     w.room_count = room_count;
+    build_place_at("the static meshes");
     const static_mesh_index statics = static_mesh_index_build(level);
-    for (uint32_t i = 0; i < room_count; ++i) room_build(i, w.rooms[i], w, level, scope.scripts, statics);
-    for (uint32_t i = 0; i < room_count; ++i) room_link_sectors(w, level, i);
+    for (uint32_t i = 0; i < room_count; ++i) {
+        build_place_at("room", i);
+        room_build(i, w.rooms[i], w, level, scope.scripts, statics);
+    }
+    for (uint32_t i = 0; i < room_count; ++i) {
+        build_place_at("the cells of room", i);
+        room_link_sectors(w, level, i);
+    }
+    build_place_at("the near rooms");
     for (room& r : w.rooms) room_build_near_list(r);
     for (room& r : w.rooms)
         if (r.alternate_room >= 0) w.rooms[r.alternate_room].alternate_of = static_cast<int32_t>(r.index);
@@ -90,7 +104,9 @@ void world_build(world& w, tr_level& level) {
 
     model_table_build(w, level);
     items_build(w, level, scope.scripts);
+    build_place_at("the cameras");
     cameras_build(w, level);
+    build_place_at("the sky");
     world_choose_sky(w, level.game_version);
     w.loaded = true;
 }

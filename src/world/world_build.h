@@ -10,7 +10,9 @@
 struct tr_level;
 struct world;
 
-void world_build(world& w, tr_level& level);
+// A fatal error found while building names the file (path, which may be
+// null) and where the build stood (world/build_place.h).
+void world_build(world& w, tr_level& level, const char* path = nullptr);
 
 // The sprite table: one sprite per level sprite texture; the first sprite of
 // each sequence carries the sequence's object id.
