@@ -8,10 +8,11 @@
 
 namespace {
 
-// Replaces the world only when the file is recognised as a level.
+// Replaces the world only with a whole new one: a file that is no level or
+// fails to load leaves the game in progress as it was.
 void command_map(command_args& args) {
     std::string path = args.next();
-    if (!path.empty()) load_level(path.c_str());
+    if (!path.empty()) load_level_keeping(path.c_str());
 }
 
 void command_exit(command_args&) { engine_exit(0); }

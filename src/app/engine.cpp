@@ -191,7 +191,7 @@ void engine_init() {
     app_register_commands();
     game_register_commands();
     world_register_commands();
-    save_set_level_loader(load_level);
+    save_set_level_loader(load_level_keeping);
     renderer_init();
     camera_init(engine_camera);
     view_attach_camera(engine_camera);

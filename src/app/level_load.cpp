@@ -2,7 +2,10 @@
 
 #include <malloc.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/cvar.h"
@@ -22,31 +25,40 @@
 #include "world/world.h"
 #include "world/world_build.h"
 
-bool load_level(const char* path_text) {
-    // The path may be the text of game_level itself, which is rewritten below.
-    std::string path = path_text ? path_text : "";
-    tr_level level;
-    std::string cannot_open;
-    // Opened once: what is read is the file that was detected.
-    level_file file;
-    int32_t code = detect_level_file(path.c_str(), file, &cannot_open);
-    if (code == level_version_unknown) {
-        if (!cannot_open.empty()) {
-            console_printf("Level file \"%s\" %s", path.c_str(), cannot_open.c_str());
-            log_append("d_log.txt", "Level file \"%s\" %s\n", path.c_str(), cannot_open.c_str());
-        } else {
-            console_printf("File \"%s\" is not a recognised level file", path.c_str());
-            log_append("d_log.txt", "File \"%s\" is not a recognised level file\n", path.c_str());
-        }
-        return false;
-    }
+namespace {
 
-    renderer_detach_world();
+// The generation of the file at path, held open in `file`; a file that is
+// no level is said so on the console and in d_log.txt.
+int32_t detect(const std::string& path, level_file& file) {
+    std::string cannot_open;
+    const int32_t code = detect_level_file(path.c_str(), file, &cannot_open);
+    if (code != level_version_unknown) return code;
+    if (!cannot_open.empty()) {
+        console_printf("Level file \"%s\" %s", path.c_str(), cannot_open.c_str());
+        log_append("d_log.txt", "Level file \"%s\" %s\n", path.c_str(), cannot_open.c_str());
+    } else {
+        console_printf("File \"%s\" is not a recognised level file", path.c_str());
+        log_append("d_log.txt", "File \"%s\" is not a recognised level file\n", path.c_str());
+    }
+    return code;
+}
+
+// A world of its own for the level being loaded, released unless it took
+// the running world's place.
+struct fresh_world {
+    world w;
+    fresh_world() { world_init(w); }
+    ~fresh_world() { world_release(w); }
+    fresh_world(const fresh_world&) = delete;
+    fresh_world& operator=(const fresh_world&) = delete;
+};
+
+// Everything of a load that can fail on a bad file: the read, the pages and
+// the world built from them, printing the summary on the way. The running
+// world is not touched.
+void read_and_build(const std::string& path, level_file& file, int32_t code, tr_level& level, world& fresh) {
     open_level(level, file, code);
     convert_textiles(level);
-
-    cvar_set_string("game_level", path.c_str());
-    cvar_set_value("engine_version", static_cast<float>(code));
 
     console_printf("Tomb engine version = %d", code);
     console_printf("Rooms = %d", static_cast<int>(level.rooms.count()));
@@ -56,9 +68,18 @@ bool load_level(const char* path_text) {
     console_printf("Movables = %d", static_cast<int>(level.moveables.count()));
     console_printf("NumCameras = %d", static_cast<int>(level.cameras.count()));
 
+    world_build(fresh, level, path.c_str());
+}
+
+// The whole new world takes the running one's place, then gets its bodies,
+// entities, camera and textures and goes to the renderer.
+void put_in_place(world& fresh, tr_level& level, const std::string& path, int32_t code) {
     level_release_world();
-    world_init(engine_world);
-    world_build(engine_world, level);
+    engine_world = std::move(fresh);
+    world_init(fresh);
+    cvar_set_string("game_level", path.c_str());
+    cvar_set_value("engine_version", static_cast<float>(code));
+
     physics_build_world(engine_world);
     entities_build(engine_world);
     if (engine_world.player)
@@ -66,8 +87,73 @@ bool load_level(const char* path_text) {
     else if (cvar_get_value("cam_start_in_room") != 0.0f && !engine_world.rooms.empty())
         camera_look_into_room(engine_camera, engine_world.rooms[0]);
     textures_build(level);
-
     renderer_attach_world(engine_world);
+}
+
+// A fatal error of a load that keeps the running level, thrown by its
+// fatal handler with the place the error was found.
+struct level_failed {
+    std::string message;
+    std::string where;
+};
+
+[[noreturn]] void throw_level_failed(const char* message) {
+    level_failed failed{message, std::string()};
+    fatal_where(failed.where);
+    throw failed;
+}
+
+// While it lives, fatal errors are thrown as level_failed.
+class fatal_as_level_failed {
+public:
+    fatal_as_level_failed() : previous_(set_fatal_handler(throw_level_failed)) {}
+    ~fatal_as_level_failed() { set_fatal_handler(previous_); }
+    fatal_as_level_failed(const fatal_as_level_failed&) = delete;
+    fatal_as_level_failed& operator=(const fatal_as_level_failed&) = delete;
+
+private:
+    fatal_handler previous_;
+};
+
+}  // namespace
+
+bool load_level(const char* path_text) {
+    // The path may be the text of game_level itself, which is rewritten below.
+    const std::string path = path_text ? path_text : "";
+    // Opened once: what is read is the file that was detected.
+    level_file file;
+    const int32_t code = detect(path, file);
+    if (code == level_version_unknown) return false;
+    tr_level level;
+    fresh_world fresh;
+    read_and_build(path, file, code, level, fresh.w);
+    put_in_place(fresh.w, level, path, code);
+    release_level(level);
+    return true;
+}
+
+bool load_level_keeping(const char* path_text) {
+    const std::string path = path_text ? path_text : "";
+    level_file file;
+    const int32_t code = detect(path, file);
+    if (code == level_version_unknown) return false;
+    tr_level level;
+    fresh_world fresh;
+    try {
+        fatal_as_level_failed scope;
+        read_and_build(path, file, code, level, fresh.w);
+    } catch (const level_failed& failed) {
+        console_printf("Level \"%s\" can not be loaded: %s", path.c_str(), failed.message.c_str());
+        if (!failed.where.empty()) console_printf("%s", failed.where.c_str());
+        return false;
+    } catch (const std::bad_alloc&) {
+        console_printf("Level \"%s\" can not be loaded: it does not fit in memory", path.c_str());
+        return false;
+    } catch (const std::length_error&) {
+        console_printf("Level \"%s\" can not be loaded: it does not fit in memory", path.c_str());
+        return false;
+    }
+    put_in_place(fresh.w, level, path, code);
     release_level(level);
     return true;
 }

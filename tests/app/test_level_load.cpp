@@ -180,3 +180,84 @@ TEST_F(level_load_gl, load_level_prints_the_seven_summary_lines) {
     std::remove(path.c_str());
 }
 
+
+// "map" of a file that fails at any stage, and a save of such a level,
+// leave the running level as it was: the same world, player and renderer,
+// game_level unchanged, the error and its place on the console. The next
+// good map still loads.
+TEST_F(level_load_gl, a_map_that_fails_at_any_stage_keeps_the_running_level) {
+    temp_workdir dir("failed_map");
+    reset_engine_state();
+    console_state.font_path = test_font;
+    console_state.line_size = 200;
+    console_state.lines_count = 32;
+    console_init();
+    app_register_commands();
+    renderer_init();
+    std::filesystem::create_directory("save");
+    const lw::level sample = lw::sample_level(lw::tr1);
+    ASSERT_TRUE(lw::write_level_file(lw::sample_level(lw::tr2), "GOOD.TR2"));
+    const std::vector<uint8_t> whole = lw::write_level(sample);
+    write_file("CUT.PHD", std::string(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+    lw::level broken = sample;
+    broken.rooms[1].portals[0].adjoining_room = 9;
+    ASSERT_TRUE(lw::write_level_file(broken, "ROOM.PHD"));
+    ASSERT_TRUE(load_level("GOOD.TR2"));
+    const room* rooms = engine_world.rooms.data();
+    const entity* player = engine_world.player;
+    ASSERT_NE(player, nullptr);
+
+    const struct {
+        const char* line;
+        std::string error;
+        std::string where;  // "" for a read error, whose byte varies
+    } cases[] = {
+        {"map CUT.PHD", "Level \"CUT.PHD\" can not be loaded: read_tr_textile8", ""},
+        {"map ROOM.PHD", "Level \"ROOM.PHD\" can not be loaded: array[] out of bounds (list rooms, index 9 of 3)",
+         "in \"ROOM.PHD\" while building room 1"},
+        {"a save of that level", "Level \"ROOM.PHD\" can not be loaded: array[] out of bounds (list rooms, index 9 of 3)",
+         "in \"ROOM.PHD\" while building room 1"},
+    };
+    write_file("save/room_save", "0 \"ROOM.PHD\" LARA { pos 0 0 0 }");
+    save_set_level_loader(load_level_keeping);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        console_clear();
+        testing::internal::CaptureStderr();
+        if (std::string(c.line).rfind("map ", 0) == 0)
+            console_command(c.line);
+        else
+            load_state("room_save");
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(engine_world.rooms.data(), rooms);
+        EXPECT_EQ(engine_world.player, player);
+        EXPECT_EQ(engine_world.room_count, 3u);
+        EXPECT_EQ(renderer.world, &engine_world);
+        EXPECT_STREQ(cvar_get_string("game_level"), "GOOD.TR2");
+        EXPECT_FLOAT_EQ(cvar_get_value("engine_version"), 3.0f);
+        // The summary lines come first, then the error and where it was.
+        int error_line = -1;
+        for (int i = 1; i < static_cast<int>(console_state.lines.size()) && error_line < 0; ++i)
+            if (std::string(console_state.lines[i].data()).rfind("Level \"", 0) == 0) error_line = i;
+        ASSERT_GT(error_line, 0);
+        EXPECT_EQ(std::string(console_state.lines[error_line].data()), c.error);
+        if (!c.where.empty()) {
+            EXPECT_EQ(std::string(console_state.lines[error_line - 1].data()), c.where);
+        } else {
+            EXPECT_EQ(std::string(console_state.lines[error_line - 1].data()).rfind("in \"CUT.PHD\" at byte ", 0), 0u);
+        }
+    }
+    save_set_level_loader(nullptr);
+    console_command("map ROOM.PHD");
+    ASSERT_TRUE(lw::write_level_file(sample, "ROOM.PHD"));
+    console_command("map ROOM.PHD");
+    EXPECT_STREQ(cvar_get_string("game_level"), "ROOM.PHD");
+    EXPECT_NE(engine_world.rooms.data(), rooms);
+    EXPECT_EQ(renderer.world, &engine_world);
+
+    level_release_world();
+    renderer_release();
+    world_init(engine_world);
+    commands_clear();
+    reset_engine_state();
+}

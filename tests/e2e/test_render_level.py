@@ -1,7 +1,7 @@
 """A written three-room level, seen from inside its rooms: the picture shows
 the level's texture colours, every debug view changes it, and "map" of a
-file that is no level keeps the world while a corrupt level file ends the
-program with its system error."""
+file that is no level, or a corrupt level file, keeps the world; the corrupt
+one's system error is logged."""
 
 import os
 import re
@@ -103,12 +103,15 @@ class RenderLevelTest(unittest.TestCase):
             self.assertEqual(eng.wait_exit(), 0)
             self.assertNotIn("System error", wd.log())
 
-    def test_map_of_a_corrupt_level_ends_with_its_system_error(self):
+    def test_map_of_a_corrupt_level_keeps_the_running_level_and_logs_its_system_error(self):
         with Workdir(files={"config.cfg": config()}) as wd, self.start(wd) as eng:
             whole = wd.read_bytes(SAMPLE)
             wd.write("data/cut.PHD", whole[:len(whole) // 2])
+            goto(eng, ROOM_CENTRES[0])
+            before = eng.screenshot()
             command(eng, "map data/cut.PHD")
-            self.assertEqual(eng.wait_exit(), 1)
+            after = eng.screenshot()
+            self.assertTrue(before.same_rgb(after), "the running level is drawn as before")
             lines = wd.log().splitlines()
             errors = [i for i, l in enumerate(lines) if l.startswith("System error: ")]
             self.assertEqual(len(errors), 1, wd.log())
@@ -116,6 +119,8 @@ class RenderLevelTest(unittest.TestCase):
             where = re.match(r'^\tin "data/cut\.PHD" at byte (\d+)$', lines[errors[0] + 1])
             self.assertTrue(where, wd.log())
             self.assertLessEqual(int(where.group(1)), len(whole) // 2)
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
 
 
 class RealLevelTest(unittest.TestCase):
