@@ -7,7 +7,8 @@ packages=(build-essential cmake pkg-config
   libsdl1.2-dev libgl-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libftgl-dev libfreetype-dev libbullet-dev liblua5.1-0-dev zlib1g-dev
   libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-utils x11-apps
-  fonts-dejavu-core valgrind clang libclang-rt-14-dev python3)
+  fonts-dejavu-core valgrind clang libclang-rt-14-dev python3
+  libopenal-dev libsndfile1-dev)
 
 missing=()
 for p in "${packages[@]}"; do

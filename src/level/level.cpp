@@ -50,9 +50,14 @@ void release_level(tr_level& level) {
     array_release(level.boxes);
     array_release(level.entities);
     array_release(level.cameras);
-    for (tr_count_only* list : {&level.animated_textures, &level.flyby_cameras, &level.sound_sources, &level.overlaps,
-                                &level.ai_objects, &level.cinematic_frames, &level.demo_data,
-                                &level.sound_details, &level.samples, &level.sample_indices})
+    array_release(level.sound_sources);
+    array_release(level.sound_map);
+    array_release(level.sound_details);
+    array_release(level.sample_indices);
+    array_release(level.samples);
+    std::vector<uint8_t>().swap(level.sample_data);
+    for (tr_count_only* list : {&level.animated_textures, &level.flyby_cameras, &level.overlaps, &level.ai_objects,
+                                &level.cinematic_frames, &level.demo_data})
         list->n = 0;
     // Freed here too, so that a load that fails before the world builder
     // takes the frames still leaves nothing behind.

@@ -30,6 +30,8 @@
 //   entities           read_tr_entities
 //   cameras            read_tr_cameras
 //   palette, palette16, lightmap  read_palette, read_palette16, read_lightmap
+//   sound_map, sound_details, sound_sources, samples, sample_data,
+//   sample_indices     level/sound_records.h
 //   count-only lists   read_count_only32 / read_count_only16
 #include <cstdint>
 #include <vector>
@@ -317,6 +319,48 @@ struct tr_camera {
     uint16_t flags = 0;
 };
 
+// Sound details in common units. The first and second generations carry
+// no range and no pitch: their range is sound_range_default, their pitch 0.
+struct tr_sound_details {
+    uint16_t sample = 0;  // its first sample: a position in sample_indices
+    float volume = 0;     // 0..1
+    float range = 0;      // world units from the sound to where it is gone
+    float chance = 1;     // the chance that it plays, 0..1
+    int8_t pitch = 0;     // file value: the playing rate is 1 + pitch / 128
+    uint16_t flags = 0;   // file value: sound_loop_mode, sound_sample_count, the random flags
+};
+
+constexpr float sound_range_default = 8.0f * 1024.0f;
+// Bits of tr_sound_details.flags.
+constexpr uint16_t sound_random_pitch = 0x2000;
+constexpr uint16_t sound_random_volume = 0x4000;
+// How a sound plays again while it plays (bits 0-1 of the flags).
+enum sound_loop : uint8_t { sound_loop_none = 0, sound_loop_wait = 1, sound_loop_restart = 2, sound_loop_looped = 3 };
+inline sound_loop sound_loop_mode(const tr_sound_details& d) { return static_cast<sound_loop>(d.flags & 3); }
+// The number of samples the sound picks one from at random (bits 2-5; 0
+// counts as 1): those at sample, sample + 1, ... of sample_indices.
+inline uint32_t sound_sample_count(const tr_sound_details& d) {
+    const uint32_t n = (d.flags >> 2) & 15u;
+    return n ? n : 1;
+}
+
+// An ambient sound placed in a room.
+struct tr_sound_source {
+    vector3 position{};
+    uint16_t sound_id = 0;  // through the sound map
+    uint16_t flags = 0;     // file value: sound_source_normal, sound_source_flipped
+};
+// A source with only one of these bits plays only in that flip state.
+constexpr uint16_t sound_source_normal = 0x40;
+constexpr uint16_t sound_source_flipped = 0x80;
+
+// One sound sample: a whole WAV file, sample_data[offset .. offset + size).
+// An empty one is a sample the level names but does not have.
+struct tr_sample {
+    uint32_t offset = 0;
+    uint32_t size = 0;
+};
+
 // A block the engine passes over: only the number of its elements is kept,
 // no storage.
 struct tr_count_only {
@@ -347,7 +391,7 @@ struct tr_level {
     array<tr_sprite_sequence> sprite_sequences{"sprite_sequences"};
     array<tr_camera> cameras{"cameras"};
     tr_count_only flyby_cameras;
-    tr_count_only sound_sources;
+    array<tr_sound_source> sound_sources{"sound_sources"};
     array<tr_box> boxes{"boxes"};
     tr_count_only overlaps;
     array<tr_entity> entities{"entities"};
@@ -357,9 +401,19 @@ struct tr_level {
     tr_count_only ai_objects;
     tr_count_only cinematic_frames;
     tr_count_only demo_data;
-    tr_count_only sound_details;
-    tr_count_only samples;  // bytes
-    tr_count_only sample_indices;
+    // Sound id -> index into sound_details, or -1: silence.
+    array<int16_t> sound_map{"sound_map"};
+    array<tr_sound_details> sound_details{"sound_details"};
+    // File values: the first generation's byte offsets into its sample
+    // block, the second and third generations' numbers of samples in
+    // MAIN.SFX, the later ones' numbers in the original game's list.
+    array<uint32_t> sample_indices{"sample_indices"};
+    // samples[k] is the sample that sample_indices[k] names (the fourth and
+    // fifth generations store theirs in that order, and may hold a
+    // different number of them). The bytes are kept as stored, compressed
+    // or not; they are decoded when played.
+    array<tr_sample> samples{"samples"};
+    std::vector<uint8_t> sample_data;
     uint32_t frame_data_size = 0;
     std::vector<uint16_t> frame_data;  // frame_data_size raw words
     uint32_t num_textiles = 0;

@@ -16,6 +16,7 @@
 #include "console/read_file.h"
 #include "level/array.h"
 #include "level/memory_stream.h"
+#include "level/sound_records.h"
 #include "level/read_place.h"
 
 namespace {
@@ -160,8 +161,12 @@ void run_reader(tr_level& level, SDL_RWops* src, int32_t code) {
 void parse_level(tr_level& level, const byte_block& bytes, int32_t code, const char* path) {
     SDL_RWops* view = view_stream_open(bytes.data(), bytes.size(), "read_level");
     stream_closer closer{view};
-    read_place place(path, view);
-    run_reader(level, view, code);
+    {
+        read_place place(path, view);
+        run_reader(level, view, code);
+    }
+    // The second and third generations' samples live beside the level.
+    if (path && code >= 3 && code <= 5) read_main_sfx(level, path);
 }
 
 }  // namespace

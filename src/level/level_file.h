@@ -69,7 +69,9 @@ void level_file_close(level_file& file);
 // A file that cannot be opened is fatal "Invalid SDL_RWops"; a code of 9 or
 // more "Invalid game version"; a first word that does not fit the code
 // "Wrong level version"; more than level_file_max_bytes "Level file larger
-// than 256 MiB".
+// than 256 MiB". A second- or third-generation level takes its samples from
+// MAIN.SFX in its folder (read_main_sfx, level/sound_records.h); a level
+// read from a stream has none.
 void open_level(tr_level& level, const char* path, int32_t code);
 // The same for a file held from its detection, read from its start; the
 // file is closed (and `file` left closed) whatever the outcome.

@@ -4,6 +4,17 @@
 #include "level/mesh_records.h"
 #include "level/primitives.h"
 #include "level/room_records.h"
+#include "level/sound_records.h"
+
+namespace {
+
+void read_tr1_sound_blocks(tr_level& level, SDL_RWops* src) {
+    read_tr_sound_map(level, src, 256);
+    read_tr_sound_details(level, src, tr_gen::tr1);
+    read_tr1_samples(level, src);
+}
+
+}  // namespace
 
 void read_tr_level(tr_level& level, SDL_RWops* src, bool palette_early) {
     if (!level_version_fits(level.game_version, read_bitu32(src))) fatal_error("Wrong level version");
@@ -31,7 +42,7 @@ void read_tr_level(tr_level& level, SDL_RWops* src, bool palette_early) {
     if (palette_early) read_palette(src, level.palette);
 
     read_tr_cameras(level, src);
-    read_count_only32(src, level.sound_sources, 16);
+    read_tr_sound_sources(level, src);
     read_tr_boxes(level, src, tr_gen::tr1);
     read_count_only32(src, level.overlaps, 2);
     skip_elements(src, level.boxes.count(), 12);  // zones
@@ -42,8 +53,5 @@ void read_tr_level(tr_level& level, SDL_RWops* src, bool palette_early) {
 
     read_count_only16(src, level.cinematic_frames, 16);
     read_count_only16(src, level.demo_data, 1);
-    skip_elements(src, 512, 1);  // sound map
-    read_count_only32(src, level.sound_details, 8);
-    read_count_only32(src, level.samples, 1);
-    read_count_only32(src, level.sample_indices, 4);
+    read_tr1_sound_blocks(level, src);
 }

@@ -7,6 +7,7 @@
 #include "level/mesh_records.h"
 #include "level/primitives.h"
 #include "level/room_records.h"
+#include "level/sound_records.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void read_tr2_geometry(tr_level& level, SDL_RWops* src, tr_gen gen, const char* 
 // Cameras to animated textures; the zones are 20 bytes per box.
 void read_tr2_ai_blocks(tr_level& level, SDL_RWops* src, tr_gen gen) {
     read_tr_cameras(level, src);
-    read_count_only32(src, level.sound_sources, 16);
+    read_tr_sound_sources(level, src);
     read_tr_boxes(level, src, gen);
     read_count_only32(src, level.overlaps, 2);
     skip_elements(src, level.boxes.count(), 20);
@@ -51,9 +52,9 @@ void read_tr2_ai_blocks(tr_level& level, SDL_RWops* src, tr_gen gen) {
 void read_tr2_tail(tr_level& level, SDL_RWops* src) {
     read_count_only16(src, level.cinematic_frames, 16);
     read_count_only16(src, level.demo_data, 1);
-    skip_elements(src, 740, 1);  // sound map
-    read_count_only32(src, level.sound_details, 8);
-    read_count_only32(src, level.sample_indices, 4);
+    read_tr_sound_map(level, src, 370);
+    read_tr_sound_details(level, src, tr_gen_of(level.game_version));
+    read_tr_sample_indices(level, src);  // of MAIN.SFX (read_main_sfx)
 }
 
 }  // namespace

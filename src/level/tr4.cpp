@@ -1,12 +1,13 @@
 // Fourth-generation level files (.TR4): three compressed chunks of texture
-// pages, then one compressed chunk with the whole level geometry. The sound
-// samples after the geometry are not read. Files of the level editor's
+// pages, then one compressed chunk with the whole level geometry, then the
+// sound samples (level/sound_records.h). Files of the level editor's
 // extended target, with a larger sound map, read as well.
 #include "console/log.h"
 #include "level/level_file.h"
 #include "level/mesh_records.h"
 #include "level/primitives.h"
 #include "level/room_records.h"
+#include "level/sound_records.h"
 #include "level/memory_stream.h"
 #include "level/tr4_chunk.h"
 #include "level/tr4_textile_chunks.h"
@@ -69,7 +70,7 @@ void read_tr4_geometry(tr_level& level, SDL_RWops* src) {
     read_tr_sprite_sequences(level, src);
     read_tr_cameras(level, src);
     read_count_only32(src, level.flyby_cameras, 40);
-    read_count_only32(src, level.sound_sources, 16);
+    read_tr_sound_sources(level, src);
     read_tr_boxes(level, src, tr_gen::tr4);
     read_count_only32(src, level.overlaps, 2);
     skip_elements(src, level.boxes.count(), 20);  // zones
@@ -83,13 +84,13 @@ void read_tr4_geometry(tr_level& level, SDL_RWops* src) {
     if (extended_sound_map(src)) {
         read_bitu16(src);  // the map's entry count: no demo data
         level.demo_data.n = 0;
-        skip_elements(src, extended_map_bytes, 1);
+        read_tr_sound_map(level, src, extended_map_bytes / 2);
     } else {
         read_count_only16(src, level.demo_data, 1);
-        skip_elements(src, layout_map_bytes, 1);
+        read_tr_sound_map(level, src, layout_map_bytes / 2);
     }
-    read_count_only32(src, level.sound_details, 8);
-    read_count_only32(src, level.sample_indices, 4);
+    read_tr_sound_details(level, src, tr_gen::tr4);
+    read_tr_sample_indices(level, src);
     static const char* const filler_messages[3] = {"read_tr4_level: filler1 has wrong value",
                                                    "read_tr4_level: filler2 has wrong value",
                                                    "read_tr4_level: filler3 has wrong value"};
@@ -111,4 +112,5 @@ void read_tr4_level(tr_level& level, SDL_RWops* src) {
     memory_stream geometry(tr4_read_chunk(src, uncomp_size, comp_size, "read_tr4_level", "read_tr4_level: packed geometry"),
                               "read_tr4_level");
     read_tr4_geometry(level, geometry.stream());
+    read_tr4_samples(level, src, "read_tr4_level");
 }

@@ -6,6 +6,7 @@
 #include "level/mesh_records.h"
 #include "level/primitives.h"
 #include "level/room_records.h"
+#include "level/sound_records.h"
 #include "level/tr4_textile_chunks.h"
 #include "level/tr5_room.h"
 
@@ -27,6 +28,20 @@ void read_tr5_object_textures(tr_level& level, SDL_RWops* src) {
                       read_tr4_object_texture(src, texture);
                       if (read_bitu16(src) != 0) fatal_error("read_tr5_level: obj_tex trailing bitu16 != 0");
                   });
+}
+
+// The level data may end, as the fourth generation's does, in three words
+// of 0 or 0xCDCD before the samples; anything else is the samples' count.
+void skip_level_data_fillers(SDL_RWops* src) {
+    if (stream_bytes_left(src) < 6) return;
+    const int at = SDL_RWseek(src, 0, RW_SEEK_CUR);
+    for (int k = 0; k < 3; ++k) {
+        const uint16_t filler = read_bitu16(src);
+        if (filler != 0 && filler != 0xCDCD) {
+            SDL_RWseek(src, at, RW_SEEK_SET);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -64,7 +79,7 @@ void read_tr5_level(tr_level& level, SDL_RWops* src) {
     read_tr_sprite_sequences(level, src);
     read_tr_cameras(level, src);
     read_count_only32(src, level.flyby_cameras, 40);
-    read_count_only32(src, level.sound_sources, 16);
+    read_tr_sound_sources(level, src);
     read_tr_boxes(level, src, tr_gen::tr5);
     read_count_only32(src, level.overlaps, 2);
     skip_elements(src, level.boxes.count(), 20);  // zones
@@ -75,7 +90,9 @@ void read_tr5_level(tr_level& level, SDL_RWops* src) {
     read_tr_entities(level, src, tr_gen::tr5);
     read_count_only32(src, level.ai_objects, 24);
     read_count_only16(src, level.demo_data, 1);
-    skip_elements(src, 900, 1);  // sound map
-    read_count_only32(src, level.sound_details, 8);
-    read_count_only32(src, level.sample_indices, 4);
+    read_tr_sound_map(level, src, 450);
+    read_tr_sound_details(level, src, tr_gen::tr5);
+    read_tr_sample_indices(level, src);
+    skip_level_data_fillers(src);
+    read_tr4_samples(level, src, "read_tr5_level");
 }

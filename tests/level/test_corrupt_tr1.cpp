@@ -68,6 +68,7 @@ const std::set<std::string>& tr1_messages() {
         "sprite_texture.tile > 64", "read_tr_mesh: negative count", "read_tr_mesh_data: mesh data read too often",
         "read_tr_anim_commands: an animation's commands run past the end of the block",
         "read_tr_anim_commands: the animations' command lists overlap",
+        "read_tr_level: samples: SDL_RWread(buffer)", "read_tr_level: sample offset past the samples",
     };
     return messages;
 }

@@ -548,7 +548,10 @@ TEST_P(roundtrip, textures_sprites_boxes_and_entities_read_back) {
     EXPECT_EQ(l.sample_indices.count(), c.sample_indices);
     EXPECT_EQ(l.demo_data.count(), c.demo_data);
     EXPECT_EQ(l.cinematic_frames.count(), late_gen(v) ? 0u : c.cinematic_frames);
-    EXPECT_EQ(l.samples.count(), first_gen(v) ? c.sample_bytes : 0u);
+    // The first generation's sample bytes are its level's, one sample per
+    // index; the others' samples are elsewhere (none here).
+    EXPECT_EQ(l.sample_data.size(), first_gen(v) ? c.sample_bytes : 0u);
+    EXPECT_EQ(l.samples.count(), first_gen(v) ? c.sample_indices : 0u);
     EXPECT_EQ(l.flyby_cameras.count(), late_gen(v) ? c.flyby_cameras : 0u);
     EXPECT_EQ(l.ai_objects.count(), late_gen(v) ? c.ai_objects : 0u);
 }

@@ -197,7 +197,9 @@ TEST(Tr1Layout, ModelsAndCountOnlyBlocks) {
     EXPECT_EQ(l.cinematic_frames.count(), 7u);
     EXPECT_EQ(l.demo_data.count(), 9u);
     EXPECT_EQ(l.sound_details.count(), 10u);
-    EXPECT_EQ(l.samples.count(), 11u);
+    // Twelve samples named, each at offset 0 of the 11 bytes.
+    EXPECT_EQ(l.sample_data.size(), 11u);
+    EXPECT_EQ(l.samples.count(), 12u);
     EXPECT_EQ(l.sample_indices.count(), 12u);
     EXPECT_EQ(l.anim_commands.count(), 4u);
     EXPECT_EQ(l.flyby_cameras.count(), 0u);

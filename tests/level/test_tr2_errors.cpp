@@ -45,7 +45,7 @@ TEST(Tr2Errors, EachCorruptionEndsWithItsMessage) {
         {lw::tr3, {"end inside the 16-bit pages", {}, cut_at("unused", -1000), "read_tr2_textile16"}},
         {lw::tr2, {"end inside the lightmap", {}, cut_at("lightmap", 8000), "read_bitu8"}},
         {lw::tr2_lightmap_early, {"end inside the early lightmap", {}, cut_at("lightmap", 1), "read_bitu8"}},
-        {lw::tr3, {"end inside the sound map", {}, cut_at("sound_map", 700), "read_bitu32"}},
+        {lw::tr3, {"end inside the sound map", {}, cut_at("sound_map", 700), "read_bit16"}},
         {lw::tr2, {"end before the sample indices", {}, cut_at("sample_indices", 2), "read_bitu32"}},
         {lw::tr2, {"page count", patch("num_textiles", 0, huge), {}, "read_tr_textile8"}},
     };
@@ -74,11 +74,11 @@ TEST(Tr2Errors, CountsBeyondTheFileFailWithoutSizingTheirLists) {
     }
 }
 
-TEST(Tr2Errors, TrailingBytesAndCountOnlySkipsPastTheEndAreHarmless) {
-    // The last block's elements are skipped, not read: a count that runs
-    // past the end of the file ends the read without an error.
+TEST(Tr2Errors, TrailingBytesAreHarmlessAndSampleIndicesPastTheEndAreNot) {
+    // The sample indices are read: a count that runs past the end of the
+    // file is a short read.
     corruption past_end{"sample index count", patch("sample_indices", 0, {0xFF, 0xFF, 0xFF, 0x0F}), {}, ""};
-    EXPECT_EQ(read_corrupt(lw::tr2, past_end), "");
+    EXPECT_EQ(read_corrupt(lw::tr2, past_end), "read_bitu32");
     corruption trailing{"trailing bytes", {},
                         [](std::vector<uint8_t>& bytes, const lw::marks&) { bytes.insert(bytes.end(), 99, 0xAB); },
                         ""};

@@ -160,22 +160,22 @@ TEST(Tr4Chunks, CheckValueIsZlibsForEveryLengthAndContent) {
 TEST(Tr4Errors, SoundMapsThatFitNeitherReadingEndWithTheLayoutsMessage) {
     const corruption cases[] = {
         {"extended map, a byte after the fillers", extended_sound_map,
-         edit_geometry([](std::vector<uint8_t>& g, const lw::marks&) { g.push_back(0); }), "read_bitu32"},
+         edit_geometry([](std::vector<uint8_t>& g, const lw::marks&) { g.push_back(0); }), "read_bitu16"},
         {"extended map cut in half", extended_sound_map,
          edit_geometry([](std::vector<uint8_t>& g, const lw::marks& m) { g.resize(m.at("geometry.sound_map") + 2048); }),
-         "read_bitu32"},
+         "read_bit16"},
         {"extended map, sound details the chunk does not hold",
          [](lw::level& l) {
              extended_sound_map(l);
              l.patches.push_back({"geometry.sound_details", 0, {1}});
          },
-         {}, "read_bitu32"},
+         {}, "read_bitu16"},
         {"extended map, a bad filler",
          [](lw::level& l) {
              extended_sound_map(l);
              l.patches.push_back({"geometry.fillers", 2, {1, 0}});
          },
-         {}, "read_bitu32"},
+         {}, "read_bitu16"},
         {"2048 demo data bytes, a bad filler",
          [](lw::level& l) {
              l.count_only.demo_data = 2048;

@@ -287,6 +287,24 @@ struct entity {
     uint16_t flags = 0;
 };
 
+struct sound_source {
+    vertex32 position;
+    uint16_t sound_id = 0;
+    uint16_t flags = 0;
+};
+
+// The first and second generations write sample, volume, chance and flags
+// (uint16 each); the later ones sample, then volume, range, chance and pitch
+// as one byte each (volume and chance keep their low byte), then flags.
+struct sound_detail {
+    uint16_t sample = 0;
+    uint16_t volume = 0;
+    uint8_t range = 0;
+    uint16_t chance = 0;
+    int8_t pitch = 0;
+    uint16_t flags = 0;
+};
+
 struct rgb6 {
     uint8_t r = 0, g = 0, b = 0;  // 0..63
 };
@@ -374,6 +392,25 @@ struct level {
     std::vector<entity> entities;
     std::vector<camera> cameras;
     counts count_only;
+
+    // Sound. The map is written as given and filled up to the generation's
+    // size with -1 (no sound); an empty one writes the count_only form
+    // (zero bytes, or the extended map's -1 entries). Sources and details,
+    // when given, take the place of count_only's zero records.
+    std::vector<int16_t> sound_map;
+    std::vector<sound_source> sound_sources;
+    std::vector<sound_detail> sound_details;
+    // Whole WAV files (wav.h). The first generation writes them into the
+    // level's sample block, the fourth and fifth after the level data; the
+    // second and third keep them in MAIN.SFX (write_main_sfx).
+    std::vector<std::vector<uint8_t>> samples;
+    // Written as given; when empty and there are samples, one per sample in
+    // order: the first generation's byte offsets into its block, the later
+    // generations' numbers 0, 1, 2, ...
+    std::vector<uint32_t> sample_indices;
+    // Fourth and fifth generation: bytes after the samples, such as a level
+    // editor leaves.
+    std::vector<uint8_t> trailer;
 
     std::vector<patch> patches;
 };

@@ -92,7 +92,7 @@ void write_tr1(byte_sink& out, const level& l) {
     write_sprites(out, l);
     if (palette_early) write_palette(out, l);
     write_cameras(out, l);
-    write_count_block(out, "sound_sources", l.count_only.sound_sources, 16);
+    write_sound_sources(out, l);
     write_boxes_and_zones(out, l);
     write_count_block(out, "animated_textures", l.count_only.animated_texture_words, 2);
     write_entities(out, l);
@@ -100,11 +100,9 @@ void write_tr1(byte_sink& out, const level& l) {
     if (!palette_early) write_palette(out, l);
     write_count_block16(out, "cinematic_frames", l.count_only.cinematic_frames, 16);
     write_count_block16(out, "demo_data", l.count_only.demo_data, 1);
-    out.mark("sound_map");
-    out.zeros(512);
-    write_count_block(out, "sound_details", l.count_only.sound_details, 8);
-    write_count_block(out, "samples", l.count_only.sample_bytes, 1);
-    write_count_block(out, "sample_indices", l.count_only.sample_indices, 4);
+    write_sound_map(out, l, 256);
+    write_sound_details(out, l);
+    write_tr1_samples(out, l);
 }
 
 // Second and third generation; they differ in the room records, the
@@ -134,7 +132,7 @@ void write_tr2_tr3(byte_sink& out, const level& l) {
     write_sprites(out, l);
     if (lightmap_early) write_lightmap(out, l);
     write_cameras(out, l);
-    write_count_block(out, "sound_sources", l.count_only.sound_sources, 16);
+    write_sound_sources(out, l);
     write_boxes_and_zones(out, l);
     write_count_block(out, "animated_textures", l.count_only.animated_texture_words, 2);
     if (third) write_object_textures(out, l);
@@ -142,10 +140,9 @@ void write_tr2_tr3(byte_sink& out, const level& l) {
     if (!lightmap_early) write_lightmap(out, l);
     write_count_block16(out, "cinematic_frames", l.count_only.cinematic_frames, 16);
     write_count_block16(out, "demo_data", l.count_only.demo_data, 1);
-    out.mark("sound_map");
-    out.zeros(740);
-    write_count_block(out, "sound_details", l.count_only.sound_details, 8);
-    write_count_block(out, "sample_indices", l.count_only.sample_indices, 4);
+    write_sound_map(out, l, 370);
+    write_sound_details(out, l);
+    write_sample_indices(out, l);
 }
 
 // Uncompressed size, compressed size, zlib stream. An empty payload gives
@@ -211,7 +208,7 @@ void write_tr4_geometry(byte_sink& out, const level& l) {
     write_sprites(out, l);
     write_cameras(out, l);
     write_count_block(out, "flyby_cameras", l.count_only.flyby_cameras, 40);
-    write_count_block(out, "sound_sources", l.count_only.sound_sources, 16);
+    write_sound_sources(out, l);
     write_boxes_and_zones(out, l);
     write_count_block(out, "animated_textures", l.count_only.animated_texture_words, 2);
     out.mark("before_tex");
@@ -225,15 +222,18 @@ void write_tr4_geometry(byte_sink& out, const level& l) {
         if (l.count_only.demo_data != 0) throw std::invalid_argument("demo data beside an extended sound map");
         out.mark("demo_data");
         out.u16(2048);
-        out.mark("sound_map");
-        out.bytes.insert(out.bytes.end(), 4096, 0xFF);
+        if (l.sound_map.empty()) {
+            out.mark("sound_map");
+            out.bytes.insert(out.bytes.end(), 4096, 0xFF);
+        } else {
+            write_sound_map(out, l, 2048);
+        }
     } else {
         write_count_block16(out, "demo_data", l.count_only.demo_data, 1);
-        out.mark("sound_map");
-        out.zeros(740);
+        write_sound_map(out, l, 370);
     }
-    write_count_block(out, "sound_details", l.count_only.sound_details, 8);
-    write_count_block(out, "sample_indices", l.count_only.sample_indices, 4);
+    write_sound_details(out, l);
+    write_sample_indices(out, l);
     out.mark("fillers");
     out.zeros(3 * 2);
 }
@@ -246,6 +246,7 @@ void write_tr4(byte_sink& out, const level& l, std::vector<bool>& applied) {
     apply_patches(geometry, l, applied);
     for (const auto& m : geometry.named) out.named[m.first] = m.second;
     write_chunk(out, "chunk_geometry", geometry.bytes, 0);
+    write_late_samples(out, l);
 }
 
 void write_tr5(byte_sink& out, const level& l) {
@@ -267,7 +268,7 @@ void write_tr5(byte_sink& out, const level& l) {
     write_sprites(out, l);
     write_cameras(out, l);
     write_count_block(out, "flyby_cameras", l.count_only.flyby_cameras, 40);
-    write_count_block(out, "sound_sources", l.count_only.sound_sources, 16);
+    write_sound_sources(out, l);
     write_boxes_and_zones(out, l);
     write_count_block(out, "animated_textures", l.count_only.animated_texture_words, 2);
     out.mark("before_tex");
@@ -278,10 +279,12 @@ void write_tr5(byte_sink& out, const level& l) {
     write_entities(out, l);
     write_count_block(out, "ai_objects", l.count_only.ai_objects, 24);
     write_count_block16(out, "demo_data", l.count_only.demo_data, 1);
-    out.mark("sound_map");
-    out.zeros(900);
-    write_count_block(out, "sound_details", l.count_only.sound_details, 8);
-    write_count_block(out, "sample_indices", l.count_only.sample_indices, 4);
+    write_sound_map(out, l, 450);
+    write_sound_details(out, l);
+    write_sample_indices(out, l);
+    out.mark("fillers");
+    out.zeros(3 * 2);
+    write_late_samples(out, l);
 }
 
 }  // namespace

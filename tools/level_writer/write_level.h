@@ -22,6 +22,8 @@
 // "flyby_cameras", "sound_sources", "boxes", "overlaps", "zones",
 // "animated_textures", "entities", "ai_objects", "cinematic_frames",
 // "demo_data", "sound_map", "sound_details", "samples", "sample_indices";
+// fourth and fifth generation after the level data: "samples" (the count),
+// "sample<k>" (its two sizes), "trailer";
 // fourth and fifth generation: "chunk32", "chunk16", "chunk_misc" (each at
 // the uncompressed size word), "spr_marker", "before_tex", "tex_marker",
 // fifth: "flags", "level_data"; fourth: "chunk_geometry" and everything
@@ -44,6 +46,10 @@ std::vector<uint8_t> write_level(const level& desc, marks* marks_out = nullptr);
 // False when the file cannot be written.
 bool write_level_file(const level& desc, const std::string& path);
 bool write_bytes_file(const std::vector<uint8_t>& bytes, const std::string& path);
+
+// The second and third generations' samples, back to back as MAIN.SFX,
+// which the reader looks for in the level's folder.
+bool write_main_sfx(const level& desc, const std::string& path);
 
 // The usual file name ending of a generation (".PHD", ".TUB", ".TR2",
 // ".TR4", ".TRC").

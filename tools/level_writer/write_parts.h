@@ -25,6 +25,14 @@ void write_boxes_and_zones(byte_sink& out, const level& l);  // with overlaps
 void write_entities(byte_sink& out, const level& l);
 void write_cameras(byte_sink& out, const level& l);  // or count_only.cameras zeroed ones
 
+// Sound blocks (write_sound.cpp), each with its count; the map without.
+void write_sound_sources(byte_sink& out, const level& l);
+void write_sound_map(byte_sink& out, const level& l, size_t entries);
+void write_sound_details(byte_sink& out, const level& l);
+void write_sample_indices(byte_sink& out, const level& l);
+void write_tr1_samples(byte_sink& out, const level& l);   // the block, then the indices
+void write_late_samples(byte_sink& out, const level& l);  // fourth and fifth generation, with the trailer
+
 // A count field followed by count * size zero bytes.
 void write_count_block(byte_sink& out, const char* name, uint32_t count, uint32_t size);
 void write_count_block16(byte_sink& out, const char* name, uint16_t count, uint32_t size);
