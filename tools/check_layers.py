@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Check that the folders under src/ only depend downwards on each other.
 
-Layers, lowest first: console < math < level < world < physics < game <
-render < app. A file may include headers of its own folder and of folders to
-its left. OpenGL/FTGL headers belong to render and app, Lua to world and
-Bullet to physics.
+Layers, lowest first: console < math < level < world < physics < sound <
+game < render < app. A file may include headers of its own folder and of
+folders to its left. OpenGL/FTGL headers belong to render and app, Lua to
+world, Bullet to physics, OpenAL and libsndfile to sound.
 
 Usage: check_layers.py [SOURCE_ROOT]   (default: ../src next to this script)
 Exit status: 0 clean, 1 findings, 2 usage error.
@@ -14,8 +14,8 @@ import os
 import re
 import sys
 
-LAYERS = ["console", "math", "level", "world", "physics", "game", "render",
-          "app"]
+LAYERS = ["console", "math", "level", "world", "physics", "sound", "game",
+          "render", "app"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
 EXTENSIONS = (".h", ".hpp", ".cpp")
 
@@ -23,6 +23,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 BULLET_DECL = re.compile(r'\b(?:class|struct)\s+(bt[A-Z]\w*)\s*;')
 
 LUA_HEADERS = {"lua.hpp", "lua.h", "lualib.h", "lauxlib.h"}
+SNDFILE_HEADERS = {"sndfile.h", "sndfile.hh"}
 BULLET_DIRS = ("LinearMath/", "BulletCollision/", "BulletDynamics/")
 
 
@@ -33,6 +34,10 @@ def library_of(header):
         return "OpenGL", ("render", "app")
     if header in LUA_HEADERS:
         return "Lua", ("world",)
+    if header.startswith("AL/"):
+        return "OpenAL", ("sound",)
+    if header in SNDFILE_HEADERS:
+        return "libsndfile", ("sound",)
     if (header.startswith("Bullet") or header.startswith(BULLET_DIRS)
             or re.match(r"bt[A-Z]", base)):
         return "Bullet", ("physics",)

@@ -25,6 +25,7 @@
 #include "game/camera.h"
 #include "game/entities_build.h"
 #include "game/game_commands.h"
+#include "game/game_sound.h"
 #include "game/game_update.h"
 #include "game/save_state.h"
 #include "physics/physics.h"
@@ -32,6 +33,7 @@
 #include "render/frame.h"
 #include "render/renderer.h"
 #include "render/view.h"
+#include "sound/sound.h"
 #include "world/world.h"
 #include "world/world_commands.h"
 
@@ -196,6 +198,7 @@ void engine_init() {
     camera_init(engine_camera);
     view_attach_camera(engine_camera);
     physics_init();
+    sound_init();
     engine_camera.near = 10.0f;
     engine_camera.far = 65536.0f;
     engine_camera.pos = {300.0f, 850.0f, 150.0f};
@@ -209,6 +212,7 @@ void engine_shutdown() {
     view_release_camera(engine_camera);
     camera_release(engine_camera);
     physics_shutdown();
+    sound_release();
     commands_clear();
     cvar_clear();
     SDL_Quit();
@@ -251,6 +255,7 @@ void run_frame(float dt) {
     while (SDL_PollEvent(&event)) dispatch_event(event);
     game_update(dt);
     draw_frame();
+    sound_frame(engine_world, camera_listener(engine_camera), dt);
 }
 
 void frame_rate_count(frame_rate_counter& counter, float dt, float& fps) {

@@ -22,6 +22,7 @@
 #include "physics/physics.h"
 #include "render/renderer.h"
 #include "render/textures.h"
+#include "sound/sound.h"
 #include "world/world.h"
 #include "world/world_build.h"
 
@@ -72,7 +73,7 @@ void read_and_build(const std::string& path, level_file& file, int32_t code, tr_
 }
 
 // The whole new world takes the running one's place, then gets its bodies,
-// entities, camera and textures and goes to the renderer.
+// entities, camera, textures and sound and goes to the renderer.
 void put_in_place(world& fresh, tr_level& level, const std::string& path, int32_t code) {
     level_release_world();
     engine_world = std::move(fresh);
@@ -87,6 +88,7 @@ void put_in_place(world& fresh, tr_level& level, const std::string& path, int32_
     else if (cvar_get_value("cam_start_in_room") != 0.0f && !engine_world.rooms.empty())
         camera_look_into_room(engine_camera, engine_world.rooms[0]);
     textures_build(level);
+    sound_level_load(level, path);
     renderer_attach_world(engine_world);
 }
 
@@ -160,6 +162,7 @@ bool load_level_keeping(const char* path_text) {
 
 void level_release_world() {
     renderer_detach_world();
+    sound_level_release();
     entities_release(engine_world);
     physics_release_world();
     world_release(engine_world);

@@ -4,8 +4,8 @@
 // prints its summary and builds a world of its own from it; once that world
 // is whole, lets the renderer, the game and the physics world let go of the
 // old one and throws it away; puts the new world in its place with its
-// physics bodies, its entities and its textures; and hands it to the
-// renderer. The record lives only inside the call.
+// physics bodies, its entities, its textures and its sound; and hands it to
+// the renderer. The record lives only inside the call.
 
 // False, with nothing changed, when the file is not recognised as a level:
 // one console line and one d_log.txt line say whether it could not be
@@ -19,7 +19,7 @@ bool load_level(const char* path);
 bool load_level_keeping(const char* path);
 
 // The loaded world let go of in the reverse order of its making: the
-// renderer's reference, the entities with their bodies, the physics bodies
+// renderer's reference, the level's sound, the entities with their bodies, the physics bodies
 // of rooms, static meshes and balls, then the world itself.
 void level_release_world();
 

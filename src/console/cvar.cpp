@@ -291,6 +291,8 @@ const default_cvar default_cvars[] = {
     {"items_bridges", "0"},     // bridges are floors with bodies
     {"game_level_list", "0"},   // the end of a level shows its figures and loads the next of the level list
     {"save_items", "0"},        // saves keep the inventory, the items' states, secrets and flips
+    {"snd_enable", "0"},        // the level's sounds and music are heard
+    {"snd_volume", "1"},        // 0..1: how loud everything heard is
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

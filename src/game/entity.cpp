@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/entity_commands.h"
+#include "game/game_sound.h"
 #include "physics/physics.h"
 #include "world/model.h"
 #include "world/render_mesh.h"
@@ -139,10 +140,12 @@ int entity_advance(entity& e, int n, float dt) {
             if (!dispatch_matches(d, old)) continue;
             entity_set_animation(e, d.next_animation, d.next_frame);
             start_at_last_frame(e);
+            entity_animation_sounds(e);
             return 2;
         }
     }
 
+    if (k > old) entity_frame_sounds(e, static_cast<uint32_t>(old + 1), std::min<uint32_t>(k, count - 1));
     if (static_cast<uint32_t>(k) < count) {
         e.frame = static_cast<int16_t>(k);
         entity_update_volume(e);
@@ -153,6 +156,7 @@ int entity_advance(entity& e, int n, float dt) {
     if (a->next_animation && !e.killed) {
         entity_set_animation(e, a->next_animation->index, static_cast<int>(a->next_frame));
         start_at_last_frame(e);
+        entity_animation_sounds(e);
         entity_update_volume(e);
         return 2;
     }

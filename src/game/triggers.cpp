@@ -6,6 +6,8 @@
 #include "game/entity.h"
 #include "game/item_kinds.h"
 #include "physics/physics.h"
+#include "sound/music.h"
+#include "sound/sound.h"
 #include "world/flipmap.h"
 #include "world/floor_data.h"
 #include "world/world.h"
@@ -149,6 +151,8 @@ void trigger_fire(world& w, world_trigger& t, trigger_mask_op op) {
             fire_flip(w, t, a, op);
         else if ((a.action == action_camera || a.action == action_look_at) && camera_cuts_enabled())
             camera_cut_fire(w, t, a);
+        else if (a.action == action_music && sound_enabled())
+            music_play(a.parameter);
         else if (log)
             log_action(a);
     }

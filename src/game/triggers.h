@@ -18,8 +18,9 @@
 // Flipmap actions take the trigger's mask into their flip's mask and flip
 // the rooms while it is full; flip on and flip off flip them one way.
 // Camera and look-at actions cut the view (game/camera_cut.h) while the
-// cvar "cam_cuts" is 1. End level, music and the other actions are logged
-// once each.
+// cvar "cam_cuts" is 1. With sound on (sound/sound.h) the soundtrack action
+// plays its track (sound/music.h). End level, music without sound and the
+// other actions are logged once each.
 #include <cstdint>
 
 #include "math/vector.h"

@@ -44,6 +44,8 @@ const char* const default_names[] = {
     // the level's things
     "cam_cuts", "items_pickup", "inventory", "items_blocks", "items_collapse", "items_bridges", "game_level_list",
     "save_items",
+    // the level's own sound
+    "snd_enable", "snd_volume",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

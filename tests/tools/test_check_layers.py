@@ -34,8 +34,10 @@ CLEAN_TREE = {
     "physics/physics.cpp": '#include "physics/physics.h"\n'
                            '#include <LinearMath/btVector3.h>\n'
                            '#include <BulletCollision/btShape.h>\n',
+    "sound/sound.cpp": '#include "physics/physics.h"\n#include <AL/al.h>\n'
+                       '#include <AL/efx.h>\n#include <sndfile.h>\n',
     "game/game.cpp": '#include "physics/physics.h"\n#include "world/world.h"\n'
-                     '#include <SDL.h>\n',
+                     '#include "sound/sound.h"\n#include <SDL.h>\n',
     "render/draw.cpp": '#include "game/game.h"\n#include <GL/gl.h>\n'
                        '#include <FTGL/ftgl.h>\n',
     "render/gl/state.cpp": '#include "render/draw.h"\n#include <GL/glu.h>\n',
@@ -136,6 +138,27 @@ CASES = [
         '(Bullet name btRigidBody outside physics)',
         'src/world/world.h:3: namespace n { struct btCollisionShape; }  '
         '(Bullet name btCollisionShape outside physics)',
+    ]),
+    ("sound included from physics", {
+        "physics/bad.cpp": '#include "sound/sound.h"\n',
+    }, 1, 1, 0, [
+        'src/physics/bad.cpp:1: #include "sound/sound.h"  '
+        '(upward include: physics -> sound)',
+    ]),
+    ("sound reaching up into game", {
+        "sound/bad.cpp": '#include "game/game.h"\n',
+    }, 1, 1, 0, [
+        'src/sound/bad.cpp:1: #include "game/game.h"  '
+        '(upward include: sound -> game)',
+    ]),
+    ("OpenAL and libsndfile outside sound", {
+        "game/bad.cpp": '#include <AL/al.h>\n#include <AL/alc.h>\n'
+                        '#include <sndfile.h>\n',
+    }, 1, 0, 3, [
+        'src/game/bad.cpp:1: #include <AL/al.h>  (OpenAL header outside sound)',
+        'src/game/bad.cpp:2: #include <AL/alc.h>  (OpenAL header outside sound)',
+        'src/game/bad.cpp:3: #include <sndfile.h>  '
+        '(libsndfile header outside sound)',
     ]),
     ("upward and library findings are counted apart", {
         "level/bad.cpp": '#include "world/world.h"\n#include <GL/gl.h>\n',
