@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "level_writer/demo_level.h"
+#include "level_writer/demo_model_plan.h"
 #include "level_writer/demo_parts.h"
 #include "level_writer/level_builders.h"
 
@@ -35,13 +36,6 @@ void add_static(level& l, uint32_t id, uint16_t mesh, vec3 lo, vec3 hi) {
 
 // --- key frames -----------------------------------------------------------
 
-// One key frame in world axes: the root's offset and every bone's angles
-// about x, y and z in degrees, as the engine decodes them.
-struct pose {
-    vec3 root{0, 0, 0};
-    std::vector<vec3> angles;
-};
-
 // Two words per bone: the first generation's order, later generations'
 // the other way round.
 void push_angles(std::vector<uint16_t>& out, vec3 a, bool first_generation) {
@@ -68,26 +62,6 @@ void push_frame(level& l, const pose& p, vec3 lo, vec3 hi) {
     if (first_generation) d.push_back(static_cast<uint16_t>(p.angles.size()));
     for (const vec3& a : p.angles) push_angles(d, a, first_generation);
 }
-
-struct dispatch_plan {
-    int target;       // animation number within the model
-    int low, high;    // key frames of this animation
-    int next_frame;   // key frame of the target
-};
-struct change_plan {
-    uint16_t state_id;
-    std::vector<dispatch_plan> dispatches;
-};
-struct animation_plan {
-    int frames = 1;
-    uint8_t rate = 1;
-    int speed = 0, accel = 0;
-    int next = -1;  // -1: itself, from its first frame
-    int next_frame = 0;
-    uint16_t state_id = 0;
-    std::vector<change_plan> changes;
-    std::function<pose(double)> at;  // t from 0 at the first key frame to 1 at the last
-};
 
 // Writes a model's animations, state changes, dispatches and frames;
 // returns the level index of its first animation.
@@ -141,20 +115,6 @@ uint16_t write_animations(level& l, const std::vector<animation_plan>& plans, ve
     return first;
 }
 
-// Appends a model of `meshes` meshes from `first_mesh`, hanging from mesh
-// tree `first_tree` on, with the animations of `plans` in the box lo..hi.
-void add_model(level& l, uint32_t id, uint16_t meshes, uint16_t first_mesh, size_t first_tree,
-               const std::vector<animation_plan>& plans, vec3 lo, vec3 hi) {
-    moveable m;
-    m.object_id = id;
-    m.num_meshes = meshes;
-    m.starting_mesh = first_mesh;
-    m.mesh_tree_offset = static_cast<uint32_t>(4 * first_tree);
-    m.animation_index = write_animations(l, plans, lo, hi);
-    m.frame_offset = l.animations[m.animation_index].frame_offset;
-    l.moveables.push_back(m);
-}
-
 // --- the figure --------------------------------------------------------------
 
 enum bone : int {
@@ -179,11 +139,6 @@ pose blend(const pose& a, const pose& b, double t) {
     p.root = a.root + (b.root - a.root) * t;
     for (size_t k = 0; k < p.angles.size(); ++k) p.angles[k] = a.angles[k] + (b.angles[k] - a.angles[k]) * t;
     return p;
-}
-
-double smooth(double t) {
-    t = std::max(0.0, std::min(1.0, t));
-    return t * t * (3 - 2 * t);
 }
 
 // Mirrors a pose left to right: sides swap, turns about y and z flip.
@@ -705,32 +660,6 @@ void build_ornament(level& l, texture_set& t) {
     add_model(l, demo::ornament_id, 2, star, l.mesh_trees.size() - 1, {turn}, {-320, -320, 0}, {320, 320, 640});
 }
 
-// A door and a switch of two states each, as the first generation's are:
-// resting in its start state, the way to the other state, resting there,
-// and the way back. `at` gives the pose at t from 0 (start state) to 1.
-std::vector<animation_plan> two_state_plans(uint16_t start_state, int way_frames,
-                                            const std::function<pose(double)>& at) {
-    const uint16_t other = static_cast<uint16_t>(1 - start_state);
-    animation_plan rest_start, rest_other, there, back;
-    rest_start.state_id = start_state;
-    rest_start.at = [at](double) { return at(0); };
-    rest_start.changes = {{other, {{2, 0, 0, 0}}}};
-    rest_other.state_id = other;
-    rest_other.at = [at](double) { return at(1); };
-    rest_other.changes = {{start_state, {{3, 0, 0, 0}}}};
-    there.state_id = other;
-    there.frames = way_frames;
-    there.rate = 2;
-    there.next = 1;
-    there.at = [at](double t) { return at(smooth(t)); };
-    back.state_id = start_state;
-    back.frames = way_frames;
-    back.rate = 2;
-    back.next = 0;
-    back.at = [at](double t) { return at(smooth(1 - t)); };
-    return {rest_start, rest_other, there, back};
-}
-
 // The vault's door: its leaf on the east edge of its cell, hinged at the
 // south end, swinging into the shrine.
 void build_vault_door(level& l, texture_set& t) {
@@ -787,6 +716,48 @@ uint16_t angle_of(double heading) {
     return static_cast<uint16_t>(((a % 65536) + 65536) % 65536);
 }
 
+}  // namespace
+
+void add_model(level& l, uint32_t id, uint16_t meshes, uint16_t first_mesh, size_t first_tree,
+               const std::vector<animation_plan>& plans, vec3 lo, vec3 hi) {
+    moveable m;
+    m.object_id = id;
+    m.num_meshes = meshes;
+    m.starting_mesh = first_mesh;
+    m.mesh_tree_offset = static_cast<uint32_t>(4 * first_tree);
+    m.animation_index = write_animations(l, plans, lo, hi);
+    m.frame_offset = l.animations[m.animation_index].frame_offset;
+    l.moveables.push_back(m);
+}
+
+double smooth(double t) {
+    t = std::max(0.0, std::min(1.0, t));
+    return t * t * (3 - 2 * t);
+}
+
+std::vector<animation_plan> two_state_plans(uint16_t start_state, int way_frames,
+                                            const std::function<pose(double)>& at) {
+    const uint16_t other = static_cast<uint16_t>(1 - start_state);
+    animation_plan rest_start, rest_other, there, back;
+    rest_start.state_id = start_state;
+    rest_start.at = [at](double) { return at(0); };
+    rest_start.changes = {{other, {{2, 0, 0, 0}}}};
+    rest_other.state_id = other;
+    rest_other.at = [at](double) { return at(1); };
+    rest_other.changes = {{start_state, {{3, 0, 0, 0}}}};
+    there.state_id = other;
+    there.frames = way_frames;
+    there.rate = 2;
+    there.next = 1;
+    there.at = [at](double t) { return at(smooth(t)); };
+    back.state_id = start_state;
+    back.frames = way_frames;
+    back.rate = 2;
+    back.next = 0;
+    back.at = [at](double t) { return at(smooth(1 - t)); };
+    return {rest_start, rest_other, there, back};
+}
+
 void add_item(level& l, int16_t object_id, int room, vec3 at, double heading) {
     entity e;
     e.object_id = object_id;
@@ -796,8 +767,6 @@ void add_item(level& l, int16_t object_id, int room, vec3 at, double heading) {
     e.intensity1 = 0x0800;
     l.entities.push_back(e);
 }
-
-}  // namespace
 
 void build_static_meshes(level& l, texture_set& t) {
     mesh_maker m(l, t);

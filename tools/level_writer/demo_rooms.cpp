@@ -15,87 +15,18 @@
 
 #include "level_writer/demo_level.h"
 #include "level_writer/demo_parts.h"
+#include "level_writer/demo_room_plan.h"
 #include "level_writer/level_builders.h"
 
 namespace lw {
 namespace demo_parts {
 namespace {
 
-const double cell_size = 1024;
 const double ramp_run = 256;  // the run of a step's ramp
 const double band = 1024;     // wall texture repeats every 1024 up
 
-enum side_index : int { south, east, north, west };
 const int dx[4] = {0, 1, 0, -1};
 const int dy[4] = {-1, 0, 1, 0};
-
-// The heights a portal opening spans over a cell's edge.
-struct portal_span {
-    double lo, hi;
-};
-
-struct cell_plan {
-    bool open = false;
-    double corner[4] = {0, 0, 0, 0};  // floor at the south-west, south-east, north-east, north-west corners
-    double ramp[4] = {0, 0, 0, 0};    // floor displacement at each edge, fading over ramp_run
-    double ceiling = 2048;
-    bool floor_open = false, ceiling_open = false;
-    bool terrain = false;  // corners at any heights: the floor is two triangles
-    uint8_t below = 255, above = 255;
-    tile floor_tile = floor_lit, wall_tile = wall_lit, ceiling_tile = ceiling_planks;
-    portal_span* edge[4] = {nullptr, nullptr, nullptr, nullptr};
-};
-
-struct room_plan {
-    int gx0 = 0, gy0 = 0, w = 0, h = 0;  // inner cells on the global grid
-    std::vector<cell_plan> cells;
-    std::vector<std::unique_ptr<portal_span>> spans;
-    std::vector<portal> portals;
-    uint16_t flags = 0;
-    int16_t lighting = 0x0800;      // first-generation vertex light: 0 bright .. 8191 dark, 4096 shows a texture as it is
-    bool water_surface = false;
-    std::vector<std::pair<vec3, uint32_t>> statics;  // position, object id
-    std::vector<std::pair<vec3, int16_t>> plants;    // position, half width
-    std::vector<std::vector<vec3>> ivy;              // alpha-tested leaves on the walls
-    demo::place stand{};
-
-    cell_plan* at(int gx, int gy) {
-        int ix = gx - gx0, iy = gy - gy0;
-        if (ix < 0 || iy < 0 || ix >= w || iy >= h) return nullptr;
-        return &cells[iy * w + ix];
-    }
-    double origin_x() const { return (gx0 - 1) * cell_size; }
-    double origin_y() const { return (gy0 - 1) * cell_size; }
-};
-
-room_plan make_room(int gx0, int gy0, int w, int h, double floor, double ceiling, tile f, tile wl, tile c,
-                    int16_t lighting) {
-    room_plan r;
-    r.gx0 = gx0, r.gy0 = gy0, r.w = w, r.h = h;
-    r.cells.resize(w * h);
-    for (cell_plan& k : r.cells) {
-        k.open = true;
-        for (double& v : k.corner) v = floor;
-        k.ceiling = ceiling;
-        k.floor_tile = f, k.wall_tile = wl, k.ceiling_tile = c;
-    }
-    r.lighting = lighting;
-    return r;
-}
-
-template <typename Fn>
-void each_cell(room_plan& r, int gx0, int gy0, int gx1, int gy1, Fn fn) {
-    for (int gy = gy0; gy <= gy1; ++gy)
-        for (int gx = gx0; gx <= gx1; ++gx) {
-            cell_plan* k = r.at(gx, gy);
-            if (!k) throw std::invalid_argument("cell outside its room");
-            fn(*k, gx, gy);
-        }
-}
-
-void set_floor(cell_plan& k, double h) {
-    for (double& v : k.corner) v = h;
-}
 
 // --- the floor of a cell -------------------------------------------------
 
@@ -348,54 +279,6 @@ void add_portal(room_plan& r, int other, const std::vector<vec3>& corners, vec3 
     r.portals.push_back(q);
 }
 
-// Rooms a and b meet across the line x = gx * 1024 (a to the west), over
-// cells gy0..gy1, open from lo to hi.
-void join_x(std::vector<room_plan>& rooms, int a, int b, int gx, int gy0, int gy1, double lo, double hi) {
-    room_plan& ra = rooms[a];
-    room_plan& rb = rooms[b];
-    auto* sa = ra.spans.emplace_back(new portal_span{lo, hi}).get();
-    auto* sb = rb.spans.emplace_back(new portal_span{lo, hi}).get();
-    each_cell(ra, gx - 1, gy0, gx - 1, gy1, [&](cell_plan& k, int, int) { k.edge[east] = sa; });
-    each_cell(rb, gx, gy0, gx, gy1, [&](cell_plan& k, int, int) { k.edge[west] = sb; });
-    double x = gx * cell_size, y0 = gy0 * cell_size, y1 = (gy1 + 1) * cell_size;
-    std::vector<vec3> c = {{x, y0, lo}, {x, y1, lo}, {x, y1, hi}, {x, y0, hi}};
-    add_portal(ra, b, c, {-1, 0, 0});
-    add_portal(rb, a, c, {1, 0, 0});
-}
-
-// Rooms a and b meet across the line y = gy * 1024 (a to the south).
-void join_y(std::vector<room_plan>& rooms, int a, int b, int gy, int gx0, int gx1, double lo, double hi) {
-    room_plan& ra = rooms[a];
-    room_plan& rb = rooms[b];
-    auto* sa = ra.spans.emplace_back(new portal_span{lo, hi}).get();
-    auto* sb = rb.spans.emplace_back(new portal_span{lo, hi}).get();
-    each_cell(ra, gx0, gy - 1, gx1, gy - 1, [&](cell_plan& k, int, int) { k.edge[north] = sa; });
-    each_cell(rb, gx0, gy, gx1, gy, [&](cell_plan& k, int, int) { k.edge[south] = sb; });
-    double y = gy * cell_size, x0 = gx0 * cell_size, x1 = (gx1 + 1) * cell_size;
-    std::vector<vec3> c = {{x0, y, lo}, {x1, y, lo}, {x1, y, hi}, {x0, y, hi}};
-    add_portal(ra, b, c, {0, -1, 0});
-    add_portal(rb, a, c, {0, 1, 0});
-}
-
-// Room up lies on room down over the cells, at height z: up has no floor
-// there and down no ceiling.
-void join_z(std::vector<room_plan>& rooms, int up, int down, int gx0, int gy0, int gx1, int gy1, double z) {
-    room_plan& ru = rooms[up];
-    room_plan& rd = rooms[down];
-    each_cell(ru, gx0, gy0, gx1, gy1, [&](cell_plan& k, int, int) {
-        k.floor_open = true;
-        k.below = static_cast<uint8_t>(down);
-    });
-    each_cell(rd, gx0, gy0, gx1, gy1, [&](cell_plan& k, int, int) {
-        k.ceiling_open = true;
-        k.above = static_cast<uint8_t>(up);
-    });
-    double x0 = gx0 * cell_size, y0 = gy0 * cell_size, x1 = (gx1 + 1) * cell_size, y1 = (gy1 + 1) * cell_size;
-    std::vector<vec3> c = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
-    add_portal(ru, down, c, {0, 0, 1});
-    add_portal(rd, up, c, {0, 0, -1});
-}
-
 // A repeatable number in 0..1 for a grid corner.
 double random_unit(int x, int y) {
     uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
@@ -479,14 +362,6 @@ room write_room(level& l, texture_set& t, room_plan& p, uint16_t box_index) {
     }
     r.flags = p.flags;
     return r;
-}
-
-demo::place stand(int room, room_plan& p, double x, double y, double heading) {
-    int gx = static_cast<int>(std::floor(x / cell_size)), gy = static_cast<int>(std::floor(y / cell_size));
-    cell_plan* k = p.at(gx, gy);
-    if (!k || !k->open || k->floor_open) throw std::invalid_argument("a place off every floor");
-    vec3 at = world_at(x, y, floor_of(*k, gx, gy, {x, y, 0}));
-    return {room, at.x, at.y, at.z, heading};
 }
 
 // The hills around the courtyard, at a corner of the grid: the tops of its
@@ -647,12 +522,82 @@ std::vector<room_plan> plan_rooms() {
     return rooms;
 }
 
+}  // namespace
+
+room_plan make_room(int gx0, int gy0, int w, int h, double floor, double ceiling, tile f, tile wl, tile c,
+                    int16_t lighting) {
+    room_plan r;
+    r.gx0 = gx0, r.gy0 = gy0, r.w = w, r.h = h;
+    r.cells.resize(w * h);
+    for (cell_plan& k : r.cells) {
+        k.open = true;
+        for (double& v : k.corner) v = floor;
+        k.ceiling = ceiling;
+        k.floor_tile = f, k.wall_tile = wl, k.ceiling_tile = c;
+    }
+    r.lighting = lighting;
+    return r;
+}
+
+void set_floor(cell_plan& k, double h) {
+    for (double& v : k.corner) v = h;
+}
+
+void join_x(std::vector<room_plan>& rooms, int a, int b, int gx, int gy0, int gy1, double lo, double hi) {
+    room_plan& ra = rooms[a];
+    room_plan& rb = rooms[b];
+    auto* sa = ra.spans.emplace_back(new portal_span{lo, hi}).get();
+    auto* sb = rb.spans.emplace_back(new portal_span{lo, hi}).get();
+    each_cell(ra, gx - 1, gy0, gx - 1, gy1, [&](cell_plan& k, int, int) { k.edge[east] = sa; });
+    each_cell(rb, gx, gy0, gx, gy1, [&](cell_plan& k, int, int) { k.edge[west] = sb; });
+    double x = gx * cell_size, y0 = gy0 * cell_size, y1 = (gy1 + 1) * cell_size;
+    std::vector<vec3> c = {{x, y0, lo}, {x, y1, lo}, {x, y1, hi}, {x, y0, hi}};
+    add_portal(ra, b, c, {-1, 0, 0});
+    add_portal(rb, a, c, {1, 0, 0});
+}
+
+void join_y(std::vector<room_plan>& rooms, int a, int b, int gy, int gx0, int gx1, double lo, double hi) {
+    room_plan& ra = rooms[a];
+    room_plan& rb = rooms[b];
+    auto* sa = ra.spans.emplace_back(new portal_span{lo, hi}).get();
+    auto* sb = rb.spans.emplace_back(new portal_span{lo, hi}).get();
+    each_cell(ra, gx0, gy - 1, gx1, gy - 1, [&](cell_plan& k, int, int) { k.edge[north] = sa; });
+    each_cell(rb, gx0, gy, gx1, gy, [&](cell_plan& k, int, int) { k.edge[south] = sb; });
+    double y = gy * cell_size, x0 = gx0 * cell_size, x1 = (gx1 + 1) * cell_size;
+    std::vector<vec3> c = {{x0, y, lo}, {x1, y, lo}, {x1, y, hi}, {x0, y, hi}};
+    add_portal(ra, b, c, {0, -1, 0});
+    add_portal(rb, a, c, {0, 1, 0});
+}
+
+void join_z(std::vector<room_plan>& rooms, int up, int down, int gx0, int gy0, int gx1, int gy1, double z) {
+    room_plan& ru = rooms[up];
+    room_plan& rd = rooms[down];
+    each_cell(ru, gx0, gy0, gx1, gy1, [&](cell_plan& k, int, int) {
+        k.floor_open = true;
+        k.below = static_cast<uint8_t>(down);
+    });
+    each_cell(rd, gx0, gy0, gx1, gy1, [&](cell_plan& k, int, int) {
+        k.ceiling_open = true;
+        k.above = static_cast<uint8_t>(up);
+    });
+    double x0 = gx0 * cell_size, y0 = gy0 * cell_size, x1 = (gx1 + 1) * cell_size, y1 = (gy1 + 1) * cell_size;
+    std::vector<vec3> c = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    add_portal(ru, down, c, {0, 0, 1});
+    add_portal(rd, up, c, {0, 0, -1});
+}
+
+demo::place stand(int room, room_plan& p, double x, double y, double heading) {
+    int gx = static_cast<int>(std::floor(x / cell_size)), gy = static_cast<int>(std::floor(y / cell_size));
+    cell_plan* k = p.at(gx, gy);
+    if (!k || !k->open || k->floor_open) throw std::invalid_argument("a place off every floor");
+    vec3 at = world_at(x, y, floor_of(*k, gx, gy, {x, y, 0}));
+    return {room, at.x, at.y, at.z, heading};
+}
+
 const std::vector<room_plan>& planned() {
     static const std::vector<room_plan> rooms = plan_rooms();
     return rooms;
 }
-
-}  // namespace
 
 vec3 world_at(double x, double y, double height) { return {x, y + demo::plan_y, demo::ground + height}; }
 
@@ -685,12 +630,13 @@ void build_rooms(level& l, texture_set& t) {
     }
 }
 
+sector& planned_sector(level& l, int room_index, int gx, int gy) {
+    const room_plan& p = planned().at(room_index);
+    return l.rooms.at(room_index).sectors.at((gx - p.gx0 + 1) * (p.h + 2) + (gy - p.gy0 + 1));
+}
+
 void build_floor_data(level& l) {
-    const std::vector<room_plan>& plans = planned();
-    auto cell = [&](int room_index, int gx, int gy) -> sector& {
-        const room_plan& p = plans[room_index];
-        return l.rooms[room_index].sectors[(gx - p.gx0 + 1) * (p.h + 2) + (gy - p.gy0 + 1)];
-    };
+    auto cell = [&](int room_index, int gx, int gy) -> sector& { return planned_sector(l, room_index, gx, gy); };
     constexpr uint16_t last = 0x8000, portal = 1, trigger = 4, switch_type = 2 << 8, full_mask = 0x1F << 9;
     // Word 0 is the "none" every cell without floor data names.
     l.floor_data = {0};
