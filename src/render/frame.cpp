@@ -9,6 +9,7 @@
 #include "render/draw.h"
 #include "render/draw_entity.h"
 #include "render/draw_physics.h"
+#include "render/item_labels.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
@@ -62,6 +63,7 @@ void draw_scene() {
     visibility_update();
     draw_world();
     if (renderer.render_flags & render_sectors) draw_sector_view();
+    if (renderer.render_flags & render_item_labels) item_labels_place();
     draw_world_axes();
     draw_physics_bodies();
     if (renderer_debug_shown()) draw_player_status();
@@ -74,6 +76,7 @@ void draw_overlay() {
     console_draw();
     fps_draw();
     if (renderer.render_flags & render_sectors) draw_sector_legend();
+    if (renderer.render_flags & render_item_labels) item_labels_draw();
     if (renderer_debug_shown()) draw_crosshair();
     glEnable(GL_DEPTH_TEST);
     overlay_mode(false);

@@ -31,6 +31,7 @@ void command_r_normals(command_args&) { toggle_render_flag(render_normals, "r_no
 void command_r_axis(command_args&) { toggle_render_flag(render_axes, "r_axis"); }
 void command_r_skip_room(command_args&) { toggle_render_flag(render_skip_room, "r_skip_room"); }
 void command_r_sectors(command_args&) { toggle_render_flag(render_sectors, "r_sectors"); }
+void command_r_item_labels(command_args&) { toggle_render_flag(render_item_labels, "r_item_labels"); }
 void command_map_view(command_args&) {
     map_view_toggle();
     if (cvar_get_value("r_print_state") != 0.0f)
@@ -50,6 +51,9 @@ void render_register_commands() {
     command_register("r_axis", command_r_axis, "r_axis - render mode: the axes", help_order_later);
     command_register("r_skip_room", command_r_skip_room);
     command_register("map_view", command_map_view, "map_view - the map in place of the scene (key M; the wheel zooms)",
+                     help_order_later);
+    command_register("r_item_labels", command_r_item_labels,
+                     "r_item_labels - render mode: each item's index, kind, object id and state over it",
                      help_order_later);
     command_register("r_sectors", command_r_sectors,
                      "r_sectors - render mode: cells tinted by their floor data, with a legend", help_order_later);

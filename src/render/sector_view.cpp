@@ -131,7 +131,15 @@ void draw_climb_walls(const sector& s, uint8_t sides) {
     glEnd();
 }
 
+// The outer ring's walls and doorways lie over the cells of the rooms
+// beside: those draw them.
+bool on_outer_wall(const room& r, const sector& s) {
+    return s.floor == sector_solid && (s.index_x == 0 || s.index_y == 0 || s.index_x == r.sectors_x - 1 ||
+                                       s.index_y == r.sectors_y - 1);
+}
+
 void draw_cell(const world& w, const room& r, const sector& s) {
+    if (on_outer_wall(r, s)) return;
     const floor_cell_data& data = cell_data(w, s);
     const sector_tint tint = floor_tint(w, s, data);
     const bool no_floor = s.floor == sector_solid;

@@ -8,7 +8,8 @@
 // A cell's floor takes one tint, the first that applies of: kill floor, its
 // first trigger's type, a slope steep enough to slide, a portal (a room
 // below, or a wall portal into a room beside), a solid cell. A cell with
-// none is outlined only.
+// none is outlined only. The walls of a room's outer ring (and the doorways
+// in it) lie over the rooms beside and are left to them.
 #include <cstdint>
 
 struct sector;
