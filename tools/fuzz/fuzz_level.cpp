@@ -4,7 +4,8 @@
 // its texture pages converted. Fourth-generation targets also link
 // tr4_mutator.cpp. With FUZZ_FATAL_EXIT an input that ends in a fatal error
 // is read once more in a child process on the engine's own way out, which
-// does not unwind: it must end with status 1 and nothing reported lost.
+// does not unwind: it must end with status 1 and nothing reported lost
+// (fuzz_support.h says where the children come from).
 #include <SDL.h>
 
 #include <cstdint>
@@ -17,11 +18,6 @@
 #ifndef FUZZ_GAME_VERSION
 #error "FUZZ_GAME_VERSION names the generation code to fuzz"
 #endif
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_install_fatal_handler();
-    return 0;
-}
 
 namespace {
 
@@ -37,12 +33,22 @@ void read_input(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_install_fatal_handler();
+#ifdef FUZZ_FATAL_EXIT
+    fuzz_exit_check_start(read_input, *argc, *argv);
+#else
+    (void)argc, (void)argv;
+#endif
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         read_input(data, size);
     } catch (const fuzz_fatal&) {
 #ifdef FUZZ_FATAL_EXIT
-        if (!fuzz_fatal_exit_is_clean(read_input, data, size)) __builtin_trap();
+        fuzz_exit_check(data, size);
 #endif
     }
     return 0;
