@@ -117,9 +117,26 @@ private:
     fatal_handler previous_;
 };
 
-}  // namespace
+// read_and_build with its fatal errors caught: false, with the error and
+// its place on the console, when the file fails at any stage.
+bool read_and_build_keeping(const std::string& path, level_file& file, int32_t code, tr_level& level,
+                            world& fresh) {
+    try {
+        fatal_as_level_failed scope;
+        read_and_build(path, file, code, level, fresh);
+        return true;
+    } catch (const level_failed& failed) {
+        console_printf("Level \"%s\" can not be loaded: %s", path.c_str(), failed.message.c_str());
+        if (!failed.where.empty()) console_printf("%s", failed.where.c_str());
+    } catch (const std::bad_alloc&) {
+        console_printf("Level \"%s\" can not be loaded: it does not fit in memory", path.c_str());
+    } catch (const std::length_error&) {
+        console_printf("Level \"%s\" can not be loaded: it does not fit in memory", path.c_str());
+    }
+    return false;
+}
 
-bool load_level(const char* path_text) {
+bool load(const char* path_text, bool keeping) {
     // The path may be the text of game_level itself, which is rewritten below.
     const std::string path = path_text ? path_text : "";
     // Opened once: what is read is the file that was detected.
@@ -128,37 +145,21 @@ bool load_level(const char* path_text) {
     if (code == level_version_unknown) return false;
     tr_level level;
     fresh_world fresh;
-    read_and_build(path, file, code, level, fresh.w);
-    put_in_place(fresh.w, level, path, code);
-    release_level(level);
-    return true;
-}
-
-bool load_level_keeping(const char* path_text) {
-    const std::string path = path_text ? path_text : "";
-    level_file file;
-    const int32_t code = detect(path, file);
-    if (code == level_version_unknown) return false;
-    tr_level level;
-    fresh_world fresh;
-    try {
-        fatal_as_level_failed scope;
+    if (keeping) {
+        if (!read_and_build_keeping(path, file, code, level, fresh.w)) return false;
+    } else {
         read_and_build(path, file, code, level, fresh.w);
-    } catch (const level_failed& failed) {
-        console_printf("Level \"%s\" can not be loaded: %s", path.c_str(), failed.message.c_str());
-        if (!failed.where.empty()) console_printf("%s", failed.where.c_str());
-        return false;
-    } catch (const std::bad_alloc&) {
-        console_printf("Level \"%s\" can not be loaded: it does not fit in memory", path.c_str());
-        return false;
-    } catch (const std::length_error&) {
-        console_printf("Level \"%s\" can not be loaded: it does not fit in memory", path.c_str());
-        return false;
     }
     put_in_place(fresh.w, level, path, code);
     release_level(level);
     return true;
 }
+
+}  // namespace
+
+bool load_level(const char* path) { return load(path, false); }
+
+bool load_level_keeping(const char* path) { return load(path, true); }
 
 void level_release_world() {
     renderer_detach_world();
