@@ -51,6 +51,9 @@ lw::level level_of_pages(int32_t generation, size_t pages) {
 }  // namespace
 
 TEST(LevelMemory, LoadingLevelsOfDifferentSizesInTurnKeepsResidentMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine, so resident memory grows by design";
+#endif
     temp_workdir dir("level_memory");
     const struct {
         const char* path;
