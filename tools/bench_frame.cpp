@@ -49,9 +49,10 @@
 // that the settled balls added, P the physics time per frame each ball adds,
 // Q the time to draw one ball seen (the balls drawn once more after each
 // frame, on their own). Last
-//   peak_resident_mib=P heap_peak_mib=H (before the balls)
-// the process's peak resident memory and the most heap in use at the ends
-// of the load and of the passes.
+//   peak_resident_mib=P heap_peak_mib=H buffers_mib=B (before the balls)
+// the process's peak resident memory, the most heap in use at the ends of
+// the load and of the passes, and what the meshes' GL buffers hold
+// (r_buffers).
 #include <GL/gl.h>
 #include <SDL.h>
 #include <elf.h>
@@ -88,6 +89,7 @@
 #include "render/draw.h"
 #include "render/draw_physics.h"
 #include "render/frame.h"
+#include "render/mesh_buffers.h"
 #include "render/renderer.h"
 #include "render/textures.h"
 #include "render/view.h"
@@ -668,7 +670,8 @@ int main(int argc, char** argv) {
     const double peak_before_balls = peak_resident_mib();
 
     bench_balls();
-    std::printf("peak_resident_mib=%.1f heap_peak_mib=%.1f (before the balls)\n", peak_before_balls, heap_peak);
+    std::printf("peak_resident_mib=%.1f heap_peak_mib=%.1f buffers_mib=%.2f (before the balls)\n", peak_before_balls,
+                heap_peak, mesh_buffers_bytes() / (1024.0 * 1024.0));
 
     level_release_world();
     renderer_release();

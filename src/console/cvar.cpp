@@ -277,6 +277,7 @@ const default_cvar default_cvars[] = {
     {"key_taps", "0"},          // a key pressed and released between two frames counts as held for one
     {"r_vertex_light", "0"},     // the world in the level's own light
     {"r_page_order", "0"},       // a mesh's unblended faces drawn page by page
+    {"r_buffers", "0"},          // the world's meshes drawn from GL buffer objects
     {"cam_start_in_room", "0"},  // a level without a player opens inside its first room
     {"triggers", "0"},          // the level's triggers open doors, work switches and flip rooms
     {"tex_corner_fraction", "0"},  // later generations' texture corners in 256ths of a pixel

@@ -7,6 +7,7 @@
 #include "render/draw_entity.h"
 #include "render/draw_light.h"
 #include "render/frustum.h"
+#include "render/mesh_buffers.h"
 #include "render/renderer.h"
 #include "world/model.h"
 #include "world/render_mesh.h"
@@ -76,25 +77,44 @@ void draw_face_alone(const polygon& p, const float* positions, const float* norm
 // mesh's arrays are pointed at before the first call and again after a face
 // drawn on its own has pointed GL at its arrays. The faces come in face
 // order or, for the unblended ones, in page order (the triangles and their
-// starts then the page order's).
+// starts then the page order's). With r_buffers the triangles are drawn from
+// the mesh's copy in the GL buffers, entry for entry the same lists.
 struct fan_run {
     const render_mesh& mesh;
     mesh_face_arrays arrays;
     bool on;  // fill mode: faces as triangles; otherwise every face on its own
     const uint32_t* indices;
     const uint32_t* starts;
+    const mesh_buffer* buffer;  // or none: client arrays
+    size_t buffer_indices;      // byte offset of the run's list in the index buffer
     bool arrays_set = false;
     uint32_t first = 0, count = 0;
 };
 
 fan_run fan_run_begin(const render_mesh& m, bool by_page = false) {
-    return {m, mesh_storage_arrays(m), renderer.polygon_mode == GL_POLYGON,
+    const bool on = renderer.polygon_mode == GL_POLYGON;
+    const mesh_buffer* b = on ? mesh_buffers_find(m) : nullptr;
+    return {m,
+            mesh_storage_arrays(m),
+            on,
             by_page ? m.page_indices.data() : m.fan_indices.data(),
-            by_page ? m.page_starts.data() : m.fan_starts.data()};
+            by_page ? m.page_starts.data() : m.fan_starts.data(),
+            b,
+            b ? (by_page ? b->page_indices : b->fan_indices) : 0};
 }
 
 void fan_run_flush(fan_run& r) {
     if (r.count == 0) return;
+    if (r.buffer) {
+        if (!r.arrays_set) mesh_buffer_point(*r.buffer, renderer.level_light);
+        r.arrays_set = true;
+        const mesh_buffer_formats& f = mesh_buffers_formats();
+        const size_t size = f.index_type == GL_UNSIGNED_SHORT ? 2 : 4;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), f.index_type,
+                       reinterpret_cast<const void*>(r.buffer_indices + size * r.first));
+        r.count = 0;
+        return;
+    }
     if (!r.arrays_set) {
         const mesh_face_arrays& a = r.arrays;
         point_face_arrays(a.positions, a.normals, a.lit_colors, a.light_colors, a.tex_coords);
@@ -102,6 +122,12 @@ void fan_run_flush(fan_run& r) {
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT, r.indices + r.first);
     r.count = 0;
+}
+
+// The client arrays back, after the buffers were pointed at.
+void fan_run_leave_buffers(fan_run& r) {
+    if (r.buffer && r.arrays_set) mesh_buffer_unbind();
+    r.arrays_set = false;
 }
 
 // Face i of the run's mesh, the j-th in the run's order, with the arrays
@@ -118,8 +144,13 @@ void fan_run_face(fan_run& r, uint32_t i, uint32_t j) {
     const polygon& p = r.mesh.polygons[i];
     if (p.vertex_count == 0) return;
     fan_run_flush(r);
+    fan_run_leave_buffers(r);
     draw_face_alone(p, p.positions, p.normals);
-    r.arrays_set = false;
+}
+
+void fan_run_end(fan_run& r) {
+    fan_run_flush(r);
+    fan_run_leave_buffers(r);
 }
 
 void enable_face_arrays() {
@@ -224,7 +255,7 @@ void draw_mesh(const render_mesh& m) {
         }
         fan_run_face(run, i, j);
     }
-    fan_run_flush(run);
+    fan_run_end(run);
     if (begun) {
         if (cutting) alpha_cut(alpha, false);
         disable_face_arrays();
@@ -253,7 +284,7 @@ void draw_mesh_blended(const render_mesh& m) {
         }
         fan_run_face(run, i, i);
     }
-    fan_run_flush(run);
+    fan_run_end(run);
     disable_face_arrays();
     glDisable(GL_TEXTURE_2D);
     glPopAttrib();

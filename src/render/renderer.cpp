@@ -7,6 +7,7 @@
 #include "render/draw_physics.h"
 #include "render/frustum.h"
 #include "render/map_view.h"
+#include "render/mesh_buffers.h"
 #include "render/render_commands.h"
 #include "render/textures.h"
 #include "world/world.h"
@@ -36,6 +37,7 @@ void renderer_init() {
 
 void renderer_release() {
     renderer_detach_world();
+    mesh_buffers_release();
     textures_release();
     draw_physics_release();
     std::vector<visible_entry>().swap(renderer.visible);
@@ -62,6 +64,8 @@ void renderer_attach_world(world& w) {
         r.in_visible_list = 0;
         if (!r.frustums) r.frustums = frustum_new();
     }
+    mesh_buffers_release();
+    if (renderer.buffers_cvar.value() != 0.0f) mesh_buffers_build(w);
 }
 
 void renderer_detach_world() {
@@ -71,5 +75,6 @@ void renderer_detach_world() {
             r.frustums = nullptr;
         }
     }
+    mesh_buffers_release();
     renderer.world = nullptr;
 }

@@ -59,6 +59,7 @@ struct renderer_t {
     cvar_cached fps_band_cvar{"r_fps_band"};
     cvar_cached vertex_light_cvar{"r_vertex_light"};
     cvar_cached page_order_cvar{"r_page_order"};
+    cvar_cached buffers_cvar{"r_buffers"};
     uint8_t level_light = 0;  // set while the world is drawn in the level's light
     // The map (render/map_view.h): shown in place of the scene, its zoom.
     uint8_t map_shown = 0;
