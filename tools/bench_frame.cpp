@@ -1,7 +1,8 @@
-// bench_frame FILE [NAME=VALUE]...
+// bench_frame FILE [--config] [NAME=VALUE]...
 //
-// Each NAME=VALUE sets a console variable before the level loads (e.g.
-// r_vertex_light=1 for the picture config.cfg ships).
+// --config reads config.cfg of the working folder first (from runtime/: the
+// shipped settings); each NAME=VALUE then sets a console variable before
+// the level loads (e.g. r_vertex_light=1 for the picture config.cfg ships).
 // Opens a real GL window (SDL; under Xvfb set DISPLAY), loads the level and
 // flies the camera along a fixed path: the centre of every room box in room
 // order, eight frames at each, turning 45 degrees per frame. Prints the time
@@ -48,7 +49,22 @@
 // against the one of no balls, M and H the resident memory and heap in use
 // that the settled balls added, P the physics time per frame each ball adds,
 // Q the time to draw one ball seen (the balls drawn once more after each
-// frame, on their own). Last
+// frame, on their own). Then the budgets of a frame of the start view (the
+// level loaded afresh, the camera following the standing player for a
+// second), whole engine frames of 1/60 s (run_frame: events, game step,
+// physics, scene, overlay, swap), medians of five passes of 60:
+//   budget start_view_frame_ms=F, budget draw_ms=D (draw_frame alone),
+//   budget physics_ms=S (the physics step alone, goal 0.05),
+//   budget creatures_ms=none and budget sound_ms=none (goals 0.05 for 30
+//   awake creatures and for 32 voices: their places, for when they are
+//   built), budget engine_allocs_per_frame=A (goal 0)
+// and balls thrown into the start view as a player throws them (0, 300 and
+// 1000, one every other frame a few degrees apart, at most 30 s to come to
+// rest), whole frames of that view:
+//   thrown_balls=N in_view=V awake=W settle_s=T frame_ms=F frame_ratio=R
+//   draw_ms=D physics_ms=S ball_triangles=K
+// V the balls drawn (draw_physics_counts), R the frame against the one of
+// no balls, K the balls' triangles. Last
 //   peak_resident_mib=P heap_peak_mib=H buffers_mib=B (before the balls)
 // the process's peak resident memory, the most heap in use at the ends of
 // the load and of the passes, and what the meshes' GL buffers hold
@@ -73,7 +89,9 @@
 
 #include "alloc_count.h"
 #include "app/engine.h"
+#include "app/input.h"
 #include "app/level_load.h"
+#include "console/config.h"
 #include "console/console.h"
 #include "console/cvar.h"
 #include "game/camera.h"
@@ -491,6 +509,120 @@ void bench_balls() {
     }
 }
 
+// --- the start view, its budgets, and balls thrown into it ------------------
+
+double median_of(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The level loaded afresh with the player standing at its start, and the
+// camera following it for a second, as the engine starts (character mode).
+void settle_start_view(const char* path) {
+    load_level(path);
+    control_state = control_state_t{};
+    cvar_set_value("free_look", 0.0f);
+    cvar_set_value("noclip", 0.0f);
+    for (int f = 0; f < 60; ++f) run_frame(1.0f / 60.0f);
+}
+
+struct whole_frames {
+    double frame_ms, draw_ms, physics_ms;
+    unsigned long allocations;
+    int frames;
+};
+
+// Engine frames of 1/60 s as the frame loop runs them (events, game step
+// with physics, the scene, the overlay, the swap), then the drawing alone
+// (draw_frame) and the physics step alone: medians per frame over five
+// passes of 60 each, and the engine's allocations in 60 more frames.
+whole_frames time_whole_frames() {
+    const float dt = 1.0f / 60.0f;
+    auto per_frame = [](auto step) {
+        std::vector<double> passes;
+        for (int pass = 0; pass < 5; ++pass) {
+            auto start = clock_type::now();
+            for (int i = 0; i < 60; ++i) step();
+            passes.push_back(ms_since(start) / 60);
+        }
+        return median_of(passes);
+    };
+    const double frame = per_frame([dt] {
+        run_frame(dt);
+        glFinish();
+    });
+    const double draw = per_frame([] {
+        draw_frame();
+        glFinish();
+    });
+    const double physics = per_frame([dt] { physics_step(dt); });
+    engine_allocations = 0;
+    counting = true;
+    for (int i = 0; i < 60; ++i) run_frame(dt);
+    counting = false;
+    return {frame, draw, physics, engine_allocations, 60};
+}
+
+// The budgets of a frame of the start view, each a figure and its goal.
+// The creatures' and the sound's have their places here for when they are
+// built: each prints "none" until then.
+void bench_budgets(const char* path) {
+    settle_start_view(path);
+    const whole_frames w = time_whole_frames();
+    std::printf("budget start_view_frame_ms=%.3f (the whole frame: events, game step, physics, scene, overlay, swap)\n",
+                w.frame_ms);
+    std::printf("budget draw_ms=%.3f (the frame's drawing alone)\n", w.draw_ms);
+    std::printf("budget physics_ms=%.4f (goal 0.05: one step of the start view's world)\n", w.physics_ms);
+    std::printf("budget creatures_ms=none (goal 0.05 for 30 awake: no creatures yet)\n");
+    std::printf("budget sound_ms=none (goal 0.05 with 32 voices: no sound yet)\n");
+    std::printf("budget engine_allocs_per_frame=%s (goal 0: whole frames of the start view)\n",
+                w.allocations == 0 ? "0" : std::to_string(static_cast<double>(w.allocations) / w.frames).c_str());
+}
+
+// Balls thrown from the start view as a player throws them (the left
+// mouse button: from the camera along its view, in the camera's room, here
+// a few degrees apart, one every other frame), left to come to rest, then
+// whole frames of that view.
+void bench_thrown_balls(const char* path) {
+    cvar_set_value("max_balls", 0.0f);
+    double none_ms = 0;
+    for (int count : {0, 300, 1000}) {
+        settle_start_view(path);
+        std::vector<physics_body*> balls;
+        const vector3 pos = engine_camera.pos;
+        const vector3 angles = engine_camera.angles;
+        cvar_set_value("free_look", 1.0f);  // the camera stays where it is
+        for (int i = 0; i < count; ++i) {
+            const float yaw = angles.x + 0.35f * (static_cast<float>((i * 37) % 101) / 100.0f - 0.5f);
+            const float pitch = angles.y - 0.05f - 0.2f * (static_cast<float>((i * 53) % 97) / 96.0f);
+            engine_camera.pos = pos;
+            camera_set_angles(engine_camera, {yaw, pitch, angles.z});
+            const camera& c = engine_camera;
+            room* r = world_find_room_near(engine_world, c.pos, c.current_room);
+            if (physics_body* b = spawn_ball(c.pos, {c.view_dir[0], c.view_dir[1], c.view_dir[2]}, r))
+                balls.push_back(b);
+            if (i % 2) physics_step(1.0f / 60.0f);
+        }
+        engine_camera.pos = pos;
+        camera_set_angles(engine_camera, angles);
+        auto awake = [&balls] { return static_cast<int>(balls.size()) - sleeping_count(balls); };
+        int steps = 0;
+        for (; steps < 30 * 60; ++steps) {
+            physics_step(1.0f / 60.0f);
+            if (steps % 60 == 0 && awake() == 0) break;
+        }
+        const whole_frames w = time_whole_frames();
+        if (count == 0) none_ms = w.frame_ms;
+        const ball_counts& c = draw_physics_counts();
+        std::printf("thrown_balls=%d in_view=%u awake=%d settle_s=%.1f frame_ms=%.3f frame_ratio=%.2f "
+                    "draw_ms=%.3f physics_ms=%.4f ball_triangles=%u\n",
+                    count, c.drawn, awake(), steps / 60.0, w.frame_ms, none_ms > 0 ? w.frame_ms / none_ms : 1.0,
+                    w.draw_ms, w.physics_ms, c.triangles);
+        cvar_set_value("free_look", 0.0f);
+    }
+}
+
 // The loader's own steps, one at a time, as load_level runs them; the line
 // starts with `label`.
 void load_in_phases(const char* path, const char* label = "phases") {
@@ -537,7 +669,7 @@ void load_in_phases(const char* path, const char* label = "phases") {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_frame FILE [NAME=VALUE]...\n");
+        std::fprintf(stderr, "usage: bench_frame FILE [--config] [NAME=VALUE]...\n");
         return 2;
     }
     const char* path = argv[1];
@@ -545,6 +677,10 @@ int main(int argc, char** argv) {
     cvar_register_defaults();
     for (int i = 2; i < argc; ++i) {
         const std::string setting = argv[i];
+        if (setting == "--config") {
+            config_read();
+            continue;
+        }
         const size_t eq = setting.find('=');
         if (eq == std::string::npos || cvar_set_string(setting.substr(0, eq).c_str(), argv[i] + eq + 1) != 0) {
             std::fprintf(stderr, "bench_frame: %s is no NAME=VALUE of a console variable\n", argv[i]);
@@ -670,6 +806,8 @@ int main(int argc, char** argv) {
     const double peak_before_balls = peak_resident_mib();
 
     bench_balls();
+    bench_budgets(path);
+    bench_thrown_balls(path);
     std::printf("peak_resident_mib=%.1f heap_peak_mib=%.1f buffers_mib=%.2f (before the balls)\n", peak_before_balls,
                 heap_peak, mesh_buffers_bytes() / (1024.0 * 1024.0));
 

@@ -278,6 +278,7 @@ const default_cvar default_cvars[] = {
     {"r_vertex_light", "0"},     // the world in the level's own light
     {"r_page_order", "0"},       // a mesh's unblended faces drawn page by page
     {"r_buffers", "0"},          // the world's meshes drawn from GL buffer objects
+    {"r_ball_lod", "0"},         // balls drawn only when seen, coarser when small on screen
     {"cam_start_in_room", "0"},  // a level without a player opens inside its first room
     {"triggers", "0"},          // the level's triggers open doors, work switches and flip rooms
     {"tex_corner_fraction", "0"},  // later generations' texture corners in 256ths of a pixel

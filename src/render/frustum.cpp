@@ -245,6 +245,23 @@ bool room_test_volume(const bounding_volume& v, const room& r) {
     return result;
 }
 
+bool frustum_test_sphere(const vector3& centre, float radius, const frustum& f) {
+    for (uint16_t i = 0; i < f.vertex_count; ++i)
+        if (plane_distance(f.planes[i], centre) < -radius) return false;
+    return plane_distance(f.base_plane, centre) >= -radius;
+}
+
+bool room_test_sphere(const vector3& centre, float radius, const room& r) {
+    const frustum* first = r.frustums;
+    if (first && first->active) {
+        for (const frustum* f = first; f && f->active; f = f->next)
+            if (frustum_test_sphere(centre, radius, *f)) return true;
+        return false;
+    }
+    const camera* cam = renderer.camera;
+    return !cam || !cam->frustum || frustum_test_sphere(centre, radius, *cam->frustum);
+}
+
 void frustum_draw(const frustum& f) {
     GLfloat width = 1;
     glGetFloatv(GL_LINE_WIDTH, &width);

@@ -73,6 +73,11 @@ bool frustum_test_box(const vector3& min, const vector3& max, const frustum& f);
 // Whether the volume can be seen through any of r's active frustums, or
 // through the camera's frustum when r has none active.
 bool room_test_volume(const bounding_volume& v, const room& r);
+// Whether a sphere lies not wholly behind a side plane or the base plane of
+// f (a test that may pass a sphere just outside a corner).
+bool frustum_test_sphere(const vector3& centre, float radius, const frustum& f);
+// The same through r's active frustums, or the camera's when r has none.
+bool room_test_sphere(const vector3& centre, float radius, const room& r);
 
 // Debug: the opening as a line loop of width 3 (the previous width restored).
 void frustum_draw(const frustum& f);

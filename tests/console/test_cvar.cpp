@@ -46,8 +46,8 @@ const char* const default_names[] = {
     "save_items",
     // the level's own sound
     "snd_enable", "snd_volume",
-    // meshes in GL buffers
-    "r_buffers",
+    // meshes in GL buffers, balls by level of detail
+    "r_buffers", "r_ball_lod",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 
