@@ -31,6 +31,20 @@ bool set_flip(world& w, int n, bool flipped) {
 
 }  // namespace
 
+void world_pair_alternates(world& w) {
+    for (room& r : w.rooms) r.alternate_of = -1;
+    for (room& r : w.rooms) {
+        const int32_t a = r.alternate_room;
+        if (a < 0) continue;
+        const bool fits = static_cast<size_t>(a) < w.rooms.size() && static_cast<uint32_t>(a) != r.index &&
+                          r.alternate_of < 0 && w.rooms[a].alternate_room < 0 && w.rooms[a].alternate_of < 0;
+        if (fits)
+            w.rooms[a].alternate_of = static_cast<int32_t>(r.index);
+        else
+            r.alternate_room = -1;
+    }
+}
+
 void world_flips_reset(world& w) {
     for (int i = 0; i < flip_count; ++i) w.flip_masks[i] = w.flip_once[i] = w.flipped[i] = 0;
     for (room& r : w.rooms) r.in_place = 1;

@@ -11,6 +11,12 @@
 struct room;
 struct world;
 
+// Pairs every room with its alternate (alternate_of), in room order. A link
+// that would pair a room with itself, or put a room in two pairs (a chain,
+// a cycle, two rooms with one alternate), is dropped, as a damaged level's
+// would leave a room in place in no flip state: every room then stands in
+// place in one of them.
+void world_pair_alternates(world& w);
 // Every alternate out of place, no flip flipped (the flip state of a world
 // without rooms cleared).
 void world_flips_reset(world& w);

@@ -98,8 +98,7 @@ void world_build(world& w, tr_level& level, const char* path) {
     }
     build_place_at("the near rooms");
     for (room& r : w.rooms) room_build_near_list(r);
-    for (room& r : w.rooms)
-        if (r.alternate_room >= 0) w.rooms[r.alternate_room].alternate_of = static_cast<int32_t>(r.index);
+    world_pair_alternates(w);
     world_flips_reset(w);
 
     model_table_build(w, level);

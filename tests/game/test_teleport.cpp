@@ -238,40 +238,47 @@ TEST_F(teleport_test, bad_cases_say_why_and_change_nothing) {
     }
 }
 
-// A room that is not in place (an alternate room, one that is its own
-// alternate, or one of a cycle or chain of them) is refused: the player
-// would stand in no room and fall for good. Flipped, the alternate is in
-// place and the room it replaced is refused.
+// A room that is not in place (an alternate room) is refused: the player
+// would stand in no room and fall for good. The links of a damaged level
+// that would leave a room in place in no flip state (a room its own
+// alternate, a cycle, a chain) are dropped by the build, so the player's
+// start and every other room stay in the level. Flipped, the alternate is
+// in place and the room it replaced is refused.
 TEST_F(teleport_test, tp_to_a_room_that_is_not_in_place_is_refused) {
     namespace ts = lw::trigger_sample;
     const struct {
         const char* label;
         std::function<void(lw::level&)> edit;
-        std::vector<int> refused;
+        int refused;
     } cases[] = {
-        {"an alternate room", [](lw::level&) {}, {ts::alternate_room}},
-        {"a room that is its own alternate",
-         [](lw::level& l) { l.rooms[ts::flip_room].alternate_room = ts::flip_room; }, {ts::flip_room}},
-        {"a cycle", [](lw::level& l) { l.rooms[ts::alternate_room].alternate_room = ts::flip_room; },
-         {ts::flip_room, ts::alternate_room}},
-        {"a chain", [](lw::level& l) { l.rooms[1].alternate_room = ts::flip_room; },
-         {ts::flip_room, ts::alternate_room}},
+        {"an alternate room", [](lw::level&) {}, ts::alternate_room},
+        {"the start's room its own alternate", [](lw::level& l) { l.rooms[0].alternate_room = 0; },
+         ts::alternate_room},
+        {"a cycle", [](lw::level& l) { l.rooms[ts::alternate_room].alternate_room = ts::flip_room; }, ts::flip_room},
+        {"a chain", [](lw::level& l) { l.rooms[1].alternate_room = ts::flip_room; }, ts::alternate_room},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         build_flip_level(c.edit);
         play(0.2f);
+        EXPECT_EQ(player_room(), 0) << "the player starts in the level";
         for (bool flying : {false, true}) {
             cvar_set_value("free_look", flying ? 1.0f : 0.0f);
-            for (int index : c.refused) {
-                const snapshot before = now();
-                EXPECT_EQ(replies(("tp " + std::to_string(index)).c_str()),
-                          std::vector<std::string>{"Room " + std::to_string(index) +
-                                                   " is not in place: a flipmap has another room there now"});
-                EXPECT_TRUE(now() == before);
-            }
+            const snapshot before = now();
+            EXPECT_EQ(replies(("tp " + std::to_string(c.refused)).c_str()),
+                      std::vector<std::string>{"Room " + std::to_string(c.refused) +
+                                               " is not in place: a flipmap has another room there now"});
+            EXPECT_TRUE(now() == before);
         }
         cvar_set_value("free_look", 0.0f);
+        for (int index = 0; index < static_cast<int>(engine_world.room_count); ++index) {
+            if (index == c.refused) continue;
+            const std::vector<std::string> printed = replies(("tp " + std::to_string(index)).c_str());
+            ASSERT_EQ(printed.size(), 1u);
+            EXPECT_EQ(printed[0].rfind("Player: room " + std::to_string(index) + ",", 0), 0u) << printed[0];
+            play(0.5f);
+            EXPECT_EQ(player_room(), index);
+        }
         played_level_close(level_);
         played_level_open();
     }
