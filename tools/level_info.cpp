@@ -95,7 +95,7 @@ void print_listings(const listings& wanted, tr_level& level) {
     world_build(w, level);
     if (wanted.rooms) {
         list_rooms(w, print_line);
-        for (const room& r : w.rooms) list_room(w, r, print_line);
+        for (room& r : w.rooms) list_room(w, r, print_line);
     }
     if (wanted.items) list_items(w, nullptr, print_line);
     if (wanted.triggers)

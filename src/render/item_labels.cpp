@@ -19,9 +19,11 @@ namespace {
 
 constexpr float label_above = 128.0f;  // over the top of the item's box
 constexpr float no_box_height = 256.0f;
+constexpr float camera_mark_size = 64.0f;  // hidden only behind what stands this far before it
 
 struct placed_label {
     uint32_t index;
+    bool camera;  // a fixed camera of the level, else an item
     int x, y;
 };
 
@@ -35,6 +37,7 @@ const char* kind_name(item_kind kind) {
     case item_kind::trapdoor: return "trapdoor";
     case item_kind::switch_lever: return "switch";
     case item_kind::bridge: return "bridge";
+    case item_kind::camera_target: return "camera target";
     case item_kind::none: break;
     }
     return "item";
@@ -86,6 +89,23 @@ bool hidden(const label_place& p, const vector3& eye, const GLdouble* model, con
     return vector_length(drawn - eye) < vector_length(p.centre - eye) - p.radius;
 }
 
+// A camera's square and its number, in cyan.
+void draw_camera_marker(const placed_label& label) {
+    char text[32];
+    snprintf(text, sizeof text, "camera %u", label.index);
+    glColor3f(0.0f, 1.0f, 1.0f);
+    glBegin(GL_LINE_LOOP);
+    glVertex2i(label.x - 6, label.y - 6);
+    glVertex2i(label.x + 6, label.y - 6);
+    glVertex2i(label.x + 6, label.y + 6);
+    glVertex2i(label.x - 6, label.y + 6);
+    glEnd();
+    glColor3f(0.0f, 0.0f, 0.0f);
+    console_font_draw(label.x + 10, label.y - 5, text);
+    glColor3f(0.0f, 1.0f, 1.0f);
+    console_font_draw(label.x + 9, label.y - 4, text);
+}
+
 }  // namespace
 
 void item_label_text(const world& w, uint32_t index, char* text, size_t size) {
@@ -102,7 +122,8 @@ void item_labels_place() {
     const world* w = renderer.world;
     placed.clear();
     if (!w) return;
-    if (placed.capacity() < w->level_items.size()) placed.reserve(w->level_items.size());
+    const size_t most = w->level_items.size() + w->cameras.size();
+    if (placed.capacity() < most) placed.reserve(most);
     GLdouble model[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
@@ -116,13 +137,28 @@ void item_labels_place() {
         if (gluProject(p.top.x, p.top.y, p.top.z, model, projection, viewport, &x, &y, &z) != GL_TRUE) continue;
         if (z < 0.0 || z > 1.0) continue;  // behind the camera or past its far plane
         if (hidden(p, engine_camera.pos, model, projection, viewport)) continue;
-        placed.push_back({i, static_cast<int>(x), static_cast<int>(y)});
+        placed.push_back({i, false, static_cast<int>(x), static_cast<int>(y)});
+    }
+    for (uint32_t i = 0; i < w->cameras.size(); ++i) {
+        const world_camera& c = w->cameras[i];
+        if (!c.room || !c.room->in_visible_list) continue;
+        const label_place p = {c.position, c.position, camera_mark_size};
+        GLdouble x = 0, y = 0, z = 0;
+        if (gluProject(p.top.x, p.top.y, p.top.z, model, projection, viewport, &x, &y, &z) != GL_TRUE) continue;
+        if (z < 0.0 || z > 1.0 || hidden(p, engine_camera.pos, model, projection, viewport)) continue;
+        placed.push_back({i, true, static_cast<int>(x), static_cast<int>(y)});
     }
 }
 
 bool item_label_placed(uint32_t index) {
     for (const placed_label& label : placed)
-        if (label.index == index) return true;
+        if (!label.camera && label.index == index) return true;
+    return false;
+}
+
+bool camera_label_placed(uint32_t index) {
+    for (const placed_label& label : placed)
+        if (label.camera && label.index == index) return true;
     return false;
 }
 
@@ -133,6 +169,10 @@ void item_labels_draw() {
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     for (const placed_label& label : placed) {
+        if (label.camera) {
+            draw_camera_marker(label);
+            continue;
+        }
         if (label.index >= w->level_items.size()) continue;
         char text[128];
         item_label_text(*w, label.index, text, sizeof text);

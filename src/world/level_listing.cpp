@@ -8,6 +8,7 @@
 
 #include "console/log.h"
 #include "world/floor_data.h"
+#include "world/floor_height.h"
 #include "world/world.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::string slant_text(const char* what, uint16_t word) {
 
 // The cell's heights, slants and links in one line; the floor data that
 // line does not say follows in lines of their own.
-void list_cell(const floor_cell_data& data, const sector& s, listing_line out) {
+void list_cell(world& w, room& r, const floor_cell_data& data, const sector& s, listing_line out) {
     std::string links;
     for (uint16_t i = 0; i < data.entry_count; ++i) {
         const floor_entry& e = data.entries[i];
@@ -55,10 +56,12 @@ void list_cell(const floor_cell_data& data, const sector& s, listing_line out) {
     }
     if (s.below && s.below->room) links += ", below " + std::to_string(s.below->room->index);
     if (s.above && s.above->room) links += ", above " + std::to_string(s.above->room->index);
-    if (s.floor == sector_solid)
+    const floor_ceiling h = floor_ceiling_at(w, r, s.center_x, s.center_y);
+    if (!h.open)
         linef(out, "  cell (%d, %d): solid%s", s.index_x, s.index_y, links.c_str());
     else
-        linef(out, "  cell (%d, %d): floor %d, ceiling %d%s", s.index_x, s.index_y, s.floor, s.ceiling, links.c_str());
+        linef(out, "  cell (%d, %d): floor %.0f, ceiling %.0f%s", s.index_x, s.index_y, h.floor, h.ceiling,
+              links.c_str());
 }
 
 void list_entry(const floor_cell_data& data, const floor_entry& e, const sector& s, listing_line out) {
@@ -154,7 +157,7 @@ void list_rooms(const world& w, listing_line out) {
     for (const room& r : w.rooms) list_room_line(r, out);
 }
 
-void list_room(const world& w, const room& r, listing_line out) {
+void list_room(world& w, room& r, listing_line out) {
     list_room_line(r, out);
     linef(out, "%u x %u cells, %u lamps, %u static meshes, %u sprites", static_cast<unsigned>(r.sectors_x),
           static_cast<unsigned>(r.sectors_y), static_cast<unsigned>(r.lamps.size()),
@@ -167,7 +170,7 @@ void list_room(const world& w, const room& r, listing_line out) {
             solid++;
             continue;
         }
-        list_cell(data, s, out);
+        list_cell(w, r, data, s, out);
         for (uint16_t i = 0; i < data.entry_count; ++i) list_entry(data, data.entries[i], s, out);
         if (status != floor_data_status::ok) linef(out, "    %s", floor_data_status_text(status));
     }

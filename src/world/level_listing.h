@@ -4,9 +4,11 @@
 // tools/level_info on standard output, so the two read alike line for line
 // and a level author can diff two versions of a level.
 //
-// Heights are world z (up positive, the units of "pos"); slants are the
-// floor data's two signed bytes, x and z, in clicks (256 units) across a
-// cell. Nothing here allocates per line or changes the world.
+// Heights are world z (up positive, the units of "pos") of the floor and
+// the ceiling at a cell's centre, as world/floor_height.h finds them (past
+// a room below or above, on a slant at its middle); slants are the floor
+// data's two signed bytes, x and z, in clicks (256 units) across a cell.
+// Nothing here allocates per line or changes the world.
 #include <cstdint>
 
 struct room;
@@ -21,7 +23,7 @@ void list_rooms(const world& w, listing_line out);
 // slants, its portal and the rooms below and above, and its other floor
 // data decoded; the solid cells counted; ambient light, lamps, static
 // meshes, neighbours.
-void list_room(const world& w, const room& r, listing_line out);
+void list_room(world& w, room& r, listing_line out);
 // The level's items (or those of one room): index, object id, model or
 // sprite, room, position, angle, state.
 void list_items(const world& w, const room* only, listing_line out);

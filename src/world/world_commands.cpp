@@ -37,7 +37,7 @@ void command_rooms(command_args& args) {
         list_rooms(w, console_print);
         return;
     }
-    if (const room* r = room_named(w, which.c_str(), "Usage: rooms [ROOM]")) list_room(w, *r, console_print);
+    if (room* r = room_named(w, which.c_str(), "Usage: rooms [ROOM]")) list_room(w, *r, console_print);
 }
 
 void command_items(command_args& args) {

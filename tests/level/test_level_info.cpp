@@ -245,7 +245,7 @@ TEST_F(LevelInfo, ListingsAreTheConsolesOfTheBuiltLevel) {
     world_build(w, level);
     listed() = {"File = " + path};
     list_rooms(w, list_line);
-    for (const room& room : w.rooms) list_room(w, room, list_line);
+    for (room& room : w.rooms) list_room(w, room, list_line);
     list_items(w, nullptr, list_line);
     for (uint32_t i = 0; i < w.level_items.size(); ++i) list_item_triggers(w, i, list_line);
     world_release(w);

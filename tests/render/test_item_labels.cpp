@@ -1,7 +1,8 @@
 // Item labels on the written trigger level (private Xvfb, real GL): each
 // item's line says its index, kind, object id and state; drawn over the
-// picture above the items in view, a camera target with its marker; with
-// the labels off the picture is the plain one.
+// picture above the items in view, a camera target with its marker, the
+// level's cameras in view marked; with the labels off the picture is the
+// plain one.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -14,6 +15,7 @@
 #include "console/engine_state.h"
 #include "game/camera.h"
 #include "game/played_level.h"
+#include "level_writer/sample_levels.h"
 #include "level_writer/trigger_levels.h"
 #include "level_writer/write_level.h"
 #include "render/console_draw.h"
@@ -50,6 +52,13 @@ lw::level labelled_level() {
         for (lw::sector& s : r.sectors)
             if (s.fd_index > pad) s.fd_index++;
     desc.entities[ts::switch_item].flags = 0x0100;
+    // A fixed camera in room 0 before the door, one in room 1 behind it.
+    lw::camera before, behind;
+    before.position = {lw::sample::origin_x + 2560, -1024, lw::sample::origin_z + 1536};
+    before.room = 0;
+    behind.position = {lw::sample::origin_x + 4608, -512, lw::sample::origin_z + 1536};
+    behind.room = 1;
+    desc.cameras = {before, behind};
     return desc;
 }
 
@@ -133,4 +142,10 @@ TEST_F(item_labels_test, labels_stand_over_the_items_in_view_and_off_leave_the_p
     EXPECT_TRUE(item_label_placed(ts::door_item));
     EXPECT_FALSE(item_label_placed(1)) << "the creature stands behind the shut door";
     EXPECT_TRUE(item_label_placed(0)) << "the player, between the camera and the door";
+    EXPECT_TRUE(camera_label_placed(0));
+    EXPECT_FALSE(camera_label_placed(1)) << "behind the shut door";
+    int cyan = 0;
+    for (size_t i = 0; i < plain.size(); i += 4)
+        cyan += labelled[i] < 30 && labelled[i + 1] > 240 && labelled[i + 2] > 240;
+    EXPECT_GT(cyan, 20) << "the camera's marker and its number";
 }

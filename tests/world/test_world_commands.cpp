@@ -156,11 +156,15 @@ TEST_P(world_commands_test, rooms_n_gives_signed_slants_and_the_rooms_below_and_
             if (starts(line, start)) return line;
         return std::string("no line ") + start;
     };
-    EXPECT_EQ(line_of("rooms 2", "  cell (1, 2)"), "  cell (1, 2): floor 0, ceiling 2048, floor slant x -2 z +3, "
+    // At the centre: the floor's high edge (0) lowered by half of each tilt,
+    // (2 + 3) / 2 clicks; the ceiling's low edge raised by (5 + 3) / 2.
+    EXPECT_EQ(line_of("rooms 2", "  cell (1, 2)"), "  cell (1, 2): floor -640, ceiling 3072, floor slant x -2 z +3, "
                                                    "ceiling slant x +5 z -3");
+    // Heights past the links: room 2's ceiling is room 3's, room 3's floor room 2's.
     EXPECT_EQ(line_of("rooms 2", "  cell (1, 1)"), "  cell (1, 1): floor 0, ceiling 2048, above 3");
-    EXPECT_EQ(line_of("rooms 3", "  cell (1, 1)"), "  cell (1, 1): floor 1024, ceiling 2048, below 2");
-    EXPECT_EQ(line_of("rooms 0", "  cell (4, 1)"), "  cell (4, 1): solid, portal 1") << "a doorway into room 1";
+    EXPECT_EQ(line_of("rooms 3", "  cell (1, 1)"), "  cell (1, 1): floor 0, ceiling 2048, below 2");
+    EXPECT_EQ(line_of("rooms 0", "  cell (4, 1)"), "  cell (4, 1): floor 0, ceiling 3072, portal 1")
+        << "a doorway: the heights of room 1 beyond";
 }
 
 // Each kind of floor data under the line of its cell.
@@ -177,8 +181,10 @@ TEST_P(world_commands_test, rooms_n_decodes_every_kind_of_floor_data_under_its_c
     EXPECT_EQ(after("(6, 3)"), "  cell (6, 3): floor 0, ceiling 2048 /     monkey bars 0");
     EXPECT_EQ(after("(6, 2)"), "  cell (6, 2): floor 0, ceiling 2048 /     death 0");
     EXPECT_EQ(after("(5, 2)"), "  cell (5, 2): floor 0, ceiling 2048 /     trigger: 12, mask 31, timer 0");
-    EXPECT_EQ(after("(1, 3)"), "  cell (1, 3): floor 0, ceiling 2048, floor slant x +3 z +0 /   cell (1, 4): floor 0, ceiling 2048");
-    EXPECT_EQ(after("(3, 3)"), "  cell (3, 3): floor 0, ceiling 2048, below 1 /   cell (3, 4): floor 0, ceiling 2048");
+    EXPECT_EQ(after("(1, 3)"), "  cell (1, 3): floor -384, ceiling 2048, floor slant x +3 z +0 /   cell (1, 4): floor 0, "
+                               "ceiling 2048");
+    EXPECT_EQ(after("(3, 3)"), "  cell (3, 3): floor -2048, ceiling 2048, below 1 /   cell (3, 4): floor 0, "
+                               "ceiling 2048") << "the floor of the room below";
 }
 
 TEST_P(world_commands_test, items_list_the_levels_items_by_room) {
