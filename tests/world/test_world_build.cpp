@@ -2,9 +2,13 @@
 // the sky model, and the real first-generation level.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <tuple>
 
+#include "level_writer/demo_level.h"
 #include "support/test_levels.h"
 #include "world_fixtures.h"
 
@@ -45,6 +49,37 @@ TEST_P(sample_worlds, build_with_the_expected_counts) {
 
 INSTANTIATE_TEST_SUITE_P(generations, sample_worlds,
                          testing::Values(lw::tr1, lw::tr1_tub, lw::tr2, lw::tr3, lw::tr4, lw::tr5));
+
+// The demo's rooms show the same sprites in every generation: in the
+// fifth, whose rooms have no list of them, the level carries them as
+// sprite items.
+TEST(sprites_build, the_demo_has_the_first_generations_room_sprites_in_every_generation) {
+    using sprite_place = std::tuple<long, long, long, float, float, float, float>;
+    auto places = [](const room& r) {
+        std::multiset<sprite_place> out;
+        for (const room_sprite& s : r.sprites) {
+            EXPECT_NE(s.sprite, nullptr);
+            if (!s.sprite) continue;
+            out.insert({std::lround(s.position.x), std::lround(s.position.y), std::lround(s.position.z),
+                        s.sprite->left, s.sprite->right, s.sprite->bottom, s.sprite->top});
+        }
+        return out;
+    };
+    built_world first(lw::demo_level(lw::tr1));
+    size_t total = 0;
+    for (const room& r : first.w.rooms) total += r.sprites.size();
+    EXPECT_GE(total, 9u) << "the plants and the plant item";
+    for (int32_t version : lw::demo::generations) {
+        if (version == lw::tr1) continue;
+        SCOPED_TRACE(lw::demo::file_name(version));
+        built_world later(lw::demo_level(version));
+        ASSERT_EQ(later.w.rooms.size(), first.w.rooms.size());
+        for (size_t i = 0; i < first.w.rooms.size(); ++i)
+            EXPECT_EQ(places(later.w.rooms[i]), places(first.w.rooms[i])) << lw::demo::room_names[i];
+        if (version == lw::tr5)
+            for (uint32_t i = 0; i < later.level.rooms.count(); ++i) EXPECT_EQ(later.level.rooms[i].sprites.count(), 0u);
+    }
+}
 
 TEST(sprites_build, corners_extents_and_sequence_ids) {
     lw::level desc = lw::sample_level(lw::tr1);

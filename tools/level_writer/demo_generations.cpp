@@ -5,8 +5,10 @@
 // layout as they are made (demo_models.cpp).
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
+#include "level_writer/demo_level.h"
 #include "level_writer/demo_parts.h"
 
 namespace lw {
@@ -144,6 +146,34 @@ void drop_empty_state_changes(level& l) {
     l.state_changes = std::move(kept);
 }
 
+// The fifth generation's rooms have no list of sprites: each room sprite
+// becomes a sprite item standing where it stood, an item whose object id
+// has a sprite sequence of that one sprite (the plant item's, where it
+// shows the same sprite, so that each sprite keeps one id).
+void room_sprites_as_items(level& l) {
+    std::map<int16_t, int32_t> id_of;  // sprite texture -> object id
+    for (const sprite_sequence& q : l.sprite_sequences)
+        if (q.negative_length == -1) id_of.emplace(q.offset, q.object_id);
+    for (size_t i = 0; i < l.rooms.size(); ++i) {
+        room& r = l.rooms[i];
+        for (const room_sprite& s : r.sprites) {
+            auto found = id_of.find(s.texture);
+            if (found == id_of.end()) {
+                const int32_t id = demo::room_sprite_item_first + static_cast<int32_t>(id_of.size());
+                l.sprite_sequences.push_back({id, -1, s.texture});
+                found = id_of.emplace(s.texture, id).first;
+            }
+            const vertex16& v = r.vertices.at(static_cast<size_t>(s.vertex)).position;
+            entity e;
+            e.object_id = static_cast<int16_t>(found->second);
+            e.room = static_cast<int16_t>(i);
+            e.position = {r.x + v.x, r.y + v.y, r.z + v.z};
+            l.entities.push_back(e);
+        }
+        r.sprites.clear();
+    }
+}
+
 }  // namespace
 
 void fit_generation(level& l) {
@@ -161,6 +191,7 @@ void fit_generation(level& l) {
         b.x_max = cell(b.x_max);
     }
     drop_empty_state_changes(l);
+    if (l.game_version == tr5) room_sprites_as_items(l);
 }
 
 }  // namespace demo_parts

@@ -5,8 +5,8 @@
 // places. make_samples writes it to DIR/demo/ as DEMO.PHD, DEMO2.TR2,
 // DEMO3.TR2, DEMO.TR4 and DEMO.TRC, with its places (a floor point in every
 // room, the start and a run-up to the jump) in DIR/demo/places.txt. The
-// fifth generation's rooms have no room sprites, so its plants in the
-// rooms are missing.
+// fifth generation's rooms have no list of room sprites: there the plants
+// in the rooms are sprite items (ids from room_sprite_item_first) instead.
 //
 // Twelve rooms joined by portals: an entrance hall with pillars, plants and a
 // turning ornament; a dark corridor north to a pool hall, whose pool is a
@@ -69,6 +69,7 @@ const uint32_t crate_id = 10;      // furniture: collides
 const uint32_t pillar_id = 30;     // architecture: collides
 const uint32_t pedestal_id = 31;
 const int32_t plant_item_id = 190;  // a sprite item
+const int32_t room_sprite_item_first = 191;  // fifth generation: the room sprites as items
 
 enum room_index : int {
     entrance_hall, north_corridor, pool_hall, stair_hall, slope_corridor, east_corridor,
