@@ -20,7 +20,9 @@ for fixed times.
         print(wd.log())                      # d_log.txt
 
 Keys are X keysym names (grave, w, Return, Escape, Print, F6, Super_L,
-Shift_L, Up); key() holds each for 0.1 s, key_down/key_up hold longer.
+Shift_L, Up); key() holds each for 0.1 s, key_down/key_up hold longer;
+type_text() types a whole text in one go, each key held for 5 ms, and
+console_command() runs a line in the console the same way.
 Workdir(runtime=False) starts from an empty folder; data=True copies the
 sample levels of runtime/data. Engine(wd, env={...}) adds environment
 variables; Engine(wd, display=False) runs without any X display, and
@@ -29,6 +31,7 @@ Engine(wd, wait_window=False) does not wait for a window (start-up failures).
 Python 3 standard library only; the window is closed through libX11 (ctypes).
 """
 
+import collections
 import ctypes
 import ctypes.util
 import os
@@ -121,6 +124,7 @@ class Image:
         for channel in range(3):
             self._rgb[channel::3] = flat[order[channel]::4]
         self._alpha = flat[order[3]::4] if order[3] is not None else bytes([255]) * n
+        self._colours = {}
 
     def pixel(self, x, y):
         """(r, g, b, a) of the pixel at column x, row y from the top."""
@@ -138,9 +142,31 @@ class Image:
             for x in range(x0, x1):
                 yield x, y, self.rgb(x, y)
 
+    def rgbs(self):
+        """Every pixel's (r, g, b), row by row from the top, as pixels gives
+        them but without their places."""
+        return zip(self._rgb[0::3], self._rgb[1::3], self._rgb[2::3])
+
+    def colours(self, x0=0, y0=0, x1=None, y1=None):
+        """How many pixels of the box (as in pixels) show each (r, g, b): a
+        picture has far fewer colours than pixels, so judging each colour
+        once is what makes counting fast."""
+        x1 = self.width if x1 is None else x1
+        y1 = self.height if y1 is None else y1
+        key = (x0, y0, x1, y1)
+        if key not in self._colours:
+            counts = collections.Counter()
+            w = self.width
+            runs = [(y0 * w, y1 * w)] if (x0, x1) == (0, w) else [(y * w + x0, y * w + x1) for y in range(y0, y1)]
+            for start, end in runs:
+                part = self._rgb[3 * start:3 * end]
+                counts.update(zip(part[0::3], part[1::3], part[2::3]))
+            self._colours[key] = counts
+        return self._colours[key]
+
     def count(self, predicate, **box):
         """Pixels of the box (x0, y0, x1, y1 as in pixels) whose rgb satisfies predicate."""
-        return sum(1 for _, _, c in self.pixels(**box) if predicate(c))
+        return sum(n for c, n in self.colours(**box).items() if predicate(c))
 
     def same_rgb(self, other):
         return (self.width, self.height) == (other.width, other.height) and self._rgb == other._rgb
@@ -455,13 +481,42 @@ class Engine:
     _PLAIN = {' ': 'space', '.': 'period', ',': 'comma', '-': 'minus', '/': 'slash',
               '=': 'equal', "'": 'apostrophe', '\\': 'backslash'}
 
+    # Typed keys are held this long, and as long apart: the console takes
+    # each character from its press, so text needs no frame between press
+    # and release, and the whole text goes to the X server in one xdotool
+    # run, in order. SDL takes a release and a press of one key within 2 ms
+    # of each other for a key repeat and drops the second press, so a key
+    # typed twice in a row waits longer.
+    TYPE_HOLD = 0.005
+    TYPE_AGAIN = 0.05
+
+    def _tap(self, name):
+        hold = str(self.TYPE_HOLD)
+        return ["keydown", "--delay", "0", name, "sleep", hold, "keyup", "--delay", "0", name, "sleep", hold]
+
+    def _typing(self, text):
+        args, last = [], None
+        for ch in text:
+            shifted = ch in self._SHIFTED or ch.isupper()
+            name = self._SHIFTED.get(ch, ch.lower()) if shifted else self._PLAIN.get(ch, ch)
+            shift = (["keydown", "--delay", "0", "Shift_L"], ["keyup", "--delay", "0", "Shift_L"]) if shifted else ([], [])
+            again = ["sleep", str(self.TYPE_AGAIN)] if name == last else []
+            args += again + shift[0] + self._tap(name) + shift[1]
+            last = name
+        return args
+
+    def _type_keys(self, args):
+        if args:
+            self.xdotool(*args, timeout=10 + args.count("sleep") * self.TYPE_AGAIN)
+
     def type_text(self, text):
         """Types text key by key, with Shift for capitals and shifted symbols."""
-        for ch in text:
-            if ch in self._SHIFTED or ch.isupper():
-                self.chord("Shift_L", self._SHIFTED.get(ch, ch.lower()))
-            else:
-                self.key(self._PLAIN.get(ch, ch))
+        self._type_keys(self._typing(text))
+
+    def console_command(self, line):
+        """Opens the console, types and runs line, and closes the console,
+        all in one go."""
+        self._type_keys(self._tap("grave") + self._typing(line) + self._tap("Return") + self._tap("grave"))
 
     def move_mouse(self, x, y):
         self.xdotool("mousemove", "--window", str(self.window), str(x), str(y))

@@ -47,7 +47,7 @@ def quick_save_pose(eng, wd, name="save/qsave.txt"):
 def quantized_colours(image):
     """Pixel counts by colour class, 4 bits per channel."""
     counts = {}
-    for _, _, (r, g, b) in image.pixels():
+    for (r, g, b), n in image.colours().items():
         key = (r >> 4, g >> 4, b >> 4)
-        counts[key] = counts.get(key, 0) + 1
+        counts[key] = counts.get(key, 0) + n
     return counts

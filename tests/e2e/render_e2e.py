@@ -45,10 +45,7 @@ def write_samples(workdir):
 
 def command(eng, line):
     """Opens the console, runs one line and closes the console again."""
-    eng.key("grave")
-    eng.type_text(line)
-    eng.key("Return")
-    eng.key("grave")
+    eng.console_command(line)
 
 
 # Hues of the sample texture blocks: a block colour and its half-bright twin
@@ -73,10 +70,10 @@ def hue_of(rgb):
 
 def hue_counts(image):
     counts = {}
-    for _, _, rgb in image.pixels():
+    for rgb, n in image.colours().items():
         name = hue_of(rgb)
         if name:
-            counts[name] = counts.get(name, 0) + 1
+            counts[name] = counts.get(name, 0) + n
     return counts
 
 

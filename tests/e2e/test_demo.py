@@ -13,7 +13,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Engine, Workdir, build_dir, is_white
+from harness import Engine, Workdir, build_dir, is_white, wait_until
 from player_e2e import quantized_colours, quick_save_pose
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -76,18 +76,21 @@ class DemoChecks:
     level = LEVEL
 
     def command(self, eng, line):
-        eng.key("grave")
-        eng.type_text(line)
-        eng.key("Return")
-        eng.key("grave")
+        eng.console_command(line)
 
     def pose(self, eng, wd, name="save/qsave.txt"):
         return quick_save_pose(eng, wd, name)
 
     def place(self, eng, wd, place, name="place.txt"):
+        """Loads a save at the place and waits until the player stands there."""
         wd.write("save/" + name, save_text(place, self.level))
         self.command(eng, "load " + name)
-        time.sleep(0.5)
+
+        def there():
+            p = self.pose(eng, wd)
+            near = math.hypot(p.x - place.x, p.y - place.y) < 64.0 and abs(p.z - place.z) < 16.0
+            return p if p.room == place.room and near else None
+        return wait_until(there, 10, "the player placed on the floor of room %d" % place.room)
 
     def check_start_picture(self, eng, wd):
         _, named = read_places(wd)
@@ -179,9 +182,8 @@ class DemoTest(DemoChecks, unittest.TestCase):
             self.assertEqual(len(rooms), 12)
             for place in rooms:
                 with self.subTest(room=place.name):
-                    self.place(eng, wd, place, "room%d.txt" % place.room)
-                    first = self.pose(eng, wd)
-                    time.sleep(1.0)
+                    first = self.place(eng, wd, place, "room%d.txt" % place.room)
+                    time.sleep(1.0)  # resting for a second
                     second = self.pose(eng, wd)
                     self.assertAlmostEqual(first.z, second.z, delta=4.0, msg="not resting\n" + second.text)
                     self.assertAlmostEqual(second.z, place.z, delta=16.0, msg="on the floor\n" + second.text)

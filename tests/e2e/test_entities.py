@@ -69,10 +69,7 @@ def wait_saved(wd, name, old=None):
 
 class EntitiesTest(unittest.TestCase):
     def command(self, eng, line):
-        eng.key("grave")
-        eng.type_text(line)
-        eng.key("Return")
-        eng.key("grave")
+        eng.console_command(line)
 
     def test_f6_saves_the_player_and_f7_restores_it(self):
         with sample_workdir() as wd, Engine(wd) as eng:

@@ -44,8 +44,9 @@ cvars { game_level "%s" mlook 0 show_fps 0 r_debug 0 %s }
 
 def brightness(image, hues, **box):
     """Mean of the brightest channel over the pixels of the given hues."""
-    values = [max(rgb) for _, _, rgb in image.pixels(**box) if hue_of(rgb) in hues]
-    return (sum(values) / len(values), len(values)) if values else (0.0, 0)
+    values = [(max(rgb), n) for rgb, n in image.colours(**box).items() if hue_of(rgb) in hues]
+    pixels = sum(n for _, n in values)
+    return (sum(v * n for v, n in values) / pixels, pixels) if values else (0.0, 0)
 
 
 class LevelLightTest(unittest.TestCase):
@@ -71,7 +72,7 @@ class LevelLightTest(unittest.TestCase):
             plain_bright, plain_dark = self.room_shots(eng, 0)
             (b, _), (d, _) = brightness(plain_bright, ROOM_HUES), brightness(plain_dark, ROOM_HUES)
             self.assertAlmostEqual(d / b, 1.0, delta=0.02)
-            differing = sum(1 for (_, _, p), (_, _, q) in zip(plain_bright.pixels(), plain_dark.pixels())
+            differing = sum(1 for p, q in zip(plain_bright.rgbs(), plain_dark.rgbs())
                             if max(abs(a - c) for a, c in zip(p, q)) > 8)
             self.assertLess(differing, plain_bright.width * plain_bright.height // 50)
             eng.close_window()
@@ -117,9 +118,9 @@ class LevelLightTest(unittest.TestCase):
                     command(eng, "goto %d %d %d" % room_view(2))
                     shot = eng.screenshot()
                     w = shot.width
-                    scene = [luma(rgb) for _, _, rgb in shot.pixels(x0=0, y0=60, x1=w, y1=340)]
+                    scene = [luma(rgb) for rgb in shot.colours(x0=0, y0=60, x1=w, y1=340)]
                     self.assertLess(max(scene), 0.1, "a black scene")
-                    text = [luma(rgb) for _, _, rgb in shot.pixels(x0=w - 120, y0=0, x1=w, y1=24)]
+                    text = [luma(rgb) for rgb in shot.colours(x0=w - 120, y0=0, x1=w, y1=24)]
                     contrast = max(text) - min(text)
                     if readable:
                         self.assertGreater(contrast, 0.6)

@@ -32,10 +32,7 @@ def is_room(rgb):
 
 class MapViewTest(unittest.TestCase):
     def command(self, eng, text, pattern):
-        eng.key("grave")
-        eng.type_text(text)
-        eng.key("Return")
-        eng.key("grave")
+        eng.console_command(text)
         return wait_until(lambda: next((m for m in map(re.compile(pattern).match, eng.stdout().splitlines()) if m),
                                        None), 20, "the reply to %r" % text)
 

@@ -50,7 +50,7 @@ def light_ratio(lit, plain):
     """Lit against plain over the pixels the plain picture shows best lit
     (its brightest quarter, where the camera's light adds nothing more), so
     that neither the textures nor the plain light's shading count."""
-    pairs = [(sum(p), sum(q)) for (_, _, p), (_, _, q) in zip(lit.pixels(), plain.pixels())
+    pairs = [(sum(p), sum(q)) for p, q in zip(lit.rgbs(), plain.rgbs())
              if min(q) < 250 and sum(q) > 30]
     cut = sorted(q for _, q in pairs)[len(pairs) * 3 // 4]
     return statistics.median(p / q for p, q in pairs if q >= cut)
