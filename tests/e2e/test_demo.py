@@ -82,15 +82,18 @@ class DemoChecks:
         return quick_save_pose(eng, wd, name)
 
     def place(self, eng, wd, place, name="place.txt"):
-        """Loads a save at the place and waits until the player stands there."""
+        """Loads a save at the place and waits until the player stands there,
+        settled: two poses in a row on the place's floor at one height."""
         wd.write("save/" + name, save_text(place, self.level))
         self.command(eng, "load " + name)
+        poses = []
 
-        def there():
+        def settled():
             p = self.pose(eng, wd)
             near = math.hypot(p.x - place.x, p.y - place.y) < 64.0 and abs(p.z - place.z) < 16.0
-            return p if p.room == place.room and near else None
-        return wait_until(there, 10, "the player placed on the floor of room %d" % place.room)
+            poses[:] = poses[-1:] + [p] if p.room == place.room and near else []
+            return p if len(poses) == 2 and abs(poses[0].z - poses[1].z) < 2.0 else None
+        return wait_until(settled, 10, "the player settled on the floor of room %d" % place.room)
 
     def check_start_picture(self, eng, wd):
         _, named = read_places(wd)
