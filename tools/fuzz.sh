@@ -26,10 +26,11 @@ out="$root/fuzz-build"
 cxx=${FUZZ_CXX:-clang++-14}
 mkdir -p "$out/obj" "$out/artifacts" "$out/corpus" "$out/run"
 
-deps_cflags=$(pkg-config --cflags sdl lua5.1 zlib bullet)
+deps_cflags=$(pkg-config --cflags sdl lua5.1 zlib bullet openal sndfile)
 deps_libs=$(pkg-config --libs sdl zlib)
-# World building links the layers up to the game, which need no GL.
-world_libs=$(pkg-config --libs sdl lua5.1 zlib bullet)
+# World building links the layers up to the game, which need no GL; the
+# game's sound calls find no device open there.
+world_libs=$(pkg-config --libs sdl lua5.1 zlib bullet openal sndfile)
 common=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root/src" -I"$root/tools" $deps_cflags)
 sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 jobs=$(nproc)
@@ -38,7 +39,7 @@ jobs=$(nproc)
 # always rebuilt, since a changed header makes any object stale.
 obj_of() { echo "$out/obj/$(echo "${1#$root/}" | tr '/' '_').o"; }
 core_sources=()
-for layer in console math level world physics game; do
+for layer in console math level world physics sound game; do
   for src in "$root/src/$layer"/*.cpp; do
     [ -e "$src" ] && core_sources+=("$src")
   done
