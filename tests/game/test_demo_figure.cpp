@@ -332,10 +332,12 @@ TEST_P(demo_figure_test, the_scenery_and_the_door_collide_by_the_shipped_script)
         const bool bodies = std::any_of(e->bone_bodies.begin(), e->bone_bodies.end(),
                                         [](const physics_body* b) { return b != nullptr; });
         const bool door = e->model->id == demo::door_id || e->model->id == demo::vault_door_id;
+        // The things' blocks and bridge are architecture as well.
+        const bool solid = door || e->model->id == demo::things::block_id || e->model->id == demo::things::bridge_id;
         doors += door;
-        EXPECT_EQ(bodies, door) << "model " << e->model->id;
+        EXPECT_EQ(bodies, solid) << "model " << e->model->id;
     }
-    EXPECT_EQ(doors, 2);
+    EXPECT_EQ(doors, 4);
 }
 
 class demo_play_test : public demo_figure_test {

@@ -51,12 +51,15 @@ const int32_t ground = 20480;
 const int32_t plan_y = -16384;
 
 // What the level holds; demo_level() checks itself against these.
-const int room_count = 12;
+const int room_count = 16;
 const int page_count = 4;
 const int player_bones = 15;
 const int player_animations = 147;
-const int mesh_count = 24;   // 15 bones, door, ornament (2), vault door, switch, lantern, 3 statics
-const int model_count = 6;   // player, door, ornament, vault door, switch, lantern
+// 15 bones, door, ornament (2), vault door, switch, lantern, 3 statics, and
+// the things' collapsing floor, block, bridge, medipack and key (on the
+// floor and in the inventory), keyhole
+const int mesh_count = 32;
+const int model_count = 14;  // player, door, ornament, vault door, switch, lantern, and the things' eight
 const int static_mesh_count = 3;
 const int sprite_texture_count = 2;
 const uint32_t player_id = 0;
@@ -73,12 +76,37 @@ const int32_t room_sprite_item_first = 191;  // fifth generation: the room sprit
 
 enum room_index : int {
     entrance_hall, north_corridor, pool_hall, stair_hall, slope_corridor, east_corridor,
-    chasm_hall, west_corridor, courtyard, cistern, shrine, vault
+    chasm_hall, west_corridor, courtyard, cistern, shrine, vault,
+    things_corridor, block_hall, key_room, far_hall
 };
 // The items the shrine's switch trigger names, by their index in the level.
 const int vault_door_item = 9;
 const int switch_item = 10;
 extern const char* const room_names[room_count];
+
+// The level's things north of the shrine (demo_things.cpp), on the plan's
+// grid of cells (gx, gy): each cell's centre is world_at(1024 gx + 512,
+// 1024 gy + 512).
+namespace things {
+const uint32_t collapsing_floor_id = 35, block_id = 48, bridge_id = 68, medipack_look_id = 108,
+               key_look_id = 133, keyhole_id = 137;
+const int32_t key_id = 129, medipack_id = 93;  // on the floor
+const double pit_floor = -512;                  // both pits', below the ground
+const int door_gx = 1;                          // both doors' column
+// Blocks A (pushed west onto the plate opens the block hall's door), B
+// (a step north of it), C (block D north of it) and D, in the block hall.
+const int block_cells[4][2] = {{-1, 21}, {5, 21}, {7, 21}, {7, 22}};
+const int plate_cell[2] = {-2, 21};
+const int key_cell[2] = {3, 23};
+const int keyhole_cell[2] = {0, 26};     // in the key room, the plate on its north wall
+const int collapse_cell[2] = {-3, 28};   // far hall, over the first pit
+const int medipack_cell[2] = {-5, 28};
+const int bridge_cell[2] = {4, 28};      // over the second pit
+const int end_cell[2] = {7, 28};
+// Their items, in level order after the vault's switch.
+const int first_block_item = 11, block_door_item = 15, key_item = 16, keyhole_item = 17, key_door_item = 18,
+          collapsing_floor_item = 19, medipack_item = 20, bridge_item = 21;
+}  // namespace things
 
 // Player animations by the first generation's numbers.
 namespace anim {
@@ -88,7 +116,8 @@ const int run = 0, walk = 1, walk_to_stand = 2, run_to_stand = 8, stand_still = 
           sidestep_right = 67, fast_turn_left = 69, jump_prepare = 73, step_back = 74,
           jump_back = 75, jump_forward = 77, jump_left = 79, jump_right = 81, swim = 86,
           stand = 103, swim_stop = 108, tread = 110, climb_out = 111, dive = 112, surfacing = 114,
-          surface_swim = 116, reach = 135, roll = 146;
+          surface_swim = 116, push_ready = 120, push_release = 121, pull = 122, push = 123,
+          pickup_underwater = 130, use_key = 131, use_puzzle = 134, reach = 135, roll = 146;
 }
 
 // A spot on a floor, world coordinates of the feet, and the heading (the

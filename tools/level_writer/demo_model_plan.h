@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level_writer/demo_parts.h"
+#include "level_writer/level_builders.h"
 
 namespace lw {
 namespace demo_parts {
@@ -37,12 +38,22 @@ struct animation_plan {
     uint16_t state_id = 0;
     std::vector<change_plan> changes;
     std::function<pose(double)> at;  // t from 0 at the first key frame to 1 at the last
+    std::vector<anim_command_words> commands;  // level_builders.h
 };
 
 // Appends a model of `meshes` meshes from `first_mesh`, hanging from mesh
 // tree `first_tree` on, with the animations of `plans` in the box lo..hi.
 void add_model(level& l, uint32_t id, uint16_t meshes, uint16_t first_mesh, size_t first_tree,
                const std::vector<animation_plan>& plans, vec3 lo, vec3 hi);
+
+// A model's maker, by the model's id: the level's models are made in
+// ascending id order, as the engine looks them up.
+struct model_builder {
+    uint32_t id;
+    void (*build)(level& l, texture_set& t);
+};
+// The models of the level's things (demo_things.cpp).
+std::vector<model_builder> thing_model_builders();
 
 // 0 to 1 and back, eased at both ends.
 double smooth(double t);

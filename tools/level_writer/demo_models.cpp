@@ -106,6 +106,7 @@ uint16_t write_animations(level& l, const std::vector<animation_plan>& plans, ve
             }
             l.state_changes.push_back(s);
         }
+        if (!p.commands.empty()) set_anim_commands(l, a, p.commands);
         l.animations.push_back(a);
         for (int k = 0; k < p.frames; ++k) {
             double t = p.frames > 1 ? double(k) / (p.frames - 1) : 0.0;
@@ -476,9 +477,46 @@ enum state : uint16_t {
     st_turn_left = 7, st_death = 8, st_fall = 9, st_hang = 10, st_reach = 11, st_jump_prepare = 15,
     st_walk_back = 16, st_fast_turn = 20, st_step_right = 21, st_step_left = 22, st_back_jump = 25,
     st_right_jump = 26, st_left_jump = 27, st_up_jump = 28, st_push_ready = 38, st_pickup = 39,
-    st_roll = 45, st_swan_dive = 52, st_swim_stop = 13, st_swim = 17, st_tread = 33, st_surface_swim = 34,
+    st_push = 36, st_pull = 37, st_use_key = 42, st_use_puzzle = 43, st_roll = 45, st_swan_dive = 52, st_swim_stop = 13, st_swim = 17, st_tread = 33, st_surface_swim = 34,
     st_dive = 35, st_climb_out = 55
 };
+
+// Hands on a block before the figure: its root moves by `ahead` (forward
+// positive) over the move, eased, the legs stepping.
+pose block_move_at(double t, double ahead) {
+    pose p = walk_at(ahead >= 0 ? 2 * t : -2 * t, 0.5);
+    crouch(p, 0.3);
+    p = arms_up(p, 0.45);
+    p.root.y += ahead * smooth(t);
+    return p;
+}
+
+// Kneeling to put something into a hole at hand height.
+pose use_at(double t) {
+    pose p = reach_at(t);
+    crouch(p, 0.4 * std::sin(pi * t));
+    return p;
+}
+
+// The moves of the level's things, with the first generation's numbers:
+// readying at a block and letting go, pushing and pulling it a cell (the
+// figure ends a cell on, where the set position command puts the
+// character), picking up under water, using a key and a puzzle item.
+void add_item_moves(std::vector<animation_plan>& a) {
+    using namespace demo::anim;
+    a[push_ready] = {5, 1, 0, 0, push_ready, 4, st_push_ready, {}, [](double t) { return block_move_at(0.1 * t, 0); }};
+    a[push_release] = {5, 1, 0, 0, stand_still, 0, st_push_ready, {},
+                       [](double t) { return blend(block_move_at(0.1, 0), rest(), t); }};
+    a[push] = {60, 1, 0, 0, stand_still, 0, st_push, {}, [](double t) { return block_move_at(t, 1024); },
+               {set_position_command(0, 0, 1024)}};
+    a[pull] = {60, 1, 0, 0, stand_still, 0, st_pull, {}, [](double t) { return block_move_at(t, -1024); },
+               {set_position_command(0, 0, -1024)}};
+    a[push_ready].changes = {{st_stop, {{push_release, 0, 4, 0}}}, {st_push, {{push, 0, 4, 0}}},
+                             {st_pull, {{pull, 0, 4, 0}}}};
+    a[pickup_underwater] = {12, 1, 0, 0, swim_stop, 0, st_pickup, {}, [](double t) { return swim_at(t, 0.3); }};
+    a[use_key] = {40, 1, 0, 0, stand_still, 0, st_use_key, {}, use_at};
+    a[use_puzzle] = {36, 1, 0, 0, stand_still, 0, st_use_puzzle, {}, use_at};
+}
 
 std::vector<animation_plan> figure_animations() {
     using namespace demo::anim;
@@ -609,6 +647,7 @@ std::vector<animation_plan> figure_animations() {
         a[s].changes = {{st_stop, {last(s, land, 2)}}, {st_fall, {last(s, land, 2)}}};
     // The fall lands through its change to the run state, as the first generation's does.
     a[fall].changes = {{st_run, {last(fall, land)}}};
+    add_item_moves(a);
     return a;
 }
 
@@ -693,8 +732,7 @@ void build_switch(level& l, texture_set& t) {
               {-320, 160, 1300});
 }
 
-// Last in the level: its one animation is the level's last, which always
-// has a single key frame.
+// One animation of a single key frame.
 void build_lantern(level& l, texture_set& t) {
     mesh_maker m(l, t);
     m.box({-10, -10, -300}, {10, 10, 0}, metal, metal);
@@ -791,12 +829,15 @@ void build_models(level& l, texture_set& t) {
     // where the engine keeps it: its centre 360 above the feet.
     add_model(l, demo::player_id, bone_count, first_mesh, tree_at, figure_animations(), {-256, -256, 0},
               {256, 256, 720});
-    // In ascending id order, as the engine looks models up.
-    build_switch(l, t);
-    build_door(l, t);
-    build_vault_door(l, t);
-    build_ornament(l, t);
-    build_lantern(l, t);
+    std::vector<model_builder> builders = {{demo::switch_id, build_switch},
+                                           {demo::door_id, build_door},
+                                           {demo::vault_door_id, build_vault_door},
+                                           {demo::ornament_id, build_ornament},
+                                           {demo::lantern_id, build_lantern}};
+    for (const model_builder& b : thing_model_builders()) builders.push_back(b);
+    std::sort(builders.begin(), builders.end(),
+              [](const model_builder& a, const model_builder& b) { return a.id < b.id; });
+    for (const model_builder& b : builders) b.build(l, t);
 }
 
 void build_items(level& l, texture_set& t) {
@@ -821,6 +862,7 @@ void build_items(level& l, texture_set& t) {
         throw std::logic_error("the demo's switch trigger names the wrong items");
     add_item(l, vault_door_id, shrine, world_at(3584, 16896, 0), 0);
     add_item(l, switch_id, shrine, world_at(2560, 17920, 0), 0);
+    build_thing_items(l, t);
 }
 
 }  // namespace demo_parts

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "level_writer/level_desc.h"
@@ -69,11 +70,15 @@ public:
     uint16_t face_texture(level& l, tile t, const std::array<double, 8>& uv, int corners = 4);
     // A sprite texture over the leaf tile of that size (one per size);
     // returns its index.
-    uint16_t plant_sprite(level& l, int16_t half_width, int16_t height);
+    uint16_t plant_sprite(level& l, int16_t half_width, int16_t height) {
+        return tile_sprite(l, leaves, half_width, height);
+    }
+    // The same over any tile, standing on its base.
+    uint16_t tile_sprite(level& l, tile t, int16_t half_width, int16_t height);
 
 private:
     std::map<std::vector<int>, uint16_t> made_;
-    std::map<std::pair<int, int>, uint16_t> sprites_;
+    std::map<std::tuple<int, int, int>, uint16_t> sprites_;
 };
 
 // --- meshes --------------------------------------------------------------
@@ -130,6 +135,11 @@ void build_models(level& l, texture_set& t);
 // Items: the player, the door, the turning ornament, the lanterns, a
 // plant sprite item, the vault's door and the switch.
 void build_items(level& l, texture_set& t);
+
+// The items and the floor data of the level's things (demo_things.cpp),
+// after the others'.
+void build_thing_items(level& l, texture_set& t);
+void build_thing_floor_data(level& l);
 
 // For a later generation (l.game_version), fills in what its records carry
 // in place of the first generation's values: pages in its pixel formats,

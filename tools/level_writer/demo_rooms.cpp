@@ -469,6 +469,7 @@ std::vector<room_plan> plan_rooms() {
     join_y(rooms, pool_hall, shrine, 16, 2, 2, 0, 2048);
     join_x(rooms, shrine, vault, 4, 16, 16, 0, 2048);
     join_z(rooms, pool_hall, cistern, 0, 11, 5, 13, 0);
+    plan_thing_rooms(rooms);
 
     // Scenery.
     room_plan& en = rooms[entrance_hall];
@@ -654,6 +655,7 @@ void build_floor_data(level& l) {
     cell(demo::vault, 3, 16).fd_index = static_cast<uint16_t>(fd.size());
     fd.push_back(last | portal);
     fd.push_back(demo::shrine);
+    build_thing_floor_data(l);
 }
 
 }  // namespace demo_parts
@@ -663,6 +665,7 @@ namespace demo {
 const char* const room_names[room_count] = {
     "entrance_hall", "north_corridor", "pool_hall", "stair_hall", "slope_corridor", "east_corridor",
     "chasm_hall", "west_corridor", "courtyard", "cistern", "shrine", "vault",
+    "things_corridor", "block_hall", "key_room", "far_hall",
 };
 
 std::vector<place> room_places() {

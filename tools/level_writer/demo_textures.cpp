@@ -382,10 +382,10 @@ uint16_t texture_set::face_texture(level& l, tile t, const std::array<double, 8>
     return index;
 }
 
-uint16_t texture_set::plant_sprite(level& l, int16_t half_width, int16_t height) {
-    auto found = sprites_.find({half_width, height});
+uint16_t texture_set::tile_sprite(level& l, tile t, int16_t half_width, int16_t height) {
+    auto found = sprites_.find({t, half_width, height});
     if (found != sprites_.end()) return found->second;
-    tile_place p = place_of(leaves);
+    tile_place p = place_of(t);
     sprite_texture s;
     s.tile = p.page;
     // One pixel in from the tile's edges, so no neighbour bleeds in.
@@ -398,7 +398,7 @@ uint16_t texture_set::plant_sprite(level& l, int16_t half_width, int16_t height)
     s.bottom = 0;
     l.sprite_textures.push_back(s);
     uint16_t index = static_cast<uint16_t>(l.sprite_textures.size() - 1);
-    sprites_[{half_width, height}] = index;
+    sprites_[{t, half_width, height}] = index;
     return index;
 }
 
