@@ -1,6 +1,6 @@
 // The real fourth-generation level of today's editor (ENGINE_TEST_LEVELS,
 // tr4/title_v1.tr4) as the engine loads it with the shipped scripts and the
-// shipped settings, without a window: read and built with its counts, every
+// shipped player settings, without a window: read and built with its counts, every
 // face taking its page and corners inside that page, the player where the
 // item is placed, the rooms' light, the door leaves' bodies, and the player
 // standing, running and jumping with its state changes found by state, and
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "game/character_state_machine.h"
 #include "game/control.h"
