@@ -10,6 +10,7 @@
 #include "console/log.h"
 #include "sound/music.h"
 #include "sound/sound_internal.h"
+#include "world/render_mesh.h"
 
 sound_system sound;
 
@@ -116,7 +117,11 @@ void sound_level_load(tr_level& level, const std::string& level_path) {
     sound.sample_data = std::move(level.sample_data);
     level.sample_data = std::vector<uint8_t>();
     sound.buffers.assign(sound.samples.size(), sound_buffer{});
-    for (const tr_sound_source& s : level.sound_sources) sound.ambient.push_back({s, -1});
+    for (const tr_sound_source& s : level.sound_sources) {
+        sound_ambient a{s, -1};
+        a.source.position = world_position_from_level(s.position);
+        sound.ambient.push_back(a);
+    }
     music_level_load(level_path);
 }
 

@@ -19,6 +19,7 @@ level demo_level(int32_t game_version) {
     build_rooms(l, t);
     build_items(l, t);
     build_floor_data(l);
+    build_sound(l);
 
     auto expect = [](size_t got, int want, const char* what) {
         if (got != static_cast<size_t>(want))

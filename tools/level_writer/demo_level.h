@@ -141,6 +141,22 @@ struct chasm_plan {
 };
 chasm_plan chasm();
 
+// The demo's sound (the writer's demo_sound.cpp): its sound ids, the tone
+// of each one's sample, and where its two ambient sources stand (world
+// coordinates). The sounds carry eight cells.
+namespace sound {
+const uint16_t footstep = 0, door = 1, ambient_courtyard = 2, ambient_pool = 3;
+const double footstep_hz = 2000, door_hz = 500, courtyard_hz = 1200, pool_hz = 3000;
+struct spot {
+    double x, y, z;
+};
+spot courtyard_source();  // half a cell above the courtyard's floor
+spot pool_source();       // the middle of the pool's surface
+}  // namespace sound
+// The sounds as text: "sound NAME ID HZ" per sound, then "source NAME X Y
+// Z" per ambient source.
+std::string sounds_text();
+
 // The places as text, one per line: "room <index> <name> x y z heading",
 // then "start ..." and "jump_start ..." with the same fields, and "chasm
 // near_edge_x far_ledge_x ledge_z pit_z".

@@ -141,6 +141,10 @@ void build_items(level& l, texture_set& t);
 void build_thing_items(level& l, texture_set& t);
 void build_thing_floor_data(level& l);
 
+// The sound map, details, samples and sources, and the play-sound
+// commands of the run and the door; after the models.
+void build_sound(level& l);
+
 // For a later generation (l.game_version), fills in what its records carry
 // in place of the first generation's values: pages in its pixel formats,
 // room and light values in its ranges, boxes in sectors; its player's

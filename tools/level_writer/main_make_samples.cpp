@@ -67,13 +67,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string dir = std::string(argv[1]) + "/demo";
-    if (!make_dirs(dir) || !write_text(lw::demo::places_text(), dir + "/places.txt")) {
+    if (!make_dirs(dir) || !write_text(lw::demo::places_text(), dir + "/places.txt") ||
+        !write_text(lw::demo::sounds_text(), dir + "/sounds.txt")) {
         std::fprintf(stderr, "make_samples: cannot write %s/places.txt\n", dir.c_str());
         return 1;
     }
     for (int32_t version : lw::demo::generations) {
         const std::string path = dir + "/" + lw::demo::file_name(version);
-        if (!lw::write_level_file(lw::demo_level(version), path)) {
+        const lw::level demo = lw::demo_level(version);
+        // The second and third generations' samples live in MAIN.SFX.
+        const bool main_sfx = version == lw::tr2 || version == lw::tr3;
+        if (!lw::write_level_file(demo, path) || (main_sfx && !lw::write_main_sfx(demo, dir + "/MAIN.SFX"))) {
             std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
             return 1;
         }
