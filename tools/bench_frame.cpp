@@ -36,7 +36,13 @@
 // character step with its ground, step and camera sweeps, V the player's
 // movetype at the end, G the engine's allocations in whole game steps
 // (which must be 0), B those made inside the physics library, M how far the
-// player got. Then the balls, with max_balls 0: for 0, 300 and 1000 balls
+// player got. Then the sound, every voice busy with the level's sounds
+// around the camera (bench_sound):
+//   sound_ms_per_frame=U voices_per_frame=V sounds=N
+//   sound_engine_allocs_per_frame=E sound_library_allocs_per_frame=L
+// U the sound update (sound_frame) alone, E the engine's allocations in it
+// and in playing the sounds that ended again (which must be 0), L those
+// inside OpenAL and libsndfile. Then the balls, with max_balls 0: for 0, 300 and 1000 balls
 // dropped still into the rooms and left to settle (at most 30 s of steps),
 // a pass over every room centre, two frames at each, of whole scenes and
 // one physics step each:
@@ -98,6 +104,7 @@
 #include "game/control.h"
 #include "game/entities_build.h"
 #include "game/entity.h"
+#include "game/game_sound.h"
 #include "game/game_update.h"
 #include "level/level.h"
 #include "level/level_file.h"
@@ -112,6 +119,7 @@
 #include "render/textures.h"
 #include "render/view.h"
 #include "render/visibility.h"
+#include "sound/sound.h"
 #include "world/world.h"
 #include "world/world_build.h"
 
@@ -140,12 +148,16 @@ bool is_platform_library(const char* name) {
     return false;
 }
 
+bool is_sound_library(const char* name) { return std::strstr(name, "libopenal") || std::strstr(name, "libsndfile"); }
+
 bool is_physics_library(const char* name) {
     return std::strstr(name, "libBullet") || std::strstr(name, "libLinearMath");
 }
 
 address_range physics_ranges[64];
 int physics_range_count = 0;
+address_range sound_ranges[64];
+int sound_range_count = 0;
 
 void add_ranges(const dl_phdr_info* info, address_range* ranges, int& count, int capacity) {
     for (int i = 0; i < info->dlpi_phnum && count < capacity; ++i) {
@@ -160,6 +172,7 @@ int collect_platform_ranges(dl_phdr_info* info, size_t, void*) {
     if (!info->dlpi_name) return 0;
     if (is_platform_library(info->dlpi_name)) add_ranges(info, platform_ranges, platform_range_count, 256);
     if (is_physics_library(info->dlpi_name)) add_ranges(info, physics_ranges, physics_range_count, 64);
+    if (is_sound_library(info->dlpi_name)) add_ranges(info, sound_ranges, sound_range_count, 64);
     return 0;
 }
 
@@ -174,6 +187,7 @@ thread_local bool counting = false;
 unsigned long engine_allocations = 0;
 unsigned long platform_allocations = 0;
 unsigned long physics_allocations = 0;
+unsigned long sound_allocations = 0;
 
 }  // namespace
 
@@ -182,12 +196,13 @@ void count_allocation() {
     counting = false;  // the stack walk must not count itself
     void* frames[64];
     int n = backtrace(frames, 64);
-    bool platform = false, physics = false;
-    for (int i = 1; i < n && !platform && !physics; ++i) {
+    bool platform = false, physics = false, sound = false;
+    for (int i = 1; i < n && !platform && !physics && !sound; ++i) {
         platform = in_ranges(frames[i], platform_ranges, platform_range_count);
         physics = in_ranges(frames[i], physics_ranges, physics_range_count);
+        sound = in_ranges(frames[i], sound_ranges, sound_range_count);
     }
-    ++(platform ? platform_allocations : physics ? physics_allocations : engine_allocations);
+    ++(platform ? platform_allocations : physics ? physics_allocations : sound ? sound_allocations : engine_allocations);
     counting = true;
 }
 
@@ -478,6 +493,65 @@ ball_figures ball_passes() {
     return {median(physics), median(draw), median(balls), drawn};
 }
 
+// The sound with every voice busy: the level's sounds played around the
+// camera by as many owners as there are voices, each one that ends played
+// again before the next frame, and sound_frame timed alone. The device is
+// the one OpenAL's configuration names; the tool names the wave writer
+// into /dev/null unless ALSOFT_CONF is set, so it runs silent anywhere.
+void bench_sound() {
+    cvar_set_value("snd_enable", 1.0f);
+    const float dt = 1.0f / 60.0f;
+    const sound_listener listener = camera_listener(engine_camera);
+    for (int f = 0; f < 2; ++f) sound_frame(engine_world, listener, dt);  // the device opens on the second
+    if (!sound_active()) {
+        std::printf("sound_ms_per_frame=- (no sound device)\n");
+        return;
+    }
+    static const int owners[sound_voice_limit] = {};
+    // The ids that sound at all (mapped, with a sample that decodes).
+    std::vector<uint16_t> heard;
+    for (uint32_t id = 0; id < 2048 && heard.size() < sound_voice_limit; ++id) {
+        const int before = sound_busy_voices();
+        sound_play(static_cast<uint16_t>(id), listener.position, &owners[heard.size()]);
+        if (sound_busy_voices() > before) heard.push_back(static_cast<uint16_t>(id));
+    }
+    if (heard.empty()) {
+        std::printf("sound_ms_per_frame=- (the level has no sound)\n");
+        return;
+    }
+    auto refill = [&](int frame) {
+        for (int k = 0; k < sound_voice_limit && sound_busy_voices() < sound_voice_limit; ++k) {
+            const float a = 0.7f * static_cast<float>(k + frame);
+            const vector3 at = listener.position + vector3{512.0f * std::cos(a), 512.0f * std::sin(a), 0.0f};
+            sound_play(heard[static_cast<size_t>(k) % heard.size()], at, &owners[k]);
+        }
+    };
+    for (int f = 0; f < 120; ++f) {  // every sample decoded once
+        refill(f);
+        sound_frame(engine_world, listener, dt);
+    }
+    const int frames = 600;
+    double ms = 0;
+    long voices = 0;
+    engine_allocations = sound_allocations = 0;
+    for (int f = 0; f < frames; ++f) {
+        counting = true;
+        refill(f);
+        voices += sound_busy_voices();
+        auto start = clock_type::now();
+        sound_frame(engine_world, listener, dt);
+        ms += ms_since(start);
+        counting = false;
+    }
+    std::printf("sound_ms_per_frame=%.4f voices_per_frame=%.1f sounds=%zu sound_engine_allocs_per_frame=%.3f "
+                "sound_library_allocs_per_frame=%.1f (OpenAL, libsndfile) decoded_samples=%d\n",
+                ms / frames, static_cast<double>(voices) / frames, heard.size(),
+                static_cast<double>(engine_allocations) / frames, static_cast<double>(sound_allocations) / frames,
+                sound_decoded_samples());
+    cvar_set_value("snd_enable", 0.0f);
+    sound_frame(engine_world, listener, dt);  // stops every voice
+}
+
 void bench_balls() {
     cvar_set_value("max_balls", 0.0f);
     cvar_set_value("ball_sleep", 1.0f);  // as shipped
@@ -696,6 +770,17 @@ int main(int argc, char** argv) {
     camera_init(engine_camera);
     view_attach_camera(engine_camera);
     physics_init();
+    char conf_dir[] = "/tmp/bench_frame_XXXXXX";
+    std::string conf;
+    if (!std::getenv("ALSOFT_CONF") && mkdtemp(conf_dir)) {
+        conf = std::string(conf_dir) + "/alsoft.conf";
+        if (FILE* f = std::fopen(conf.c_str(), "wx")) {
+            std::fputs("[general]\ndrivers = wave\n[wave]\nfile = /dev/null\n", f);
+            std::fclose(f);
+            setenv("ALSOFT_CONF", conf.c_str(), 1);
+        }
+    }
+    sound_init();
     engine_camera.near = 10.0f;
     engine_camera.far = 65536.0f;
     renderer.camera = &engine_camera;
@@ -805,6 +890,8 @@ int main(int argc, char** argv) {
     note_heap();
     const double peak_before_balls = peak_resident_mib();
 
+    bench_sound();
+
     bench_balls();
     bench_budgets(path);
     bench_thrown_balls(path);
@@ -816,6 +903,11 @@ int main(int argc, char** argv) {
     view_release_camera(engine_camera);
     camera_release(engine_camera);
     physics_shutdown();
+    sound_release();
+    if (!conf.empty()) {
+        std::remove(conf.c_str());
+        rmdir(conf_dir);
+    }
     SDL_Quit();
     return 0;
 }

@@ -12,7 +12,12 @@
 // of them. A second line per file,
 //   FILE first_read_ms=C
 // is the loader's read path once, before the others, in memory that no
-// read has used yet, as when the engine starts.
+// read has used yet, as when the engine starts. A third,
+//   FILE samples=N sample_bytes=S decode_ms=D decoded_mib=M
+// gives the level's samples as the reader keeps them (read_ms includes
+// reading them; they are not decoded then) and D, the time to decode every
+// one of them with the sound system's decoder, which the engine spreads
+// over the first time each is played; M is what they take decoded.
 //
 // --written: how the cost grows with a level's size, on the level writer's
 // large level (tools/level_writer/large_level.h) of 16, 64 and 256 rooms,
@@ -38,6 +43,7 @@
 #include "level_writer/large_level.h"
 #include "level_writer/write_level.h"
 #include "physics/physics.h"
+#include "sound/sound_decode.h"
 #include "world/world.h"
 #include "world/world_build.h"
 
@@ -215,6 +221,21 @@ int main(int argc, char** argv) {
         std::printf("%s floor_ms=%.3f read_ms=%.3f ratio=%.2f\n", path, floor_ms, read_ms,
                     floor_ms > 0 ? read_ms / floor_ms : 0.0);
         std::printf("%s first_read_ms=%.3f\n", path, first_ms);
+        auto level = std::make_unique<tr_level>();
+        open_level(*level, path, code);
+        size_t decoded_values = 0;
+        decoded_sound decoded;
+        const double decode_ms = median_ms([&] {
+            decoded_values = 0;
+            auto start = clock_type::now();
+            for (const tr_sample& s : level->samples)
+                if (s.size && sound_decode(level->sample_data.data() + s.offset, s.size, decoded))
+                    decoded_values += decoded.pcm.size();
+            return ms_since(start);
+        });
+        std::printf("%s samples=%u sample_bytes=%zu decode_ms=%.3f decoded_mib=%.2f\n", path, level->samples.count(),
+                    level->sample_data.size(), decode_ms, decoded_values * 2.0 / (1 << 20));
+        release_level(*level);
     }
     return status;
 }

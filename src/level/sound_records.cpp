@@ -8,6 +8,7 @@
 #include "console/log.h"
 #include "console/read_file.h"
 #include "level/level_file.h"
+#include "level/memory_stream.h"
 #include "level/primitives.h"
 
 namespace {
@@ -23,11 +24,18 @@ uint32_t wav_extent(const std::vector<uint8_t>& data, uint32_t offset) {
     return static_cast<uint32_t>(left);
 }
 
-// Appends `size` bytes of the stream to sample_data as the sample s.
+// Appends `size` bytes of the stream to sample_data as the sample s: from
+// a view's own bytes in one copy, else through a read.
 void read_sample_bytes(tr_level& level, SDL_RWops* src, uint32_t size, tr_sample& s, const char* message) {
     require_bytes(src, size, message);
     s.offset = static_cast<uint32_t>(level.sample_data.size());
     s.size = size;
+    view_bytes v;
+    if (view_of(src, v)) {
+        level.sample_data.insert(level.sample_data.end(), v.here, v.here + size);
+        SDL_RWseek(src, static_cast<int>(size), RW_SEEK_CUR);
+        return;
+    }
     level.sample_data.resize(level.sample_data.size() + size);
     if (size && SDL_RWread(src, level.sample_data.data() + s.offset, 1, static_cast<int>(size)) != static_cast<int>(size))
         fatal_error("%s", message);

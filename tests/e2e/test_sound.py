@@ -164,7 +164,7 @@ class SoundTest(unittest.TestCase):
         # The run's feet fall every ten frames of 30 a second.
         self.assertAlmostEqual(gaps[len(gaps) // 2], 10 / 30, delta=0.08, msg=gaps)
 
-    def test_a_door_is_heard_from_its_side_and_a_source_fades_with_distance(self):
+    def test_a_door_is_heard_from_its_side(self):
         with sound_workdir() as wd:
             sounds, sources = demo_sounds(wd)
             run = SoundRun(self, wd)
@@ -179,8 +179,14 @@ class SoundTest(unittest.TestCase):
                 right = max(heard.level(sounds["door"], t0, t1, heard.right))
                 self.assertGreater(max(left, right), 300, "the door is heard")
                 balance.append(math.log(left / max(right, 1.0)))
-            self.assertLess(balance[0] * balance[1], 0, "the door moves to the other side: %s" % balance)
-            self.assertGreater(min(abs(b) for b in balance), 0.2, balance)
+            run.close()
+        self.assertLess(balance[0] * balance[1], 0, "the door moves to the other side: %s" % balance)
+        self.assertGreater(min(abs(b) for b in balance), 0.2, balance)
+
+    def test_an_ambient_source_fades_with_distance(self):
+        with sound_workdir() as wd:
+            sounds, sources = demo_sounds(wd)
+            run = SoundRun(self, wd)
             # The courtyard's source near, further, and past its range.
             x, y, z = sources["courtyard"]
             heard_at = []
