@@ -285,6 +285,10 @@ const default_cvar default_cvars[] = {
     {"r_dark_room_ambient", "0"},  // a room without ambient and lamps lights its items by its vertex colours
     {"max_fps", "0"},           // the frame loop waits for the next frame's time (0: frames back to back)
     {"char_anim_commands", "0"},  // an animation's commands act as it ends: climbs end on top, jumps fly
+    {"char_jump_arcs", "0"},    // jumps fly their own arcs, falls fall under the original's gravity
+    {"char_climb", "0"},        // Ctrl+W climbs a block of two or three clicks
+    {"char_hang", "0"},         // Ctrl grabs an edge in reach: hang, shimmy, pull up, let go
+    {"char_slide", "0"},        // steep slopes slide the player down
     {"cam_cuts", "0"},          // a trigger's camera and look-at actions cut the view to a fixed camera
     {"items_pickup", "0"},      // Ctrl takes pickups into the inventory and uses keys and puzzle items at holes
     {"inventory", "0"},         // the inventory key opens the carried items over the paused game

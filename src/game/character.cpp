@@ -5,7 +5,9 @@
 #include "console/cvar.h"
 #include "game/camera.h"
 #include "game/camera_follow.h"
+#include "game/character_fall.h"
 #include "game/character_ground.h"
+#include "game/character_moves.h"
 #include "game/character_state_machine.h"
 #include "game/character_swim.h"
 #include "game/entity.h"
@@ -20,14 +22,18 @@ constexpr float carry_drop = 512.0f;
 
 cvar_cached ground_cvar{"player_ground"};
 
-// The state machine, then the body moved by movetype.
+// The moves or the state machine, the fall, then the body moved by
+// movetype; a move that holds the body leaves it where it is.
 void land_step(entity& player, control_record& c, float dt) {
-    character_state_machine(player, c, dt);
+    const move_frame move = moves_step(player, c, dt);
+    if (move == move_frame::none) character_state_machine(player, c, dt);
+    if (move == move_frame::holds) return;
+    fall_step(player, dt);
     if (ground_cvar.value() != 0.0f && player.body) {
         ground_update(player, dt);
         if (player.movetype == movetype_floor) {
             movement_step(player, c);
-            ground_steps(player, c, dt);
+            if (move == move_frame::none) ground_steps(player, c, dt);
         }
     } else if (player.movetype == movetype_floor) {
         movement_step(player, c);
@@ -99,6 +105,8 @@ void character_stand(entity& player) {
     player.movetype = movetype_floor;
     player.air_time = 0.0f;
     player.in_arc = 0;
+    player.falling = 0;
+    player.fall_speed = 0.0f;
     if (!player.body) return;
     physics_body_set_gravity(player.body, true);
     physics_body_set_velocity(player.body, {0.0f, 0.0f, 0.0f});

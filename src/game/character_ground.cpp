@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/cvar.h"
+#include "game/character_fall.h"
 #include "game/control.h"
 #include "game/entity.h"
 #include "physics/physics.h"
@@ -101,10 +102,12 @@ void ground_update(entity& player, float dt) {
     const float depth = step + ground_slack;
     const vector3 o = physics_body_origin(body);
     const float drop = drop_below(body, o, depth);
-    bool on_floor = drop <= ground_slack;
+    // A jump's arc leaves the floor while it still touches it.
+    bool on_floor = drop <= ground_slack && !fall_rising(player);
     vector3 v = physics_body_velocity(body);
     // Running down a step the body is held to the floor instead of leaving it.
-    if (!on_floor && step > 0.0f && player.movetype == movetype_floor && drop < depth && v.z <= rising_speed) {
+    if (!on_floor && step > 0.0f && player.movetype == movetype_floor && !player.in_arc && drop < depth &&
+        v.z <= rising_speed) {
         physics_body_set_origin(body, o - up(drop));
         v.z = 0.0f;
         physics_body_set_velocity(body, v);

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "console/cvar.h"
+#include "game/character_fall.h"
 #include "game/entity.h"
 #include "game/state_rules.h"
 #include "physics/physics.h"
+#include "world/model.h"
 
 namespace {
 
@@ -67,7 +69,8 @@ const std::vector<row>& table() {
         {{26}, nothing, {
             {otherwise, none.then_jump()}}},
         {{28}, nothing, {
-            {action, change(to::hang, 2)},
+            {action && edge_in_reach, change(to::hang, 2)},
+            {action && !moved, none},
             {moved, change(to::stop, 0).mode(0)},
             {movetype_is_1, change(to::fall, 1).mode(0)},
             {otherwise, change(to::fall, 1).mode(2)}}},
@@ -150,7 +153,8 @@ const std::vector<row>& table() {
             {otherwise, change(to::reach, 2)}}},
         {{94, 95}, nothing, {
             {moved, change(to::stop, 0)},
-            {action, change(to::hang, 2)},
+            {action && edge_in_reach, change(to::hang, 2)},
+            {action, none},
             {otherwise, change(to::fall, 1)}}},
         {{96}, turn_0, {
             {!action, set(30)},
@@ -233,7 +237,7 @@ bool holds(special s, int anim, uint16_t movetype, const control_record& c) {
 bool holds(const condition& k, int anim, uint16_t movetype, const control_record& c) {
     return holds(k.forward, c.forward) && holds(k.side, c.side) && holds(k.moved, c.moved) &&
            holds(k.roll, c.roll) && holds(k.jump, c.jump) && holds(k.walk, c.walk) &&
-           holds(k.action, c.action) && holds(k.extra, anim, movetype, c);
+           holds(k.action, c.action) && holds(k.edge, c.edge_in_reach) && holds(k.extra, anim, movetype, c);
 }
 
 const row* find_row(int anim) {
@@ -241,6 +245,14 @@ const row* find_row(int anim) {
         for (int a : r.anims)
             if (a == anim) return &r;
     return nullptr;
+}
+
+bool model_has_jump_commands(const entity& player) {
+    if (!player.model) return false;
+    for (const model_animation& a : player.model->animations)
+        for (const anim_command& c : a.commands)
+            if (c.kind == anim_jump_velocity) return true;
+    return false;
 }
 
 }  // namespace
@@ -301,6 +313,8 @@ void character_state_machine(entity& player, control_record& c, float dt) {
 void jump_impulse(entity& player) {
     // Off the floor, even for the moment that still counts as standing.
     if (!player.body || player.movetype == movetype_freefall || player.air_time > 0.0f) return;
+    // The jump's own command gives its arc instead.
+    if (jump_arcs_on() && model_has_jump_commands(player)) return;
     vector3 v = physics_body_velocity(player.body);
     v.z += 3000.0f;
     physics_body_set_velocity(player.body, v);

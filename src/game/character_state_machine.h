@@ -72,4 +72,6 @@ void character_state_machine(entity& player, control_record& c, float dt);
 
 // 3000 added to the z of the body's velocity, when the player has a body and
 // stands: not falling (movetype 4) and not off the floor at all (air_time).
+// With char_jump_arcs 1 a player whose model has jump-velocity commands
+// gets its jump from them instead (game/character_fall.h).
 void jump_impulse(entity& player);

@@ -50,6 +50,9 @@ struct control_record {
     uint8_t jump = 0;
     uint8_t walk = 0;     // either Shift
     uint8_t action = 0;   // Ctrl
+    // An edge is there to grab: always without char_hang, whose moves grab
+    // an edge themselves (game/character_moves.h).
+    uint8_t edge_in_reach = 1;
     float turn = 0.0f;    // heading change of this frame, degrees; the state machine may replace it
 };
 extern vector3 camera_angles;  // yaw, pitch, roll in radians

@@ -52,6 +52,8 @@ struct entity {
     float fall_speed = 0.0f;
     float jump_speed = 0.0f;
     uint8_t in_arc = 0;
+    uint8_t falling = 0;     // player: the original's fall drives its body (game/character_fall.h)
+    float fall_set_z = 0.0f;  // player: the vertical velocity that fall gave the body last
     uint8_t killed = 0;      // a kill command ended its animation: it holds that last key frame
     uint8_t ended = 0;       // holds the last key frame of an animation without a next one; its end commands ran
     vector3 rot = {0, 0, 0};  // degrees: about Z, then the new X, then the new Y

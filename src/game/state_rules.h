@@ -42,6 +42,7 @@ struct condition {
     bit jump = bit::any;
     bit walk = bit::any;
     bit action = bit::any;
+    bit edge = bit::any;  // edge_in_reach
     special extra = special::none;
 };
 
@@ -57,6 +58,7 @@ constexpr condition operator&&(const condition& a, const condition& b) {
     c.jump = either(a.jump, b.jump);
     c.walk = either(a.walk, b.walk);
     c.action = either(a.action, b.action);
+    c.edge = either(a.edge, b.edge);
     c.extra = either(a.extra, b.extra);
     return c;
 }
@@ -99,6 +101,7 @@ constexpr flag_term roll{&condition::roll};
 constexpr flag_term jump{&condition::jump};
 constexpr flag_term walk{&condition::walk};
 constexpr flag_term action{&condition::action};
+constexpr flag_term edge_in_reach{&condition::edge};
 constexpr condition otherwise{};
 constexpr condition anim_12_right_or_13_left = [] { condition c; c.extra = special::own_side; return c; }();
 constexpr condition movetype_is_1 = [] { condition c; c.extra = special::on_floor; return c; }();

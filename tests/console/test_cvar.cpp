@@ -38,7 +38,7 @@ const char* const default_names[] = {
     // the frame cap
     "max_fps",
     // the moves the levels are built for
-    "char_anim_commands",
+    "char_anim_commands", "char_jump_arcs", "char_climb", "char_hang", "char_slide",
     // later generations' texture corners, rooms lit by their vertex colours alone
     "tex_corner_fraction", "r_dark_room_ambient",
     // the level's things
