@@ -43,7 +43,7 @@ bool fall_rising(const entity& player) { return player.in_arc && player.fall_spe
 void fall_step(entity& player, float dt) {
     if (!jump_arcs_on() || !player.body || ground_cvar.value() == 0.0f) return;
     physics_body* body = player.body;
-    if (player.in_arc && player.movetype != movetype_freefall) {
+    if (player.in_arc && !player.falling) {
         // The jump begins: off the floor at once, so the movement step no
         // longer drives the body.
         player.movetype = movetype_freefall;

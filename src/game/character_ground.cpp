@@ -12,6 +12,7 @@
 namespace {
 
 constexpr float ground_slack = 16.0f;  // a drop this small still counts as standing
+constexpr float foot_inset = 16.0f;    // the floor test's sphere is this much narrower than the capsule
 constexpr float lift = 8.0f;           // sweeps start this high above a resting capsule
 constexpr float step_probe = 32.0f;    // at least this far ahead for a step
 constexpr float edge_probe_radius = 16.0f;
@@ -26,10 +27,15 @@ float step_height() {
 
 vector3 up(float z) { return {0.0f, 0.0f, z}; }
 
-// The drop from the capsule at o to what its sweep downwards first meets,
-// depth when nothing is within depth.
+// The drop from the capsule at o to what a sweep downwards first meets,
+// depth when nothing is within depth. The sweep is of a sphere a little
+// narrower than the capsule's foot, so that a wall the capsule leans on is
+// no floor.
 float drop_below(const physics_body* body, const vector3& o, float depth) {
-    const float f = physics_body_sweep(body, o + up(lift), o - up(depth));
+    const float inset = foot_inset;
+    const vector3 foot = o - up(player_capsule_half_height - player_capsule_radius);
+    const float f = physics_body_sweep_sphere(body, player_capsule_radius - inset, foot + up(lift - inset),
+                                              foot - up(depth + inset));
     return f * (depth + lift) - lift;
 }
 

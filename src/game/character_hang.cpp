@@ -2,8 +2,8 @@
 // from the jump up (28) through the grab (29) into the hang (96), from a
 // forward jump's reach (state 11: 94, 95, 100) straight into the hang. An
 // edge is in reach when the floor beyond the wall ahead (the heading
-// rounded to the wall's axis) passes the hands' height; a fast fall (state
-// 9) cannot grab. On grabbing, the body is put against the wall facing it
+// rounded to the wall's axis) is at the hands' height, or they pass it; a
+// fast fall (state 9) cannot grab. On grabbing, the body is put against the wall facing it
 // squarely, its hands on the edge, and held there. Hanging, A and D shimmy
 // (states 30 and 31, animations 136 and 137) along the edge until it ends,
 // W pulls up (state 19: 97, then 102 to standing) where the top has head
@@ -34,7 +34,8 @@ constexpr int grab = 29, let_go = 30, pull_up = 97, pull_up_end = 102;
 constexpr float edge_reach = player_capsule_radius + 96.0f;  // from the body's centre to the wall
 constexpr float against_wall = player_capsule_radius + 4.0f;
 constexpr float default_hang_depth = 735.0f;
-constexpr float grab_slack = 32.0f;        // the hands this close to the edge still grab it
+constexpr float grab_slack = 32.0f;        // the hands this close under the edge still grab it
+constexpr float grab_above = 192.0f;       // and this far above it, reaching down
 constexpr float pull_up_head_room = 762.0f;
 constexpr float edge_level = 64.0f;         // a shimmy goes on while the edge stays this level
 constexpr float lateral_probe = player_capsule_radius + 32.0f;
@@ -71,17 +72,18 @@ vector3 feet(const entity& player) {
     return physics_body_origin(player.body) - vector3{0.0f, 0.0f, player_capsule_half_height};
 }
 
-// Hands from the feet, and where they were a frame ago.
-bool hands_pass(const entity& player, float edge, float dt) {
+// The hands (from the feet) at the edge now, or passing it since a frame
+// ago.
+bool hands_at(const entity& player, float edge, float dt) {
     const float now = feet(player).z + hang_depth(player);
     const float before = now - physics_body_velocity(player.body).z * dt;
-    const float lo = std::fmin(now, before) - grab_slack, hi = std::fmax(now, before) + grab_slack;
+    const float lo = std::fmin(now, before) - grab_above, hi = std::fmax(now, before) + grab_slack;
     return edge >= lo && edge <= hi;
 }
 
 bool try_grab(entity& player, float dt) {
     const wall_ahead wall = find_wall_ahead(engine_world, player, edge_reach);
-    if (!wall.found || wall.top <= feet(player).z || !hands_pass(player, wall.top, dt)) return false;
+    if (!wall.found || wall.top <= feet(player).z || !hands_at(player, wall.top, dt)) return false;
     const int from = player.anim;
     if (!move_take_state(player, player_state::hang)) return false;
     if (move_current_state(player) != player_state::hang) {

@@ -51,7 +51,7 @@ const int32_t ground = 20480;
 const int32_t plan_y = -16384;
 
 // What the level holds; demo_level() checks itself against these.
-const int room_count = 16;
+const int room_count = 17;
 const int page_count = 4;
 const int player_bones = 15;
 const int player_animations = 147;
@@ -77,7 +77,7 @@ const int32_t room_sprite_item_first = 191;  // fifth generation: the room sprit
 enum room_index : int {
     entrance_hall, north_corridor, pool_hall, stair_hall, slope_corridor, east_corridor,
     chasm_hall, west_corridor, courtyard, cistern, shrine, vault,
-    things_corridor, block_hall, key_room, far_hall
+    things_corridor, block_hall, key_room, far_hall, climbing_yard
 };
 // The items the shrine's switch trigger names, by their index in the level.
 const int vault_door_item = 9;
@@ -113,11 +113,17 @@ namespace anim {
 const int run = 0, walk = 1, walk_to_stand = 2, run_to_stand = 8, stand_still = 11,
           turn_right = 12, turn_left = 13, running_jump = 17, fall = 23, land = 24,
           jump_up = 28, walk_back = 40, fast_turn_right = 44, sidestep_left = 65,
-          sidestep_right = 67, fast_turn_left = 69, jump_prepare = 73, step_back = 74,
+          sidestep_right = 67, fast_turn_left = 69, jump_prepare = 73, step_back = 88,
           jump_back = 75, jump_forward = 77, jump_left = 79, jump_right = 81, swim = 86,
           stand = 103, swim_stop = 108, tread = 110, climb_out = 111, dive = 112, surfacing = 114,
           surface_swim = 116, push_ready = 120, push_release = 121, pull = 122, push = 123,
           pickup_underwater = 130, use_key = 131, use_puzzle = 134, reach = 135, roll = 146;
+// The moves (climbs, jumps with their take-offs, hangs, slides).
+const int running_takeoff = 16, grab = 29, let_go = 30, climb_3 = 42, climb_2 = 50, climb_2_end = 51,
+          slide = 70, slide_end = 71, slide_stop = 72, takeoff_back = 74, takeoff_forward = 76,
+          takeoff_left = 78, takeoff_right = 80, jump_up_start = 91, reach_start = 94, reach_hold = 95,
+          hang = 96, pull_up = 97, pull_up_end = 102, slide_back_start = 104, slide_back = 105,
+          slide_back_end = 106, shimmy_left = 136, shimmy_right = 137;
 }
 
 // A spot on a floor, world coordinates of the feet, and the heading (the
@@ -156,6 +162,29 @@ spot pool_source();       // the middle of the pool's surface
 // The sounds as text: "sound NAME ID HZ" per sound, then "source NAME X Y
 // Z" per ambient source.
 std::string sounds_text();
+
+// The climbing yard (demo_yard.cpp), east of the east corridor, on the
+// plan grid (cells of 1024; heights above the ground).
+namespace yard {
+const int first_cell_x = 11, first_cell_y = -4, cells_x = 13, cells_y = 12;
+const double ceiling = 4096;
+const double block_2 = 512, block_3 = 768, block_4 = 1024;  // the blocks along the north wall
+const double ledge = 1280;                                  // along the east wall, cells y 0 to 4
+const int ledge_first_y = 0, ledge_last_y = 4;
+const double pit = -1536, slope_drop = 768;  // the slope falls 768 over each of its two cells
+const int gap_first_x = 19;                  // the gap: cells x 19 and 20
+// Facing north a cell short of the two- and three-click blocks, and
+// against the four-click wall; facing east a cell short of the ledge (a
+// standing jump forward reaches it); on the slope's upper cell facing down
+// it (south); facing east two cells short of the gap, and at its edge.
+place climb_2();
+place climb_3();
+place wall_4();
+place ledge_jump();
+place slide();
+place run_up();
+place gap_edge();
+}  // namespace yard
 
 // The places as text, one per line: "room <index> <name> x y z heading",
 // then "start ..." and "jump_start ..." with the same fields, and "chasm

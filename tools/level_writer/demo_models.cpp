@@ -478,7 +478,8 @@ enum state : uint16_t {
     st_walk_back = 16, st_fast_turn = 20, st_step_right = 21, st_step_left = 22, st_back_jump = 25,
     st_right_jump = 26, st_left_jump = 27, st_up_jump = 28, st_push_ready = 38, st_pickup = 39,
     st_push = 36, st_pull = 37, st_use_key = 42, st_use_puzzle = 43, st_roll = 45, st_swan_dive = 52, st_swim_stop = 13, st_swim = 17, st_tread = 33, st_surface_swim = 34,
-    st_dive = 35, st_climb_out = 55
+    st_dive = 35, st_climb_out = 55, st_climb_up = 19, st_slide = 24, st_hang_left = 30, st_hang_right = 31,
+    st_slide_back = 32, st_handstand = 54
 };
 
 // Hands on a block before the figure: its root moves by `ahead` (forward
@@ -516,6 +517,167 @@ void add_item_moves(std::vector<animation_plan>& a) {
     a[pickup_underwater] = {12, 1, 0, 0, swim_stop, 0, st_pickup, {}, [](double t) { return swim_at(t, 0.3); }};
     a[use_key] = {40, 1, 0, 0, stand_still, 0, st_use_key, {}, use_at};
     a[use_puzzle] = {36, 1, 0, 0, stand_still, 0, st_use_puzzle, {}, use_at};
+}
+
+// --- the moves the levels are built for ------------------------------------
+
+// Hanging by the hands from an edge 735 above the feet: the body lowered
+// under the raised arms, the legs hanging; sway 0..1 along a swing.
+pose hang_at(double sway) {
+    pose p = arms_up(rest(), 1.0);
+    p.root.z = stand_height - 175;
+    for (int k : {l_upper, r_upper}) p.angles[k].x = 160;
+    for (int k : {l_fore, r_fore}) p.angles[k].x = 5;
+    const double s = std::sin(2 * pi * sway);
+    p.angles[hips].x = 4 * s;
+    p.angles[l_thigh].x = 8 + 6 * s;
+    p.angles[r_thigh].x = 4 - 6 * s;
+    p.angles[l_shin].x = p.angles[r_shin].x = -12;
+    p.angles[head].x = -8;
+    return p;
+}
+
+// A climb onto a block `rise` high: hands up onto it, the body pulled up
+// and forward by 128 and over onto the feet.
+pose climb_at(double t, double rise) {
+    pose reach = arms_up(rest(), 0.9);
+    crouch(reach, 0.3);
+    pose up = rest();
+    crouch(up, 0.7);
+    up.root = {0, 128, stand_height + rise - 85 * 0.7};
+    up.angles[torso].x = -30;
+    for (int k : {l_upper, r_upper}) up.angles[k].x = -20;
+    pose on = rest();
+    on.root = {0, 128, stand_height + rise};
+    if (t < 0.3) return blend(rest(), reach, smooth(t / 0.3));
+    if (t < 0.75) return blend(reach, up, smooth((t - 0.3) / 0.45));
+    return blend(up, on, smooth((t - 0.75) / 0.25));
+}
+
+// Pulling up from the hang onto the top, 735 up, standing 200 in from the edge.
+pose pull_up_at(double t) {
+    pose top = rest();
+    top.root = {0, 200, stand_height + 735};
+    pose knee = rest();
+    crouch(knee, 0.8);
+    knee.root = {0, 110, stand_height + 735 - 68};
+    knee.angles[torso].x = -35;
+    if (t < 0.6) return blend(hang_at(0), knee, smooth(t / 0.6));
+    return blend(knee, top, smooth((t - 0.6) / 0.4));
+}
+
+// A shimmy step along the edge, side +1 to the right.
+pose shimmy_at(double t, int side) {
+    pose p = hang_at(0);
+    const double s = std::sin(2 * pi * t);
+    p.root.x = 12 * side * s;
+    p.angles[side > 0 ? r_upper : l_upper].y += -10 * side * std::max(0.0, s);
+    p.angles[side > 0 ? l_upper : r_upper].y += 10 * side * std::max(0.0, -s);
+    p.angles[hips].y = 5 * side * s;
+    return p;
+}
+
+// Sliding down a slope: knees bent, arms out for balance; back: leaning
+// into the slope.
+pose slide_at(double t, bool back) {
+    pose p = rest();
+    crouch(p, 0.45);
+    p.angles[torso].x = back ? 18 : -15;
+    p.angles[r_upper].y = -60 - 6 * std::sin(2 * pi * t);
+    p.angles[l_upper].y = 60 + 6 * std::sin(2 * pi * t);
+    p.angles[head].x = back ? -10 : 10;
+    return p;
+}
+
+// The moves' animations at the first generation's numbers, with the
+// set-position and jump-velocity commands the first generation's player
+// carries. The take-offs start the jumps, whose arcs come from them.
+void add_moves(std::vector<animation_plan>& a) {
+    using namespace demo::anim;
+    auto all = [&](int from, int to, int next_frame = 0) {
+        return dispatch_plan{to, 0, a[from].frames - 1, next_frame};
+    };
+    auto takeoff = [&](int at, int flight, uint16_t state, int speed, int16_t horizontal,
+                       std::function<pose(double)> pose_at) {
+        a[at] = {2, 1, speed, 0, flight, 0, state, {}, std::move(pose_at)};
+        a[at].commands = {jump_velocity_command(-100, horizontal)};
+    };
+    takeoff(running_takeoff, running_jump, st_forward_jump, 50, 75,
+            [](double t) { return running_jump_at(0.1 * t); });
+    a[running_takeoff].frames = 7;
+    takeoff(takeoff_forward, jump_forward, st_forward_jump, 25, 50, [](double t) { return jump_at(0.1 * t, 1, 0); });
+    takeoff(takeoff_back, jump_back, st_back_jump, 20, 50, [](double t) { return jump_at(0.1 * t, -1, 0); });
+    takeoff(takeoff_left, jump_left, st_left_jump, 20, 50, [](double t) { return jump_at(0.1 * t, 0, -1); });
+    takeoff(takeoff_right, jump_right, st_right_jump, 20, 50, [](double t) { return jump_at(0.1 * t, 0, 1); });
+    a[jump_up_start] = {2, 1, 0, 0, jump_up, 0, st_up_jump, {}, [](double t) { return jump_up_at(0.1 * t); }};
+    a[jump_up_start].commands = {jump_velocity_command(-110, 2)};
+
+    // The grab lifts the hands onto the edge as it ends.
+    a[grab] = {3, 2, 0, 0, hang, 0, st_hang, {}, [](double t) {
+                   pose p = blend(jump_up_at(0.5), hang_at(0), smooth(t));
+                   p.root.z += 138 * smooth(t);
+                   return p;
+               }};
+    a[grab].commands = {set_position_command(0, -138, 0)};
+    a[hang] = {12, 2, 0, 0, hang, 0, st_hang, {}, [](double t) { return hang_at(t); }};
+    a[let_go] = {5, 1, 0, 0, fall, 0, st_fall, {}, [](double t) { return blend(hang_at(0), fall_at(0), smooth(t)); }};
+    a[pull_up] = {20, 2, 0, 0, pull_up_end, 0, st_climb_up, {}, pull_up_at};
+    a[pull_up].commands = {set_position_command(0, -735, 0)};
+    a[pull_up_end] = {1, 1, 0, 0, stand_still, 0, st_climb_up, {}, [](double) {
+                          pose p = rest();
+                          p.root.y = 200;
+                          return p;
+                      }};
+    a[pull_up_end].commands = {set_position_command(0, 0, 200)};
+    a[shimmy_left] = {16, 2, 8, 0, shimmy_left, 0, st_hang_left, {}, [](double t) { return shimmy_at(t, -1); }};
+    a[shimmy_right] = {16, 2, 8, 0, shimmy_right, 0, st_hang_right, {}, [](double t) { return shimmy_at(t, 1); }};
+    a[reach_start] = {5, 2, 25, 0, reach_hold, 0, st_reach, {}, [](double t) {
+                          pose p = jump_at(0.6, 1, 0);
+                          return blend(p, arms_up(p, 0.7), smooth(t));
+                      }};
+    a[reach_hold] = {4, 2, 25, 0, reach_hold, 0, st_reach, {}, [](double t) {
+                         pose p = arms_up(jump_at(0.6, 1, 0), 0.7);
+                         p.angles[head].x = -6 * std::sin(2 * pi * t);
+                         return p;
+                     }};
+
+    a[climb_2] = {15, 2, 0, 0, climb_2_end, 0, st_stop, {}, [](double t) { return climb_at(t, 512); }};
+    a[climb_2].commands = {set_position_command(0, -512, 128)};
+    a[climb_2_end] = {5, 2, 0, 0, stand_still, 0, st_stop, {}, [](double t) {
+                          pose p = rest();
+                          crouch(p, 0.3 * (1 - t));
+                          return p;
+                      }};
+    a[climb_3] = {34, 2, 0, 0, stand_still, 0, st_stop, {}, [](double t) { return climb_at(t, 768); }};
+    a[climb_3].commands = {set_position_command(0, -768, 128)};
+
+    a[slide] = {6, 4, 50, 0, slide, 0, st_slide, {}, [](double t) { return slide_at(t, false); }};
+    a[slide_end] = {15, 1, 30, 0, slide_stop, 0, st_slide, {}, [](double t) {
+                        return blend(slide_at(0, false), rest(), 0.5 * smooth(t));
+                    }};
+    a[slide_stop] = {5, 2, 0, 0, stand_still, 0, st_slide, {}, [](double t) {
+                         return blend(slide_at(0, false), rest(), 0.5 + 0.5 * smooth(t));
+                     }};
+    a[slide_back_start] = {5, 2, 0, 6, slide_back, 0, st_slide_back, {}, [](double t) {
+                               return blend(rest(), slide_at(0, true), smooth(t));
+                           }};
+    a[slide_back] = {7, 4, 50, 0, slide_back, 0, st_slide_back, {}, [](double t) { return slide_at(t, true); }};
+    a[slide_back_end] = {9, 2, 50, -4, stand_still, 0, st_slide_back, {}, [](double t) {
+                             return blend(slide_at(0, true), rest(), smooth(t));
+                         }};
+
+    // Their state changes, at the positions the character state machine names.
+    a[hang].changes = {{st_climb_up, {all(hang, pull_up)}},
+                       {st_hang_left, {all(hang, shimmy_left)}},
+                       {st_hang_right, {all(hang, shimmy_right)}},
+                       {st_handstand, {}}};
+    for (int s : {shimmy_left, shimmy_right}) a[s].changes = {{st_hang, {all(s, hang)}}};
+    for (int s : {reach_start, reach_hold})
+        a[s].changes = {{st_stop, {all(s, land)}}, {st_fall, {all(s, fall)}}, {st_hang, {all(s, hang)}}};
+    a[climb_2_end].changes = {{st_run, {all(climb_2_end, run)}}};
+    a[slide].changes = {{st_stop, {all(slide, slide_end)}}, {st_forward_jump, {all(slide, takeoff_forward)}}};
+    for (int s : {slide_back_start, slide_back})
+        a[s].changes = {{st_stop, {all(s, slide_back_end)}}, {st_back_jump, {all(s, takeoff_back)}}};
 }
 
 std::vector<animation_plan> figure_animations() {
@@ -568,19 +730,19 @@ std::vector<animation_plan> figure_animations() {
     a[sidestep_right] = {24, 1, 12, 0, sidestep_right, 0, st_step_right, {}, sidestep_right_at};
     a[sidestep_left] = {24, 1, 12, 0, sidestep_left, 0, st_step_left, {},
                         [](double t) { return mirrored(sidestep_right_at(t)); }};
-    a[jump_prepare] = {6, 1, 0, 0, jump_up, 0, st_jump_prepare, {}, [](double t) {
+    a[jump_prepare] = {6, 1, 0, 0, jump_up_start, 0, st_jump_prepare, {}, [](double t) {
                            pose p = rest();
                            crouch(p, 0.8 * smooth(t));
                            p.angles[r_upper].x -= 30 * t;
                            p.angles[l_upper].x -= 30 * t;
                            return p;
                        }};
-    a[jump_up] = {40, 1, 0, 0, land, 0, st_up_jump, {}, jump_up_at};
-    a[jump_forward] = {40, 1, 25, 0, land, 0, st_forward_jump, {},
+    a[jump_up] = {40, 1, 0, 0, jump_up, 38, st_up_jump, {}, jump_up_at};
+    a[jump_forward] = {40, 1, 25, 0, jump_forward, 38, st_forward_jump, {},
                        [](double t) { return jump_at(t, 1, 0); }};
-    a[jump_back] = {40, 1, 20, 0, land, 0, st_back_jump, {}, [](double t) { return jump_at(t, -1, 0); }};
-    a[jump_left] = {40, 1, 20, 0, land, 0, st_left_jump, {}, [](double t) { return jump_at(t, 0, -1); }};
-    a[jump_right] = {40, 1, 20, 0, land, 0, st_right_jump, {}, [](double t) { return jump_at(t, 0, 1); }};
+    a[jump_back] = {40, 1, 20, 0, jump_back, 38, st_back_jump, {}, [](double t) { return jump_at(t, -1, 0); }};
+    a[jump_left] = {40, 1, 20, 0, jump_left, 38, st_left_jump, {}, [](double t) { return jump_at(t, 0, -1); }};
+    a[jump_right] = {40, 1, 20, 0, jump_right, 38, st_right_jump, {}, [](double t) { return jump_at(t, 0, 1); }};
     a[land] = {8, 1, 7, -1, stand_still, 0, st_stop, {}, land_at};
     a[running_jump] = {30, 1, 55, 0, fall, 0, st_forward_jump, {}, running_jump_at};
     // The fall loops until it lands.
@@ -600,9 +762,11 @@ std::vector<animation_plan> figure_animations() {
     a[roll] = {24, 1, 22, 0, stand_still, 0, st_roll, {}, roll_at};
     a[reach] = {30, 1, 0, 0, stand_still, 0, st_pickup, {}, reach_at};
 
+    add_moves(a);
+
     // State changes, at the positions the character state machine names.
     a[run].changes = {{st_walk, {all(run, walk)}}, {st_stop, {all(run, run_to_stand)}},
-                      {st_forward_jump, {all(run, running_jump)}}};
+                      {st_forward_jump, {all(run, running_takeoff)}}};
     a[walk].changes = {{st_run, {all(walk, run)}}, {st_stop, {all(walk, walk_to_stand)}}};
     for (int s : {stand, stand_still}) {
         a[s].changes = {
@@ -634,14 +798,17 @@ std::vector<animation_plan> figure_animations() {
     a[sidestep_left].changes = {{st_stop, {all(sidestep_left, stand_still)}}};
     // The take-off follows the crouch.
     auto takeoff = [&](int to) { return dispatch_plan{to, 3, a[jump_prepare].frames - 1, 0}; };
-    a[jump_prepare].changes = {{st_forward_jump, {takeoff(jump_forward)}}, {st_back_jump, {takeoff(jump_back)}},
-                               {st_right_jump, {takeoff(jump_right)}}, {st_left_jump, {takeoff(jump_left)}}};
-    // Jumps land on their last frames: the landing, or the run.
-    a[jump_up].changes = {{st_stop, {last(jump_up, land, 2)}}, {st_fall, {last(jump_up, land, 2)}}, {st_hang, {}}};
+    a[jump_prepare].changes = {{st_forward_jump, {takeoff(takeoff_forward)}}, {st_back_jump, {takeoff(takeoff_back)}},
+                               {st_right_jump, {takeoff(takeoff_right)}}, {st_left_jump, {takeoff(takeoff_left)}}};
+    // Jumps land on their last frames (the landing, or the run), whose end
+    // they hold until then; Ctrl in a jump up grabs, in a forward jump
+    // reaches.
+    a[jump_up].changes = {{st_stop, {last(jump_up, land, 2)}}, {st_fall, {last(jump_up, land, 2)}},
+                          {st_hang, {all(jump_up, grab)}}};
     a[jump_forward].changes = {{st_run, {last(jump_forward, run, 2)}},
                                {st_stop, {last(jump_forward, land, 2)}},
                                {st_fall, {}},
-                               {st_reach, {}},
+                               {st_reach, {all(jump_forward, reach_start)}},
                                {st_swan_dive, {}}};
     for (int s : {jump_back, jump_left, jump_right})
         a[s].changes = {{st_stop, {last(s, land, 2)}}, {st_fall, {last(s, land, 2)}}};

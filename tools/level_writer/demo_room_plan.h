@@ -96,6 +96,9 @@ sector& planned_sector(level& l, int room_index, int gx, int gy);
 
 // The rooms of the level's things (demo_things.cpp), added to the plan.
 void plan_thing_rooms(std::vector<room_plan>& rooms);
+// The climbing yard (demo_yard.cpp), east of the east corridor and joined
+// to it, planned into rooms[demo::climbing_yard].
+void plan_climbing_yard(std::vector<room_plan>& rooms);
 
 }  // namespace demo_parts
 }  // namespace lw

@@ -327,7 +327,10 @@ room write_room(level& l, texture_set& t, room_plan& p, uint16_t box_index) {
             sector s;
             cell_plan* k = p.at(p.gx0 + ix - 1, p.gy0 + iz - 1);
             if (k && k->open) {
-                double f = *std::min_element(k->corner, k->corner + 4);
+                // A slope's cell stands at its high edge, from which its
+                // slant (build_floor_data) lowers it; a hill's at its lowest.
+                double f = k->terrain ? *std::min_element(k->corner, k->corner + 4)
+                                      : *std::max_element(k->corner, k->corner + 4);
                 s.floor = height_byte(f);
                 s.ceiling = height_byte(k->ceiling);
                 s.room_below = k->below;
@@ -470,6 +473,7 @@ std::vector<room_plan> plan_rooms() {
     join_x(rooms, shrine, vault, 4, 16, 16, 0, 2048);
     join_z(rooms, pool_hall, cistern, 0, 11, 5, 13, 0);
     plan_thing_rooms(rooms);
+    plan_climbing_yard(rooms);
 
     // Scenery.
     room_plan& en = rooms[entrance_hall];
@@ -656,6 +660,27 @@ void build_floor_data(level& l) {
     fd.push_back(last | portal);
     fd.push_back(demo::shrine);
     build_thing_floor_data(l);
+    // Every planar slope's slant: clicks of rise across the cell towards +x
+    // (low byte) and +y (high byte).
+    constexpr uint16_t slant = 2;
+    const std::vector<room_plan>& plans = planned();
+    for (size_t r = 0; r < plans.size(); ++r) {
+        const room_plan& p = plans[r];
+        for (int gy = p.gy0; gy < p.gy0 + p.h; ++gy)
+            for (int gx = p.gx0; gx < p.gx0 + p.w; ++gx) {
+                const cell_plan& k = p.cells[(gy - p.gy0) * p.w + (gx - p.gx0)];
+                if (!k.open || k.floor_open || k.terrain || k.ramp[0] || k.ramp[1] || k.ramp[2] || k.ramp[3]) continue;
+                const double along_x = k.corner[1] - k.corner[0], along_y = k.corner[3] - k.corner[0];
+                if (k.corner[2] - k.corner[3] != along_x || k.corner[2] - k.corner[1] != along_y) continue;
+                const int tx = static_cast<int>(along_x / 256), ty = static_cast<int>(along_y / 256);
+                if ((tx == 0 && ty == 0) || tx * 256 != along_x || ty * 256 != along_y) continue;
+                sector& c = cell(static_cast<int>(r), gx, gy);
+                if (c.fd_index != 0) continue;  // a thing's cell keeps its own
+                c.fd_index = static_cast<uint16_t>(fd.size());
+                fd.push_back(last | slant);
+                fd.push_back(static_cast<uint16_t>(static_cast<uint8_t>(tx) | (static_cast<uint8_t>(ty) << 8)));
+            }
+    }
 }
 
 }  // namespace demo_parts
@@ -665,7 +690,7 @@ namespace demo {
 const char* const room_names[room_count] = {
     "entrance_hall", "north_corridor", "pool_hall", "stair_hall", "slope_corridor", "east_corridor",
     "chasm_hall", "west_corridor", "courtyard", "cistern", "shrine", "vault",
-    "things_corridor", "block_hall", "key_room", "far_hall",
+    "things_corridor", "block_hall", "key_room", "far_hall", "climbing_yard",
 };
 
 std::vector<place> room_places() {

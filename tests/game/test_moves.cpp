@@ -1,0 +1,218 @@
+// The moves on the demo's climbing yard, with the real physics and the
+// shipped settings: climbs of two and three clicks, a four-click wall that
+// Ctrl+W does not climb but a jump up and grab does, a hang grabbed from a
+// standing jump with a shimmy to the ledge's end, a pull-up and a let-go
+// into a fall, a slide down into the pit that ends on its flat floor, and a
+// running jump that clears the two-cell gap where a standing jump does not.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cvar.h"
+#include "game/control.h"
+#include "game/entity.h"
+#include "game/game_update.h"
+#include "level_writer/demo_level.h"
+#include "level_writer/write_level.h"
+#include "physics/physics.h"
+#include "played_level.h"
+#include "world/model.h"
+#include "world/world.h"
+
+namespace {
+
+namespace demo = lw::demo;
+namespace yard = lw::demo::yard;
+
+constexpr float frame = 1.0f / 60.0f;
+
+const char* const shipped[] = {"char_state_ids", "player_ground", "char_anim_commands", "char_jump_arcs",
+                               "char_climb",     "char_hang",     "char_slide"};
+
+class moves_test : public ::testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override {
+        played_level_open();
+        std::vector<uint8_t> bytes = lw::write_level(lw::demo_level(GetParam()));
+        ASSERT_EQ(played_level_load_bytes(level_, bytes, GetParam()), "");
+        ASSERT_NE(engine_world.player, nullptr);
+        set_shipped(1.0f);
+    }
+    void TearDown() override {
+        set_shipped(0.0f);
+        played_level_close(level_);
+    }
+    static void set_shipped(float on) {
+        for (const char* name : shipped) cvar_set_value(name, on);
+        cvar_set_value("step_height", 256.0f * on);
+    }
+
+    static entity& player() { return *engine_world.player; }
+    static vector3 at() { return entity_position(player()); }
+    static uint32_t state() { return player().model->animations[player().anim].state_id; }
+    static float ground() { return static_cast<float>(demo::ground); }
+
+    static void place(const demo::place& p) {
+        control_state = control_state_t{};
+        entity& e = player();
+        e.rot = {static_cast<float>(p.heading), 0, 0};
+        entity_set_position(e, {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        entity_update_transform(e);
+        entity_set_animation(e, player_start_animation, 0);
+        e.movetype = movetype_freefall;
+        entity_place_body(engine_world, e);
+        physics_body_set_velocity(e.body, {0, 0, 0});
+        play(0.5f);
+    }
+    static void play(float seconds) {
+        for (float t = 0; t < seconds; t += frame) game_update(frame);
+    }
+    // Plays until the player is in `state` (true) or the time is up.
+    static bool play_until_state(uint32_t want, float seconds) {
+        for (float t = 0; t < seconds; t += frame) {
+            game_update(frame);
+            if (state() == want) return true;
+        }
+        return false;
+    }
+    static void keys(int forward, int side, bool jump, bool action) {
+        control_state.key_forward = forward > 0;
+        control_state.key_back = forward < 0;
+        control_state.key_right = side > 0;
+        control_state.key_left = side < 0;
+        control_state.key_jump = jump;
+        control_state.key_ctrl = action;
+    }
+    tr_level level_;
+};
+
+TEST_P(moves_test, ctrl_and_forward_climb_the_two_and_three_click_blocks) {
+    const struct {
+        const char* name;
+        demo::place from;
+        double top;
+    } blocks[] = {{"two clicks", yard::climb_2(), yard::block_2}, {"three clicks", yard::climb_3(), yard::block_3}};
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(b.name);
+        place(b.from);
+        keys(1, 0, false, true);
+        play(1.0f);
+        keys(0, 0, false, false);
+        play(3.0f);
+        EXPECT_NEAR(at().z, ground() + b.top, 16.0f) << "on top";
+        EXPECT_GT(at().y, b.from.y + 512.0f) << "beyond the wall";
+        EXPECT_EQ(state(), 2u) << "standing";
+    }
+}
+
+TEST_P(moves_test, a_four_click_wall_is_not_climbed_but_a_jump_up_grabs_it_and_pulls_up) {
+    place(yard::wall_4());
+    keys(1, 0, false, true);
+    play(1.5f);
+    keys(0, 0, false, false);
+    play(1.5f);
+    EXPECT_NEAR(at().z, ground(), 16.0f) << "Ctrl+W left it at the foot";
+
+    place(yard::wall_4());
+    keys(0, 0, true, false);
+    play(0.1f);
+    keys(0, 0, true, true);
+    ASSERT_TRUE(play_until_state(10, 2.0f)) << "hanging";
+    keys(0, 0, false, true);
+    play(1.0f);
+    EXPECT_NEAR(at().z, ground() + yard::block_4 - 735.0f, 24.0f) << "hands on the edge";
+    keys(1, 0, false, true);
+    play(0.2f);
+    keys(0, 0, false, true);
+    play(3.0f);
+    keys(0, 0, false, false);
+    play(0.5f);
+    EXPECT_NEAR(at().z, ground() + yard::block_4, 16.0f) << "pulled up";
+}
+
+TEST_P(moves_test, a_standing_jump_grabs_the_ledge_shimmies_to_its_end_and_lets_go) {
+    const demo::place from = yard::ledge_jump();
+    place(from);
+    keys(1, 0, true, false);
+    play(0.1f);
+    keys(1, 0, true, true);
+    ASSERT_TRUE(play_until_state(10, 2.0f)) << "grabbed the ledge";
+    keys(0, 0, false, true);
+    play(0.5f);
+    const float hang_z = at().z;
+    EXPECT_NEAR(hang_z, ground() + yard::ledge - 735.0f, 24.0f);
+    EXPECT_NEAR(player().rot.x, 270.0f, 0.5f) << "facing the wall squarely";
+
+    // To the right (south) along the edge until it ends at the ledge's end.
+    keys(0, 1, false, true);
+    play(5.0f);
+    keys(0, 0, false, true);
+    play(0.5f);
+    const float end_y = static_cast<float>(from.y - (2.5 - yard::ledge_first_y) * 1024);
+    EXPECT_LT(at().y, from.y - 1024.0f) << "moved along the edge";
+    EXPECT_GT(at().y, end_y) << "stopped where the edge ends";
+    EXPECT_NEAR(at().z, hang_z, 4.0f) << "still hanging";
+    EXPECT_EQ(state(), 10u);
+
+    // Let go: it falls to the yard's floor.
+    keys(0, 0, false, false);
+    play(2.0f);
+    EXPECT_NEAR(at().z, ground(), 16.0f);
+    EXPECT_EQ(player().movetype, movetype_floor);
+
+    // Grab again and pull up onto the ledge.
+    place(from);
+    keys(1, 0, true, false);
+    play(0.1f);
+    keys(1, 0, true, true);
+    ASSERT_TRUE(play_until_state(10, 2.0f));
+    keys(1, 0, false, true);
+    play(4.0f);
+    keys(0, 0, false, false);
+    play(0.5f);
+    EXPECT_NEAR(at().z, ground() + yard::ledge, 16.0f) << "up on the ledge";
+}
+
+TEST_P(moves_test, the_steep_slope_slides_the_player_into_the_pit_where_the_slide_ends) {
+    const demo::place from = yard::slide();
+    place(from);
+    bool slid = state() == 24;
+    for (float t = 0; t < 4.0f; t += frame) {
+        game_update(frame);
+        slid |= state() == 24;
+    }
+    EXPECT_TRUE(slid);
+    EXPECT_LT(at().y, from.y - 1024.0f) << "down the slope";
+    EXPECT_NEAR(at().z, ground() + yard::pit, 16.0f) << "on the pit's floor";
+    EXPECT_EQ(state(), 2u) << "standing again on the flat";
+}
+
+TEST_P(moves_test, a_running_jump_clears_the_two_cell_gap_and_a_standing_jump_does_not) {
+    const float far_x = (yard::gap_first_x + 2) * 1024.0f;
+    place(yard::run_up());
+    keys(1, 0, false, false);
+    play(0.9f);
+    keys(1, 0, true, false);
+    play(0.3f);
+    keys(0, 0, false, false);
+    play(2.0f);
+    EXPECT_GT(at().x, far_x) << "beyond the gap";
+    EXPECT_NEAR(at().z, ground(), 16.0f) << "on the far floor";
+
+    place(yard::gap_edge());
+    keys(1, 0, true, false);
+    play(0.3f);
+    keys(0, 0, false, false);
+    play(2.5f);
+    EXPECT_LT(at().x, far_x);
+    EXPECT_NEAR(at().z, ground() + yard::pit, 16.0f) << "in the gap's pit";
+}
+
+std::string generation_name(const testing::TestParamInfo<int32_t>& info) {
+    return "code_" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(demo, moves_test, testing::ValuesIn(lw::demo::generations), generation_name);
+
+}  // namespace
