@@ -221,3 +221,79 @@ TEST_F(play_real_test, runs_from_the_start_in_every_direction_stay_in_the_level)
     cvar_set_value("player_ground", 0.0f);
     cvar_set_value("step_height", 0.0f);
 }
+
+// The moves at the places the real level is built for them, with the
+// shipped settings.
+class play_real_moves_test : public play_real_test {
+protected:
+    void SetUp() override {
+        play_real_test::SetUp();
+        if (IsSkipped()) return;
+        set_moves(1.0f);
+    }
+    void TearDown() override {
+        set_moves(0.0f);
+        control_state = control_state_t{};
+        play_real_test::TearDown();
+    }
+    static void set_moves(float on) {
+        for (const char* name : {"char_state_ids", "player_ground", "char_anim_commands", "char_jump_arcs",
+                                 "char_climb", "char_hang", "char_slide"})
+            cvar_set_value(name, on);
+        cvar_set_value("step_height", 256.0f * on);
+    }
+    static void place(float x, float y, float z, float heading) {
+        control_state = control_state_t{};
+        entity& p = *engine_world.player;
+        entity_set_animation(p, player_start_animation, 0);
+        p.rot = {heading, 0, 0};
+        entity_update_transform(p);
+        entity_set_position(p, {x, y, z});
+        p.movetype = movetype_freefall;
+        entity_place_body(engine_world, p);
+        physics_body_set_velocity(p.body, {0, 0, 0});
+        play(0.5f);
+    }
+    static vector3 at() { return entity_position(*engine_world.player); }
+    static uint32_t state() {
+        const entity& p = *engine_world.player;
+        return p.model->animations[p.anim].state_id;
+    }
+};
+
+TEST_F(play_real_moves_test, ctrl_and_forward_climb_room_4s_three_click_block) {
+    place(79360, 34304, -2560, 0);  // facing +y, the block's wall half a cell ahead
+    EXPECT_NEAR(at().z, -2560.0f, 24.0f) << "on the slanted cell's centre";
+    control_state.key_forward = 1;
+    control_state.key_ctrl = 1;
+    play(1.0f);
+    control_state = control_state_t{};
+    play(3.0f);
+    EXPECT_NEAR(at().z, -1536.0f, 48.0f) << "on top";
+    EXPECT_GT(at().y, 34816.0f) << "beyond the wall";
+    EXPECT_EQ(engine_world.player->ref->room->index, 4u);
+}
+
+TEST_F(play_real_moves_test, room_8s_slope_slides_the_player_down_towards_minus_y) {
+    place(60928, 64000, -3200, 180);
+    EXPECT_EQ(state(), 24u) << "sliding";
+    play(2.0f);
+    EXPECT_LT(at().y, 63488.0f) << "off the steep cell";
+    EXPECT_EQ(state(), 2u) << "standing on the flatter floor";
+}
+
+TEST_F(play_real_moves_test, a_running_jump_in_room_30_crosses_the_two_cell_gap) {
+    // Two cells of run-up: from (3, 1), the cell the place names, the run
+    // would reach the edge before it could jump.
+    place(39936, 62976, -4352, 270);
+    control_state.key_forward = 1;
+    play(0.9f);
+    control_state.key_jump = 1;
+    play(0.3f);
+    control_state = control_state_t{};
+    play(2.0f);
+    EXPECT_GE(at().x, 44032.0f) << "in cell (6, 1)";
+    EXPECT_LT(at().x, 45056.0f);
+    EXPECT_NEAR(at().z, -4352.0f, 16.0f) << "on the far floor";
+    EXPECT_EQ(engine_world.player->ref->room->index, 30u);
+}
