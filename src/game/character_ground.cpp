@@ -12,7 +12,7 @@
 namespace {
 
 constexpr float ground_slack = 16.0f;  // a drop this small still counts as standing
-constexpr float foot_inset = 16.0f;    // the floor test's sphere is this much narrower than the capsule
+constexpr float foot_inset = 16.0f;    // in the air the floor test's sphere is this much narrower than the capsule
 constexpr float lift = 8.0f;           // sweeps start this high above a resting capsule
 constexpr float step_probe = 32.0f;    // at least this far ahead for a step
 constexpr float edge_probe_radius = 16.0f;
@@ -27,15 +27,16 @@ float step_height() {
 
 vector3 up(float z) { return {0.0f, 0.0f, z}; }
 
-// The drop from the capsule at o to what a sweep downwards first meets,
-// depth when nothing is within depth. The sweep is of a sphere a little
-// narrower than the capsule's foot, so that a wall the capsule leans on is
-// no floor.
-float drop_below(const physics_body* body, const vector3& o, float depth) {
-    const float inset = foot_inset;
+// The drop from the capsule at o to what its sweep downwards first meets,
+// depth when nothing is within depth. In the air the sweep is of a sphere a
+// little narrower than the capsule's foot, so that a wall the capsule leans
+// on, at an edge it reaches past, is no floor to land on; on the floor the
+// capsule's own, which rests on the edge of a step it climbs.
+float drop_below(const physics_body* body, const vector3& o, float depth, bool in_air) {
+    if (!in_air) return physics_body_sweep(body, o + up(lift), o - up(depth)) * (depth + lift) - lift;
     const vector3 foot = o - up(player_capsule_half_height - player_capsule_radius);
-    const float f = physics_body_sweep_sphere(body, player_capsule_radius - inset, foot + up(lift - inset),
-                                              foot - up(depth + inset));
+    const float f = physics_body_sweep_sphere(body, player_capsule_radius - foot_inset, foot + up(lift - foot_inset),
+                                              foot - up(depth + foot_inset));
     return f * (depth + lift) - lift;
 }
 
@@ -107,7 +108,7 @@ void ground_update(entity& player, float dt) {
     const float step = step_height();
     const float depth = step + ground_slack;
     const vector3 o = physics_body_origin(body);
-    const float drop = drop_below(body, o, depth);
+    const float drop = drop_below(body, o, depth, player.movetype == movetype_freefall);
     // A jump's arc leaves the floor while it still touches it.
     bool on_floor = drop <= ground_slack && !fall_rising(player);
     vector3 v = physics_body_velocity(body);
