@@ -12,6 +12,7 @@ struct kind_row {
 constexpr int32_t tr1_first = 0, tr1_last = 2;
 
 const kind_row kind_table[] = {
+    {tr1_first, tr1_last, 35, 35, item_kind::collapsing_floor},
     {tr1_first, tr1_last, 55, 56, item_kind::switch_lever},  // 56 under water
     {tr1_first, tr1_last, 57, 64, item_kind::door},
     {tr1_first, tr1_last, 65, 66, item_kind::trapdoor},

@@ -12,6 +12,7 @@ enum class item_kind : uint8_t {
     switch_lever,  // "switch" is a keyword
     bridge,
     camera_target,
+    collapsing_floor,
 };
 
 // The kind the generation's table gives the object id; none when it names

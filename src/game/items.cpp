@@ -19,7 +19,8 @@ const item_controller* item_controller_of(item_kind kind) {
     case item_kind::trapdoor: return &item_trapdoor;
     case item_kind::switch_lever: return &item_switch;
     case item_kind::camera_target: return &item_camera_target;
-    case item_kind::bridge:
+    case item_kind::bridge: return &item_bridge;
+    case item_kind::collapsing_floor: return &item_collapsing_floor;
     case item_kind::none: break;
     }
     return nullptr;

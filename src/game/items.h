@@ -40,6 +40,8 @@ extern const item_controller item_door;
 extern const item_controller item_trapdoor;
 extern const item_controller item_switch;
 extern const item_controller item_camera_target;
+extern const item_controller item_bridge;
+extern const item_controller item_collapsing_floor;
 
 // The controller of a kind; none for a kind without one.
 const item_controller* item_controller_of(item_kind kind);

@@ -184,6 +184,10 @@ sector* trigger_floor_sector(world& w, room* r, const vector3& p) {
     return s;
 }
 
+void triggers_fire_heavy(world& w, const sector& s) {
+    if (triggers_enabled()) fire_sector(w, s, false, true);
+}
+
 void triggers_update(world& w, float dt) {
     if (!triggers_enabled()) return;
     run_timers(w, dt);

@@ -41,6 +41,8 @@ void triggers_update(world& w, float dt);
 // The sector whose floor lies under p, from p's cell in r through wall
 // portals and the rooms below; none when p is in no cell of r.
 sector* trigger_floor_sector(world& w, room* r, const vector3& p);
+// Fires the sector's heavy triggers, as for an item come to rest on it.
+void triggers_fire_heavy(world& w, const sector& s);
 // Fires one trigger: its item actions with op, its other actions logged.
 void trigger_fire(world& w, world_trigger& t, trigger_mask_op op);
 // Changes the mask of item index as a trigger with this mask, timer and

@@ -217,6 +217,10 @@ struct level_item {
     float timer = 0.0f;     // seconds left before it deactivates; 0 none
     struct entity* entity = nullptr;  // the game's; none without a model
     uint8_t kind = 0;  // the game's item_kind (game/item_kinds.h); 0: inert
+    // The game's state of the item beyond its activation (game/items.h).
+    uint8_t taken = 0;        // picked up: it has left the level
+    uint8_t step = 0;         // its kind's own progress (a floor's collapse, a block's move, a hole used)
+    float step_value = 0.0f;  // and a number that goes with it
 };
 
 // The file flags' parts, and the start state they give: a full mask starts

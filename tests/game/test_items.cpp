@@ -23,6 +23,7 @@ struct id_case {
 // Every first-generation id the table names, at both ends of its runs, and
 // ids beside them that it does not name.
 const id_case tr1_ids[] = {
+    {34, item_kind::none},         {35, item_kind::collapsing_floor}, {36, item_kind::none},
     {54, item_kind::none},         {55, item_kind::switch_lever}, {56, item_kind::switch_lever},
     {57, item_kind::door},         {64, item_kind::door},         {65, item_kind::trapdoor},
     {66, item_kind::trapdoor},     {67, item_kind::none},         {68, item_kind::bridge},
