@@ -48,6 +48,8 @@ void release_level(tr_level& level) {
     array_release(level.sprite_textures);
     array_release(level.sprite_sequences);
     array_release(level.boxes);
+    array_release(level.overlaps);
+    array_release(level.zones);
     array_release(level.entities);
     array_release(level.cameras);
     array_release(level.sound_sources);
@@ -56,7 +58,7 @@ void release_level(tr_level& level) {
     array_release(level.sample_indices);
     array_release(level.samples);
     std::vector<uint8_t>().swap(level.sample_data);
-    for (tr_count_only* list : {&level.animated_textures, &level.flyby_cameras, &level.overlaps, &level.ai_objects,
+    for (tr_count_only* list : {&level.animated_textures, &level.flyby_cameras, &level.ai_objects,
                                 &level.cinematic_frames, &level.demo_data})
         list->n = 0;
     // Freed here too, so that a load that fails before the world builder

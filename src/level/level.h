@@ -27,6 +27,7 @@
 //   sprite_textures    read_tr_sprite_textures
 //   sprite_sequences   read_tr_sprite_sequences
 //   boxes              read_tr_boxes
+//   overlaps, zones    read_tr_overlaps_and_zones (box_records.h)
 //   entities           read_tr_entities
 //   cameras            read_tr_cameras
 //   palette, palette16, lightmap  read_palette, read_palette16, read_lightmap
@@ -292,7 +293,8 @@ struct tr_anim_dispatch {
     int16_t next_frame = 0;
 };
 
-// z_min <= z_max in engine coordinates.
+// z_min <= z_max in engine coordinates. overlap_index holds the box's first
+// entry in the overlaps (box_overlap_first) and two flags above it.
 struct tr_box {
     int32_t z_min = 0;
     int32_t z_max = 0;
@@ -300,6 +302,35 @@ struct tr_box {
     int32_t x_max = 0;
     int16_t true_floor = 0;
     int16_t overlap_index = 0;
+};
+
+constexpr uint16_t box_overlap_first = 0x3FFF;
+constexpr uint16_t box_blocked = 0x4000;    // something stands in it now
+constexpr uint16_t box_blockable = 0x8000;  // something can come to stand in it
+
+// An entry of the overlaps: a neighbouring box (overlap_box) and, on the last
+// neighbour of a box's run, overlap_run_end.
+constexpr uint16_t overlap_box = 0x7FFF;
+constexpr uint16_t overlap_run_end = 0x8000;
+
+// The kinds of creature a level groups its boxes for: ground creatures by
+// how high they step and how deep they drop, and flyers. The first
+// generation has the first two ground kinds only; the others stay zero.
+enum zone_kind : uint8_t {
+    zone_ground1 = 0,
+    zone_ground2 = 1,
+    zone_ground3 = 2,
+    zone_ground4 = 3,
+    zone_fly = 4,
+    zone_kind_count = 5,
+};
+
+// One box's zone numbers by zone_kind: boxes of equal number are reachable
+// from one another by that kind, in the normal rooms and with the rooms
+// flipped.
+struct tr_box_zones {
+    uint16_t normal[zone_kind_count] = {};
+    uint16_t flipped[zone_kind_count] = {};
 };
 
 struct tr_entity {
@@ -393,7 +424,8 @@ struct tr_level {
     tr_count_only flyby_cameras;
     array<tr_sound_source> sound_sources{"sound_sources"};
     array<tr_box> boxes{"boxes"};
-    tr_count_only overlaps;
+    array<uint16_t> overlaps{"overlaps"};
+    array<tr_box_zones> zones{"zones"};  // one per box
     array<tr_entity> entities{"entities"};
     uint8_t lightmap[8192] = {};  // 32 rows of 256
     tr_colour palette[256];

@@ -1,5 +1,6 @@
 // First-generation level files (.PHD, .TUB): one pass in file order.
 #include "console/log.h"
+#include "level/box_records.h"
 #include "level/level_file.h"
 #include "level/mesh_records.h"
 #include "level/primitives.h"
@@ -44,8 +45,7 @@ void read_tr_level(tr_level& level, SDL_RWops* src, bool palette_early) {
     read_tr_cameras(level, src);
     read_tr_sound_sources(level, src);
     read_tr_boxes(level, src, tr_gen::tr1);
-    read_count_only32(src, level.overlaps, 2);
-    skip_elements(src, level.boxes.count(), 12);  // zones
+    read_tr_overlaps_and_zones(level, src, tr_gen::tr1);
     read_count_only32(src, level.animated_textures, 2);
     read_tr_entities(level, src, tr_gen::tr1);
     read_lightmap(src, level.lightmap);

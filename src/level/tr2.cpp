@@ -3,6 +3,7 @@
 // pages up front, and differ from each other in the room variant, the place
 // of the object textures, the entity variant and the lightmap position.
 #include "console/log.h"
+#include "level/box_records.h"
 #include "level/level_file.h"
 #include "level/mesh_records.h"
 #include "level/primitives.h"
@@ -38,13 +39,12 @@ void read_tr2_geometry(tr_level& level, SDL_RWops* src, tr_gen gen, const char* 
     read_tr_static_meshes(level, src);
 }
 
-// Cameras to animated textures; the zones are 20 bytes per box.
+// Cameras to animated textures.
 void read_tr2_ai_blocks(tr_level& level, SDL_RWops* src, tr_gen gen) {
     read_tr_cameras(level, src);
     read_tr_sound_sources(level, src);
     read_tr_boxes(level, src, gen);
-    read_count_only32(src, level.overlaps, 2);
-    skip_elements(src, level.boxes.count(), 20);
+    read_tr_overlaps_and_zones(level, src, gen);
     read_count_only32(src, level.animated_textures, 2);
 }
 

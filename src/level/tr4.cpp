@@ -3,6 +3,7 @@
 // sound samples (level/sound_records.h). Files of the level editor's
 // extended target, with a larger sound map, read as well.
 #include "console/log.h"
+#include "level/box_records.h"
 #include "level/level_file.h"
 #include "level/mesh_records.h"
 #include "level/primitives.h"
@@ -72,8 +73,7 @@ void read_tr4_geometry(tr_level& level, SDL_RWops* src) {
     read_count_only32(src, level.flyby_cameras, 40);
     read_tr_sound_sources(level, src);
     read_tr_boxes(level, src, tr_gen::tr4);
-    read_count_only32(src, level.overlaps, 2);
-    skip_elements(src, level.boxes.count(), 20);  // zones
+    read_tr_overlaps_and_zones(level, src, tr_gen::tr4);
     read_count_only32(src, level.animated_textures, 2);
     uint8_t before_tex = static_cast<uint8_t>(read_bit8(src));
     if (before_tex > 4 || before_tex == 3) fatal_error("read_tr4_level: unknown before TEX has bad value");

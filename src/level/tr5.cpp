@@ -2,6 +2,7 @@
 // generation with three misc pages, then the level data uncompressed, with
 // 'XELA' rooms and separator words that must hold their fixed values.
 #include "console/log.h"
+#include "level/box_records.h"
 #include "level/level_file.h"
 #include "level/mesh_records.h"
 #include "level/primitives.h"
@@ -81,8 +82,7 @@ void read_tr5_level(tr_level& level, SDL_RWops* src) {
     read_count_only32(src, level.flyby_cameras, 40);
     read_tr_sound_sources(level, src);
     read_tr_boxes(level, src, tr_gen::tr5);
-    read_count_only32(src, level.overlaps, 2);
-    skip_elements(src, level.boxes.count(), 20);  // zones
+    read_tr_overlaps_and_zones(level, src, tr_gen::tr5);
     read_count_only32(src, level.animated_textures, 2);
     if (static_cast<uint8_t>(read_bit8(src)) >= 5) fatal_error("read_tr5_level: unknown before TEX has bad value");
     expect_marker(src, {'T', 'E', 'X', 0}, "read_tr5_level: '\\0TEX' not found");

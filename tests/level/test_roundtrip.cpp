@@ -542,7 +542,7 @@ TEST_P(roundtrip, textures_sprites_boxes_and_entities_read_back) {
     const lw::counts& c = d.count_only;
     EXPECT_EQ(l.cameras.count(), c.cameras);
     EXPECT_EQ(l.sound_sources.count(), c.sound_sources);
-    EXPECT_EQ(l.overlaps.count(), c.overlaps);
+    EXPECT_EQ(l.overlaps.count(), d.overlaps.size());
     EXPECT_EQ(l.animated_textures.count(), c.animated_texture_words);
     EXPECT_EQ(l.sound_details.count(), c.sound_details);
     EXPECT_EQ(l.sample_indices.count(), c.sample_indices);

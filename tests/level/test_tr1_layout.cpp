@@ -178,7 +178,7 @@ TEST(Tr1Layout, ModelsAndCountOnlyBlocks) {
     d.moveables[0].mesh_tree_offset = 8;
     d.count_only.cameras = 2;
     d.count_only.sound_sources = 3;
-    d.count_only.overlaps = 5;
+    d.overlaps.assign(5, 0x8000);
     d.count_only.animated_texture_words = 6;
     d.count_only.cinematic_frames = 7;
     d.count_only.demo_data = 9;

@@ -103,7 +103,7 @@ TEST(Tr2Layout, PalettesPagesAndCountOnlyBlocks) {
 
         EXPECT_EQ(level.cameras.count(), 1u);
         EXPECT_EQ(level.sound_sources.count(), 4u);
-        EXPECT_EQ(level.overlaps.count(), 3u);
+        EXPECT_EQ(level.overlaps.count(), 4u);
         EXPECT_EQ(level.animated_textures.count(), 6u);
         EXPECT_EQ(level.cinematic_frames.count(), 2u);
         EXPECT_EQ(level.demo_data.count(), 9u);

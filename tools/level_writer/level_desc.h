@@ -266,7 +266,8 @@ struct sprite_sequence {
 };
 
 // File units: the first generation in world units, later ones in
-// 1024-unit cells (written as uint8).
+// 1024-unit cells (written as uint8). Zone numbers by kind: ground 1 to 4,
+// then fly; the first generation writes ground 1, ground 2 and fly only.
 struct box {
     int32_t z_first = 0;
     int32_t z_second = 0;
@@ -274,6 +275,8 @@ struct box {
     int32_t x_max = 0;
     int16_t floor = 0;
     int16_t overlap_index = 0;
+    uint16_t zones[5] = {};
+    uint16_t flipped_zones[5] = {};
 };
 
 // The first generation writes intensity1 only.
@@ -335,7 +338,6 @@ struct counts {
     uint32_t cameras = 0;         // used when level::cameras is empty
     uint32_t flyby_cameras = 0;   // fourth and fifth generation
     uint32_t sound_sources = 0;
-    uint32_t overlaps = 0;
     uint32_t animated_texture_words = 0;
     uint32_t anim_commands = 0;   // used when level::anim_commands is empty
     uint32_t ai_objects = 0;      // fourth and fifth generation
@@ -389,6 +391,7 @@ struct level {
     std::vector<sprite_texture> sprite_textures;
     std::vector<sprite_sequence> sprite_sequences;
     std::vector<box> boxes;
+    std::vector<uint16_t> overlaps;  // as written: box indices, 0x8000 on each run's last
     std::vector<entity> entities;
     std::vector<camera> cameras;
     counts count_only;

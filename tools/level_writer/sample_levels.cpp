@@ -1,5 +1,6 @@
 #include "level_writer/sample_levels.h"
 
+#include "level_writer/box_builders.h"
 #include "level_writer/level_builders.h"
 
 namespace lw {
@@ -59,7 +60,6 @@ void add_rooms(level& l) {
 
     // Later generations count boxes in unsigned sector bytes, which cannot
     // hold the negative origin; their boxes stay at the unshifted sectors.
-    // Nothing in the engine reads boxes.
     for (int r = 0; r < 3; ++r) {
         box b;
         bool cells = !is_tr1(l.game_version);
@@ -72,7 +72,7 @@ void add_rooms(level& l) {
         b.floor = 0;
         l.boxes.push_back(b);
     }
-    l.count_only.overlaps = 3;
+    join_boxes(l, {{1}, {0, 2}, {1}});
 }
 
 void add_meshes(level& l) {
@@ -261,7 +261,7 @@ level light_rooms_level(bool with_player) {
     add_light_room(l, 0, light_rooms::bright, true);
     add_light_room(l, 1, light_rooms::dark, false);
     add_light_room(l, 2, light_rooms::black, false);
-    l.count_only.overlaps = 3;
+    join_boxes(l, {{1}, {0, 2}, {1}});
     add_meshes(l);
     add_models(l);
     if (with_player) {

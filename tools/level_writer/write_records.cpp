@@ -239,9 +239,18 @@ void write_boxes_and_zones(byte_sink& out, const level& l) {
         out.i16(b.floor);
         out.i16(b.overlap_index);
     }
-    write_count_block(out, "overlaps", l.count_only.overlaps, 2);
+    out.mark("overlaps");
+    out.u32(count_of(l.overlaps.size()));
+    for (uint16_t entry : l.overlaps) out.u16(entry);
     out.mark("zones");
-    out.zeros(l.boxes.size() * (first ? 12 : 20));
+    static const int tr1_kinds[] = {0, 1, 4};
+    static const int kinds[] = {0, 1, 2, 3, 4};
+    for (bool flipped : {false, true})
+        for (int i = 0; i < (first ? 3 : 5); ++i)
+            for (const box& b : l.boxes) {
+                int k = first ? tr1_kinds[i] : kinds[i];
+                out.u16(flipped ? b.flipped_zones[k] : b.zones[k]);
+            }
 }
 
 void write_entities(byte_sink& out, const level& l) {
