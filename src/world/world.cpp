@@ -40,6 +40,8 @@ void world_init(world& w) {
     w.level_items.clear();
     w.cameras.clear();
     w.floor_data_errors = 0;
+    w.boxes.clear();
+    w.overlaps.clear();
     world_flips_reset(w);
 }
 
@@ -95,6 +97,8 @@ void world_release(world& w) {
     free_list(w.level_items);
     free_list(w.cameras);
     w.floor_data_errors = 0;
+    free_list(w.boxes);
+    free_list(w.overlaps);
     world_flips_reset(w);
 }
 

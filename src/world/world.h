@@ -11,9 +11,9 @@
 // every frame by the game and the renderer, and thrown away whole by
 // world_release before the next level (and at exit), after the game has
 // released its entities and the renderer has let go of it. After the build
-// nothing changes apart from the per-frame flags, the rooms' object lists
-// and the items' activation state, so pointers into the world stay valid
-// until the release.
+// nothing changes apart from the per-frame flags, the rooms' object lists,
+// the items' activation state and the boxes' blocked marks, so pointers into
+// the world stay valid until the release.
 //
 // Frame: right-handed, Z up, level units (a floor cell is 1024 wide). The
 // lookups never allocate and report a missing item as none (nullptr).
@@ -27,6 +27,7 @@
 #include "math/plane.h"
 #include "math/polygon.h"
 #include "math/vector.h"
+#include "world/boxes.h"
 #include "world/floor_data.h"
 #include "world/model.h"
 #include "world/render_mesh.h"
@@ -66,6 +67,7 @@ struct sector {
     // The floor data's slants, in clicks across the cell (world/floor_height.h).
     int8_t floor_tilt_x = 0, floor_tilt_y = 0;
     int8_t ceiling_tilt_x = 0, ceiling_tilt_y = 0;
+    int32_t box = box_none;         // the level's box of the cell (world/boxes.h)
     int16_t floor_polygon_count = 0;
     std::vector<polygon*> floor_polygons;    // faces over the cell pointing up
     int16_t ceiling_polygon_count = 0;
@@ -262,6 +264,9 @@ struct world {
     std::vector<level_item> level_items;  // every item of the level, in level order
     std::vector<world_camera> cameras;    // in level order
     uint32_t floor_data_errors = 0;  // cells whose floor data did not decode
+    // The boxes creatures move over and their neighbours (world/boxes.h).
+    std::vector<world_box> boxes;
+    std::vector<uint16_t> overlaps;
     // Flipmaps (world/flipmap.h): each flip's mask and once bit, and which
     // flips stand flipped.
     uint8_t flip_masks[flip_count] = {};

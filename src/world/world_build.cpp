@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "level/level.h"
+#include "world/boxes.h"
 #include "world/build_place.h"
 #include "world/flipmap.h"
 #include "world/items_build.h"
@@ -100,6 +101,7 @@ void world_build(world& w, tr_level& level, const char* path) {
     for (room& r : w.rooms) room_build_near_list(r);
     world_pair_alternates(w);
     world_flips_reset(w);
+    boxes_build(w, level);
 
     model_table_build(w, level);
     items_build(w, level, scope.scripts);
