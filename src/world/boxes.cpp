@@ -82,6 +82,12 @@ void boxes_build(world& w, const tr_level& level) {
     }
 }
 
+void world_box_set_blocked(world& w, uint32_t box, bool blocked) {
+    if (box >= w.boxes.size() || (w.boxes[box].blocked != 0) == blocked) return;
+    w.boxes[box].blocked = blocked ? 1 : 0;
+    w.box_block_changes++;
+}
+
 int32_t cell_box_index(uint16_t file_value, int32_t game_version, uint32_t box_count) {
     const uint32_t index = game_version >= 5 ? (file_value >> 4) & 0x7FF : file_value;
     return index < box_count ? static_cast<int32_t>(index) : box_none;

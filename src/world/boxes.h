@@ -5,7 +5,8 @@
 //
 // boxes_build fills world.boxes and world.overlaps from the level record and
 // gives every floor cell its box; they live until world_release. Only a
-// box's `blocked` changes while the level runs. A box's neighbours are
+// box's `blocked` changes while the level runs, through
+// world_box_set_blocked, which the paths notice. A box's neighbours are
 // world.overlaps[first_overlap .. first_overlap + overlap_count): the file's
 // runs with the flags taken off and the entries that name no box dropped.
 #include <cstdint>
@@ -45,6 +46,11 @@ zone_limits zone_kind_limits(zone_kind kind);
 
 // Fills the world's boxes and overlaps and each cell's box (sector.box).
 void boxes_build(world& w, const tr_level& level);
+
+// Marks a box blocked (something came to stand in it) or open again; every
+// change counts in world.box_block_changes. A box outside the world's is
+// passed over.
+void world_box_set_blocked(world& w, uint32_t box, bool blocked);
 
 // The box a level cell names: the file's box index, which the third
 // generation on keeps in bits 4 to 14 (all ones for none), or box_none.

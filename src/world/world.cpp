@@ -42,6 +42,7 @@ void world_init(world& w) {
     w.floor_data_errors = 0;
     w.boxes.clear();
     w.overlaps.clear();
+    w.box_block_changes = 0;
     world_flips_reset(w);
 }
 
@@ -99,6 +100,7 @@ void world_release(world& w) {
     w.floor_data_errors = 0;
     free_list(w.boxes);
     free_list(w.overlaps);
+    w.box_block_changes = 0;
     world_flips_reset(w);
 }
 

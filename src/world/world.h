@@ -267,6 +267,7 @@ struct world {
     // The boxes creatures move over and their neighbours (world/boxes.h).
     std::vector<world_box> boxes;
     std::vector<uint16_t> overlaps;
+    uint32_t box_block_changes = 0;  // counts the changes of the boxes' blocked marks
     // Flipmaps (world/flipmap.h): each flip's mask and once bit, and which
     // flips stand flipped.
     uint8_t flip_masks[flip_count] = {};
