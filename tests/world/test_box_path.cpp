@@ -255,9 +255,7 @@ TEST(BoxPath, BoxesOutsideTheLevelAndUnsizedSearchesGiveNone) {
 // ground creature climbs it, a flyer does; the box below the ledge, beside
 // the trigger's, the wolves reach along joined boxes within their steps.
 TEST(BoxPath, TheWolvesOfTheRealFirstLevelReachTheRoomOfTheirTrigger) {
-    std::string why_not;
-    const std::string path = test_level_path("LEVEL1.PHD", &why_not);
-    if (path.empty()) GTEST_SKIP() << why_not;
+    REQUIRE_TEST_LEVEL(path, "LEVEL1.PHD");
     built_world b(path, 0);
     world& w = b.w;
 
