@@ -60,6 +60,7 @@ entity* entity_new() {
 }
 
 void entity_release(entity& e) {
+    sound_end_loops(&e);  // a sound that loops for it stops with it
     volume_delete(e.volume);
     e.volume = nullptr;
     for (physics_body*& b : e.bone_bodies) {

@@ -73,7 +73,8 @@ struct entity {
 // A zeroed entity with an identity transform, its ref (kind entity, no room)
 // and an empty volume following its transform.
 entity* entity_new();
-// Frees what the entity owns (volume, bodies, ref), not the record.
+// Frees what the entity owns (volume, bodies, ref), not the record, and
+// ends the sounds that loop for it.
 void entity_release(entity& e);
 // entity_release, then the record made by entity_new.
 void entity_delete(entity* e);

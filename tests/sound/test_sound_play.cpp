@@ -6,6 +6,7 @@
 // real first level the sounds its player's animations name.
 #include <AL/efx.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "level_writer/sample_levels.h"
 #include "level_writer/wav.h"
 #include "level_writer/write_level.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "support/fatal_catcher.h"
@@ -315,4 +318,34 @@ TEST(SoundRealLevel, ThePlayersAnimationSoundsAllHaveSamplesOrSilence) {
         return;
     }
     GTEST_SKIP() << "no LEVEL1.PHD among the test levels";
+}
+
+// Music from the folder beside the level: the track the soundtrack action
+// names, streamed to its end, once per level; none without its file.
+TEST_F(sound_test, MusicTracksFromTheFolderBesideTheLevel) {
+    ASSERT_EQ(mkdir("music", 0700), 0);
+    ASSERT_TRUE(lw::write_bytes_file(lw::wav_pcm16(lw::tone(330, 0.3, 0.4, 0, 22050), 22050), "music/02.wav"));
+    ASSERT_TRUE(lw::write_bytes_file(lw::wav_pcm16(lw::tone(330, 5.0, 0.4, 0, 22050), 22050), "music/3.wav"));
+    ASSERT_TRUE(lw::write_bytes_file({1, 2, 3}, "music/4.wav"));  // no sound file
+    load(sound_level());
+    music_play(7);  // no such track: nothing, no message
+    EXPECT_EQ(music_track(), -1);
+    music_play(4);
+    EXPECT_EQ(music_track(), -1);
+    music_play(2);
+    EXPECT_EQ(music_track(), 2);
+    // A 0.3 s track has played out within a second.
+    for (int k = 0; k < 100 && music_track() == 2; ++k) {
+        usleep(10000);
+        frame();
+    }
+    EXPECT_EQ(music_track(), -1);
+    music_play(2);  // once per level
+    EXPECT_EQ(music_track(), -1);
+    music_play(3);
+    EXPECT_EQ(music_track(), 3);
+    sound_level_load(*std::make_unique<tr_level>(), "SOUND.PHD");  // the next level stops it
+    EXPECT_EQ(music_track(), -1);
+    music_play(2);  // and may play the track again
+    EXPECT_EQ(music_track(), 2);
 }
