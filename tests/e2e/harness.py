@@ -25,7 +25,8 @@ type_text() types a whole text in one go, each key held for 5 ms, and
 console_command() runs a line in the console the same way.
 Workdir(runtime=False) starts from an empty folder; data=True copies the
 sample levels of runtime/data. Engine(wd, env={...}) adds environment
-variables; Engine(wd, display=False) runs without any X display, and
+variables (the engine's sound goes to OpenAL's silent null device unless
+env names an ALSOFT_CONF); Engine(wd, display=False) runs without any X display, and
 Engine(wd, wait_window=False) does not wait for a window (start-up failures).
 
 Python 3 standard library only; the window is closed through libX11 (ctypes).
@@ -377,6 +378,10 @@ class Engine:
         run_env.pop("DISPLAY", None)
         if self.xvfb:
             run_env["DISPLAY"] = self.xvfb.display
+        # The engine's sound goes to OpenAL's silent device, not the
+        # machine's speakers, unless the test picks a device itself.
+        if "ALSOFT_CONF" not in (env or {}):
+            run_env["ALSOFT_DRIVERS"] = "null"
         for name, value in (env or {}).items():
             if value is None:
                 run_env.pop(name, None)
