@@ -27,6 +27,7 @@
 #include "game/game_commands.h"
 #include "game/game_sound.h"
 #include "game/game_update.h"
+#include "game/level_end.h"
 #include "game/save_state.h"
 #include "physics/physics.h"
 #include "render/console_draw.h"
@@ -254,6 +255,9 @@ void run_frame(float dt) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) dispatch_event(event);
     game_update(dt);
+    // A level's end goes on to the next level of the level list.
+    const std::string next = level_end_take_next();
+    if (!next.empty()) load_level(next.c_str());
     draw_frame();
     sound_frame(engine_world, camera_listener(engine_camera), dt);
 }

@@ -5,6 +5,8 @@
 
 #include "game/camera_cut.h"
 #include "game/entity.h"
+#include "game/hud_notice.h"
+#include "game/level_end.h"
 #include "game/items.h"
 #include "physics/physics.h"
 #include "world/world.h"
@@ -60,6 +62,8 @@ void entities_build(world& w) {
             place_item(w, std::move(e), item);
     }
     camera_cut_reset();
+    hud_notice_clear();
+    level_end_start(w);
     items_start(w);
 }
 

@@ -11,6 +11,7 @@
 #include "game/camera.h"
 #include "game/control.h"
 #include "game/entity.h"
+#include "game/inventory.h"
 #include "game/save_state.h"
 #include "game/teleport.h"
 #include "game/triggers.h"
@@ -169,6 +170,7 @@ void game_register_commands() {
                      "(on, off: the cvar triggers)",
                      help_order_later);
     teleport_register_command();
+    inventory_register_command();
     command_register_help("free_look - switch camera mode", 110);
     command_register_help("cam_distance - camera distance to actor", 120);
 }

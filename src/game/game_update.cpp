@@ -7,7 +7,9 @@
 #include "game/character.h"
 #include "game/control.h"
 #include "game/entity.h"
+#include "game/hud_notice.h"
 #include "game/items.h"
+#include "game/level_end.h"
 #include "game/triggers.h"
 #include "physics/physics.h"
 #include "world/world.h"
@@ -40,6 +42,9 @@ void fly(float dt, bool track_room) {
 
 void game_update(float dt) {
     if (console_is_shown()) return;
+    level_end_update(dt);
+    if (level_end_showing()) return;
+    hud_notice_update(dt);
     look_and_fly(dt);
     triggers_update(engine_world, dt);
     camera_cut_update(engine_world, engine_camera, dt);

@@ -1,6 +1,7 @@
 #pragma once
 // The per-frame game step the frame loop runs after the events: nothing at
-// all while the console is shown; otherwise the camera look and the mode's
+// all while the console is shown, nothing but their time while a level's
+// figures are shown (game/level_end.h); otherwise the camera look and the mode's
 // step (flight, or character control of the player), the level's triggers
 // (game/triggers.h) and a camera cut they started (game/camera_cut.h), the
 // items' controllers (game/items.h) and the animation of every entity of

@@ -2,8 +2,6 @@
 // Ctrl, with the player standing by the switch and facing it, fires the
 // switch trigger of the player's sector whose first action names the
 // switch: it toggles the masks of the switch and of what it names.
-#include <cmath>
-
 #include "game/entity.h"
 #include "game/item_two_state.h"
 #include "game/items.h"
@@ -14,33 +12,14 @@
 
 namespace {
 
-// The action key works a switch this close to its item, the switch's model
-// within this angle of the heading.
+// The action key works a switch this close to its item.
 constexpr float switch_reach = 640.0f;
-constexpr float switch_facing_cos = 0.5f;  // 60 degrees
-
-// The player stands by the switch item and faces its model.
-bool player_at_switch(const entity& player, const level_item& item) {
-    const entity* e = item.entity;
-    const key_frame* f = e ? entity_key_frame(*e) : nullptr;
-    if (!f) return false;
-    const vector3 p = entity_position(player);
-    const float dx = item.position.x - p.x, dy = item.position.y - p.y;
-    if (dx * dx + dy * dy > switch_reach * switch_reach) return false;
-    vector3 centre;
-    transform_point(centre, e->transform, f->center);
-    const float vx = centre.x - p.x, vy = centre.y - p.y;
-    const float length = std::sqrt(vx * vx + vy * vy);
-    if (length < 1.0f) return true;
-    const float ahead = (vx * player.transform.m[4] + vy * player.transform.m[5]) / length;
-    return ahead >= switch_facing_cos;
-}
 
 bool switch_use(world& w, uint32_t index) {
     const entity* player = w.player;
     const level_item& item = w.level_items[index];
     if (!triggers_enabled() || !two_state_item(item) || !player || !player->ref || !player->ref->room) return false;
-    if (!player_at_switch(*player, item)) return false;
+    if (!player_reaches(*player, item, item_look_point(item), switch_reach)) return false;
     sector* s = trigger_floor_sector(w, player->ref->room, entity_position(*player));
     if (!s) return false;
     for (uint32_t i = 0; i < s->trigger_count; ++i) {

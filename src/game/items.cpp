@@ -1,8 +1,12 @@
 #include "game/items.h"
 
+#include <cmath>
+
 #include "game/control.h"
+#include "game/entity.h"
 #include "game/item_two_state.h"
 #include "game/triggers.h"
+#include "world/model.h"
 #include "world/world.h"
 
 namespace {
@@ -21,9 +25,34 @@ const item_controller* item_controller_of(item_kind kind) {
     case item_kind::camera_target: return &item_camera_target;
     case item_kind::bridge: return &item_bridge;
     case item_kind::collapsing_floor: return &item_collapsing_floor;
+    case item_kind::pickup: return &item_pickup;
+    case item_kind::puzzle_hole:
+    case item_kind::key_hole: return &item_hole;
+    case item_kind::block:
     case item_kind::none: break;
     }
     return nullptr;
+}
+
+vector3 item_look_point(const level_item& item) {
+    const entity* e = item.entity;
+    const key_frame* f = e ? entity_key_frame(*e) : nullptr;
+    if (!f) return item.position;
+    vector3 centre;
+    transform_point(centre, e->transform, f->center);
+    return centre;
+}
+
+bool player_reaches(const entity& player, const level_item& item, const vector3& look, float reach) {
+    constexpr float facing_cos = 0.5f;  // 60 degrees
+    const vector3 p = entity_position(player);
+    const float dx = item.position.x - p.x, dy = item.position.y - p.y;
+    if (dx * dx + dy * dy > reach * reach) return false;
+    const float vx = look.x - p.x, vy = look.y - p.y;
+    const float length = std::sqrt(vx * vx + vy * vy);
+    if (length < 0.25f * reach) return true;
+    const float ahead = (vx * player.transform.m[4] + vy * player.transform.m[5]) / length;
+    return ahead >= facing_cos;
 }
 
 item_kind item_kind_find(const world& w, uint32_t index) {

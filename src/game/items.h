@@ -26,6 +26,10 @@
 
 #include "game/item_kinds.h"
 
+#include "math/vector.h"
+
+struct entity;
+struct level_item;
 struct world;
 
 struct item_controller {
@@ -42,6 +46,8 @@ extern const item_controller item_switch;
 extern const item_controller item_camera_target;
 extern const item_controller item_bridge;
 extern const item_controller item_collapsing_floor;
+extern const item_controller item_pickup;
+extern const item_controller item_hole;
 
 // The controller of a kind; none for a kind without one.
 const item_controller* item_controller_of(item_kind kind);
@@ -49,6 +55,13 @@ const item_controller* item_controller_of(item_kind kind);
 // names no kind, one told from its model (item_two_state.h); none for an
 // index past the level's items.
 item_kind item_kind_find(const world& w, uint32_t index);
+
+// Where the player looks to work or take an item: its model's centre in the
+// current key frame, else its position.
+vector3 item_look_point(const level_item& item);
+// The player stands within reach of the item's position and faces `look`
+// within 60 degrees (from nearer than a quarter of the reach it need not).
+bool player_reaches(const entity& player, const level_item& item, const vector3& look, float reach);
 
 // Gives every item its kind, then runs each kind's start.
 void items_start(world& w);

@@ -5,6 +5,7 @@
 #include "game/camera_cut.h"
 #include "game/entity.h"
 #include "game/item_kinds.h"
+#include "game/level_end.h"
 #include "physics/physics.h"
 #include "sound/music.h"
 #include "sound/sound.h"
@@ -151,6 +152,10 @@ void trigger_fire(world& w, world_trigger& t, trigger_mask_op op) {
             fire_flip(w, t, a, op);
         else if ((a.action == action_camera || a.action == action_look_at) && camera_cuts_enabled())
             camera_cut_fire(w, t, a);
+        else if (a.action == action_end_level && level_end_enabled())
+            level_end_reached(w);
+        else if (a.action == action_secret && level_end_enabled())
+            level_end_secret(a.parameter);
         else if (a.action == action_music && sound_enabled())
             music_play(a.parameter);
         else if (log)

@@ -121,6 +121,10 @@ void console_font_draw(int x, int y, const char* text) {
     }
 }
 
+float console_font_width(const char* text) { return advance(text, -1); }
+
+float console_font_line_height() { return line_height(); }
+
 void console_draw() {
     if (!console_state.inited || !console_state.shown) return;
     const int width = screen_settings.width;

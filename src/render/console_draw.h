@@ -37,3 +37,6 @@ void fps_draw();      // the frame-rate text, when the cvar show_fps is not 0
 // A line in the console's bitmap font at pixel (x, y), in the current
 // colour; nothing without a font.
 void console_font_draw(int x, int y, const char* text);
+// Its width in pixels, and the font's line height; 0 without a font.
+float console_font_width(const char* text);
+float console_font_line_height();

@@ -395,7 +395,7 @@ void draw_room(room& r) {
     if (renderer.level_light) glDisable(GL_LIGHTING);
     const light_rgb sprite_colour = room_sprite_colour(r);
     for (room_sprite& s : r.sprites) {
-        if (!s.drawn && s.sprite) {
+        if (!s.drawn && !s.hidden && s.sprite) {
             glPushMatrix();
             glTranslatef(s.position.x, s.position.y, s.position.z);
             draw_sprite(*s.sprite, sprite_colour);

@@ -39,7 +39,7 @@ private:
 
 // An item without a model shows as the sprite of its object id, if it has
 // one and a room.
-void place_sprite_item(const sprite_lookup& sprites, const world_item& item) {
+void place_sprite_item(const sprite_lookup& sprites, const world_item& item, level_item& kept) {
     const sprite* s = sprites.find(static_cast<int32_t>(item.object_id));
     room* r = item.room;
     if (!s || !r) return;
@@ -47,6 +47,7 @@ void place_sprite_item(const sprite_lookup& sprites, const world_item& item) {
     placed.sprite = s;
     placed.position = item.position;
     placed.drawn = 0;
+    kept.room_sprite = static_cast<int32_t>(r->sprites.size());
     r->sprites.push_back(placed);
     r->sprite_count = static_cast<uint32_t>(r->sprites.size());
 }
@@ -93,7 +94,7 @@ void items_build(world& w, const tr_level& level, const level_scripts& scripts) 
         level_item_set_flags(kept, source.flags);
         item.model = item_model(w, source, version, scripts);
         if (!item.model) {
-            place_sprite_item(sprites, item);
+            place_sprite_item(sprites, item, kept);
             continue;
         }
         if (item.object_id == player_object_id) {

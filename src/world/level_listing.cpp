@@ -116,9 +116,10 @@ double heading_degrees(float angle) {
 
 void list_item(const world& w, size_t index, const level_item& item, listing_line out) {
     const std::string room_text = item.room ? "room " + std::to_string(item.room->index) : "no room";
-    linef(out, "%zu: id %u, %s, %s, %.0f %.0f %.0f, angle %.1f, %s%s", index, item.object_id,
+    linef(out, "%zu: id %u, %s, %s, %.0f %.0f %.0f, angle %.1f, %s%s%s", index, item.object_id,
           item_shape(w, index, item).c_str(), room_text.c_str(), item.position.x, item.position.y, item.position.z,
-          heading_degrees(item.angle), item.active ? "active" : "inactive", item.invisible ? ", invisible" : "");
+          heading_degrees(item.angle), item.active ? "active" : "inactive", item.invisible ? ", invisible" : "",
+          item.taken ? ", taken" : "");
 }
 
 bool trigger_names_item(const world& w, const world_trigger& t, uint32_t index) {

@@ -126,6 +126,7 @@ struct room_sprite {
     const struct sprite* sprite = nullptr;  // none for a bad sprite index: never drawn
     vector3 position = {0, 0, 0};
     uint8_t drawn = 0;
+    uint8_t hidden = 0;  // a sprite item that has left the level: never drawn
 };
 
 // A textured quad that always faces the camera.
@@ -218,6 +219,7 @@ struct level_item {
     uint8_t active = 0;
     float timer = 0.0f;     // seconds left before it deactivates; 0 none
     struct entity* entity = nullptr;  // the game's; none without a model
+    int32_t room_sprite = -1;         // a sprite item's in its room's sprites; -1 none
     uint8_t kind = 0;  // the game's item_kind (game/item_kinds.h); 0: inert
     // The game's state of the item beyond its activation (game/items.h).
     uint8_t taken = 0;        // picked up: it has left the level

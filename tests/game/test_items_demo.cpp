@@ -1,10 +1,13 @@
 // The level's things in the demo's rooms north of the shrine
 // (level_writer/demo_things.cpp), played by the game update with the keys
 // as a player holds them and the real physics: a floor that collapses under
-// the player, a bridge walked on, ...
+// the player, a bridge walked on, pickups taken into the inventory, a key
+// used at its keyhole (and refused without it), the end of the level with
+// what goes on to the next.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,10 +15,14 @@
 #include "game/control.h"
 #include "game/entity.h"
 #include "game/game_update.h"
+#include "game/hud_notice.h"
+#include "game/inventory.h"
+#include "game/level_end.h"
 #include "level_writer/demo_level.h"
 #include "level_writer/write_level.h"
 #include "physics/physics.h"
 #include "played_level.h"
+#include "support/temp_workdir.h"
 #include "world/model.h"
 #include "world/world.h"
 
@@ -26,8 +33,9 @@ namespace things = lw::demo::things;
 constexpr float frame = 1.0f / 60.0f;
 
 // The shipped values of the cvars the things play with.
-const char* const shipped_on[] = {"triggers", "char_state_ids", "player_ground", "char_anim_commands",
-                                  "items_collapse", "items_bridges", "items_pickup", "items_blocks"};
+const char* const shipped_on[] = {"triggers",      "char_state_ids", "player_ground", "char_anim_commands",
+                                  "items_collapse", "items_bridges", "items_pickup",  "items_blocks",
+                                  "game_level_list"};
 
 class demo_things_test : public ::testing::Test {
 protected:
@@ -70,6 +78,13 @@ protected:
         for (float t = 0; t < seconds; t += frame) game_update(frame);
     }
     static uint32_t state_of(const entity& e) { return entity_animation(e)->state_id; }
+    // Ctrl pressed for a few frames, then the game played on.
+    static void press_ctrl(float then = 1.0f) {
+        control_state.key_ctrl = 1;
+        play(0.1f);
+        control_state.key_ctrl = 0;
+        play(then);
+    }
 
     std::vector<uint8_t> bytes_;
     tr_level level_;
@@ -126,6 +141,132 @@ TEST_F(demo_things_test, the_bridge_is_walked_on) {
             EXPECT_LT(lowest, demo::ground + things::pit_floor + 64.0f) << "walked on air";
         }
     }
+}
+
+TEST_F(demo_things_test, a_pickup_is_taken_into_the_inventory_once) {
+    level_item& key = item(things::key_item);
+    ASSERT_NE(key.entity, nullptr);
+    // Out of reach: nothing.
+    place(cell(things::key_cell[0], things::key_cell[1] - 2), 0);
+    press_ctrl();
+    EXPECT_FALSE(key.taken);
+    EXPECT_EQ(inventory_count(things::key_id), 0);
+
+    place(cell(things::key_cell[0], things::key_cell[1]) - vector3{0, 400, 0}, 0);
+    control_state.key_ctrl = 1;
+    play(0.1f);
+    EXPECT_TRUE(key.taken);
+    EXPECT_EQ(key.entity->hidden, 1);
+    EXPECT_EQ(inventory_count(things::key_id), 1);
+    EXPECT_STREQ(hud_notice_text(), "Picked up: Key 1");
+    EXPECT_EQ(state_of(player()), 39u) << "not picking up";
+    control_state.key_ctrl = 0;
+    play(1.0f);
+    press_ctrl();
+    EXPECT_EQ(inventory_count(things::key_id), 1) << "taken twice";
+
+    level_item& medipack = item(things::medipack_item);
+    place(cell(things::medipack_cell[0], things::medipack_cell[1]) + vector3{400, 0, 0}, 90);
+    press_ctrl();
+    EXPECT_TRUE(medipack.taken);
+    EXPECT_EQ(inventory_count(things::medipack_id), 1);
+    ASSERT_EQ(inventory_items.entries.size(), 2u);
+    EXPECT_EQ(inventory_items.entries[0].object_id, static_cast<uint32_t>(things::key_id)) << "in the order taken";
+}
+
+TEST_F(demo_things_test, the_keyhole_refuses_without_its_key_and_opens_its_door_with_it) {
+    level_item& hole = item(things::keyhole_item);
+    level_item& door = item(things::key_door_item);
+    ASSERT_NE(hole.entity, nullptr);
+    place(cell(things::keyhole_cell[0], things::keyhole_cell[1]), 0);
+    press_ctrl(2.0f);
+    EXPECT_STREQ(hud_notice_text(), "You need: Key 1");
+    EXPECT_FALSE(door.active);
+    EXPECT_EQ(hole.step, 0);
+
+    inventory_add(things::key_id);
+    press_ctrl(0.0f);
+    EXPECT_EQ(entity_animation(player())->index, demo::anim::use_key);
+    EXPECT_EQ(inventory_count(things::key_id), 0);
+    EXPECT_TRUE(door.active);
+    play(3.0f);
+    EXPECT_EQ(state_of(*door.entity), 1u) << "the door did not open";
+
+    // Walk north through the doorway into the far hall.
+    place(cell(things::door_gx, things::keyhole_cell[1]), 0);
+    control_state.key_forward = 1;
+    play(1.5f);
+    control_state.key_forward = 0;
+    ASSERT_NE(player().ref->room, nullptr);
+    EXPECT_EQ(player().ref->room->index, static_cast<uint32_t>(demo::far_hall));
+}
+
+class demo_end_test : public demo_things_test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories("scripts");
+        write_file("scripts/level_list.lua", "levels = { 'data/demo/DEMO.PHD', 'data/demo/DEMO2.TR2' }");
+        demo_things_test::SetUp();
+    }
+    temp_workdir dir_{"demo_end"};
+};
+
+// The end trigger finishes the level: the figures, then the next level of
+// the list with the medipack carried and the key left behind.
+TEST_F(demo_end_test, the_end_of_the_level_shows_its_figures_and_goes_on_to_the_next) {
+    cvar_set_string("game_level", "data/demo/DEMO.PHD");
+    inventory_add(things::key_id);
+    inventory_add(things::medipack_id, 2);
+    place(cell(things::end_cell[0] - 1, things::end_cell[1]), 270);
+    EXPECT_FALSE(level_end_showing());
+    place(cell(things::end_cell[0], things::end_cell[1]), 270);
+    ASSERT_TRUE(level_end_showing());
+    const std::vector<std::string> figures = level_end_figures();
+    ASSERT_EQ(figures.size(), 4u);
+    EXPECT_EQ(figures[0], "Level complete");
+    EXPECT_EQ(figures[2], "Pickups 0");
+    EXPECT_EQ(figures[3], "Secrets 0 of 0");
+    // The game stands still while they are shown.
+    const vector3 at = entity_position(player());
+    control_state.key_forward = 1;
+    EXPECT_EQ(level_end_take_next(), "") << "at once";
+    play(4.5f);
+    control_state.key_forward = 0;
+    EXPECT_EQ(entity_position(player()).x, at.x);
+    EXPECT_EQ(level_end_take_next(), "data/demo/DEMO2.TR2");
+    EXPECT_EQ(inventory_count(things::medipack_id), 2);
+    EXPECT_EQ(inventory_count(things::key_id), 0);
+
+    // The next level starts with what was carried; any other load does not.
+    TearDown();
+    demo_things_test::SetUp();
+    EXPECT_FALSE(level_end_showing());
+    EXPECT_EQ(inventory_count(things::medipack_id), 2);
+    TearDown();
+    demo_things_test::SetUp();
+    EXPECT_EQ(inventory_count(things::medipack_id), 0);
+}
+
+TEST_F(demo_end_test, past_the_end_of_the_list_the_figures_stay) {
+    for (const char* level : {"data/demo/DEMO2.TR2", "data/other/LEVEL.PHD"}) {
+        SCOPED_TRACE(level);
+        TearDown();
+        demo_things_test::SetUp();
+        cvar_set_string("game_level", level);
+        place(cell(things::end_cell[0], things::end_cell[1]), 270);
+        ASSERT_TRUE(level_end_showing());
+        play(6.0f);
+        EXPECT_EQ(level_end_take_next(), "");
+        EXPECT_TRUE(level_end_showing());
+    }
+}
+
+TEST_F(demo_end_test, without_the_cvar_the_end_is_only_logged) {
+    TearDown();
+    load("game_level_list");
+    place(cell(things::end_cell[0], things::end_cell[1]), 270);
+    play(0.5f);
+    EXPECT_FALSE(level_end_showing());
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// Keyholes and puzzle holes, while the cvar "items_pickup" is 1: Ctrl, with
+// the player within reach facing the hole, uses the fitting key or puzzle
+// item (game/item_kinds.h) if it is carried: it leaves the inventory, the
+// player plays the use (animation 131 for a key, 134 for a puzzle item),
+// the key triggers whose first action names the hole fire, and a puzzle
+// hole shows its done model. Without the item the HUD says what is needed
+// and nothing moves. A hole is used once.
+#include <cstdio>
+
+#include "console/cvar.h"
+#include "game/entity.h"
+#include "game/hud_notice.h"
+#include "game/inventory.h"
+#include "game/items.h"
+#include "game/triggers.h"
+#include "world/floor_data.h"
+#include "world/model.h"
+#include "world/world.h"
+
+namespace {
+
+cvar_cached holes_cvar{"items_pickup"};
+
+constexpr float hole_reach = 640.0f;
+constexpr int anim_use_key = 131, anim_use_puzzle = 134;
+constexpr uint8_t used = 1;
+
+void fire_key_triggers(world& w, uint32_t index, const entity& player) {
+    const level_item& hole = w.level_items[index];
+    sector* under_player = trigger_floor_sector(w, player.ref ? player.ref->room : nullptr, entity_position(player));
+    sector* under_hole = trigger_floor_sector(w, hole.room, hole.position);
+    for (sector* s : {under_player, under_hole == under_player ? nullptr : under_hole}) {
+        if (!s) continue;
+        for (uint32_t i = 0; i < s->trigger_count && s->first_trigger + i < w.triggers.size(); ++i) {
+            world_trigger& t = w.triggers[s->first_trigger + i];
+            if (t.type != trigger_key || t.action_count == 0 || t.first_action >= w.trigger_actions.size()) continue;
+            const floor_action& first = w.trigger_actions[t.first_action];
+            if (first.action == action_item && first.parameter == index) trigger_fire(w, t, trigger_mask_op::set);
+        }
+    }
+}
+
+void show_done_model(world& w, level_item& hole) {
+    const uint32_t done = hole_done_model(w.game_version, hole.object_id);
+    animated_model* m = done ? world_find_model(w, done) : nullptr;
+    if (!m || !hole.entity) return;
+    hole.entity->model = m;
+    entity_set_animation(*hole.entity, 0, 0);
+    entity_update_volume(*hole.entity);
+}
+
+bool hole_use(world& w, uint32_t index) {
+    entity* player = w.player;
+    level_item& hole = w.level_items[index];
+    if (holes_cvar.value() == 0.0f || hole.step == used || !player || player->movetype != movetype_floor) return false;
+    if (!player_reaches(*player, hole, item_look_point(hole), hole_reach)) return false;
+    const uint32_t fitting = hole_fitting_pickup(w.game_version, hole.object_id);
+    char scratch[32], line[64];
+    if (!inventory_take(fitting)) {
+        std::snprintf(line, sizeof line, "You need: %s", inventory_name(w.game_version, fitting, scratch));
+        hud_notice_show(line);
+        return true;
+    }
+    hole.step = used;
+    const bool key = pickup_info_of(w.game_version, fitting).type == pickup_class::key;
+    entity_set_animation(*player, key ? anim_use_key : anim_use_puzzle, 0);
+    std::snprintf(line, sizeof line, "Used: %s", inventory_name(w.game_version, fitting, scratch));
+    hud_notice_show(line);
+    if (!key) show_done_model(w, hole);
+    fire_key_triggers(w, index, *player);
+    return true;
+}
+
+}  // namespace
+
+const item_controller item_hole = {nullptr, hole_use, nullptr};

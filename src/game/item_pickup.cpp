@@ -1,0 +1,81 @@
+// Pickups, while the cvar "items_pickup" is 1: Ctrl, with the player
+// standing (or swimming) within reach and facing the pickup, takes it: the
+// item leaves the level (its model or its sprite is no longer drawn), goes
+// into the inventory (game/inventory.h), the HUD says what was picked up,
+// the player plays the pickup (state 39: animation 135, 130 under water)
+// and the pickup triggers that name the item fire.
+#include <cstdio>
+
+#include "console/cvar.h"
+#include "game/entity.h"
+#include "game/hud_notice.h"
+#include "game/inventory.h"
+#include "game/items.h"
+#include "game/level_end.h"
+#include "game/triggers.h"
+#include "physics/physics.h"
+#include "world/floor_data.h"
+#include "world/model.h"
+#include "world/world.h"
+
+namespace {
+
+cvar_cached pickup_cvar{"items_pickup"};
+
+constexpr float pickup_reach = 640.0f;
+constexpr uint32_t state_pickup = 39;
+constexpr int anim_pickup = 135, anim_pickup_underwater = 130;
+
+// Gone from the level: not drawn, not in anyone's way.
+void remove_from_level(world& w, level_item& item) {
+    item.taken = 1;
+    if (entity* e = item.entity) {
+        e->hidden = 1;
+        for (physics_body*& b : e->bone_bodies) {
+            physics_body_delete(b);
+            b = nullptr;
+        }
+    }
+    if (item.room && item.room_sprite >= 0 && static_cast<size_t>(item.room_sprite) < item.room->sprites.size())
+        item.room->sprites[item.room_sprite].hidden = 1;
+}
+
+// The pickup triggers of the sector naming the item, under the item and
+// under the player.
+void fire_pickup_triggers(world& w, uint32_t index, const entity& player) {
+    const level_item& item = w.level_items[index];
+    sector* under_item = trigger_floor_sector(w, item.room, item.position);
+    sector* under_player = trigger_floor_sector(w, player.ref ? player.ref->room : nullptr, entity_position(player));
+    for (sector* s : {under_item, under_player == under_item ? nullptr : under_player}) {
+        if (!s) continue;
+        for (uint32_t i = 0; i < s->trigger_count && s->first_trigger + i < w.triggers.size(); ++i) {
+            world_trigger& t = w.triggers[s->first_trigger + i];
+            if (t.type != trigger_pickup || t.action_count == 0 || t.first_action >= w.trigger_actions.size()) continue;
+            const floor_action& first = w.trigger_actions[t.first_action];
+            if (first.action == action_item && first.parameter == index) trigger_fire(w, t, trigger_mask_op::set);
+        }
+    }
+}
+
+bool pickup_use(world& w, uint32_t index) {
+    entity* player = w.player;
+    level_item& item = w.level_items[index];
+    if (pickup_cvar.value() == 0.0f || item.taken || !player || !player->body) return false;
+    const bool underwater = player->movetype == movetype_underwater;
+    if (player->movetype != movetype_floor && !underwater) return false;
+    if (!player_reaches(*player, item, item_look_point(item), pickup_reach)) return false;
+    remove_from_level(w, item);
+    inventory_add(item.object_id);
+    level_end_count_pickup();
+    char scratch[32], line[64];
+    std::snprintf(line, sizeof line, "Picked up: %s", inventory_name(w.game_version, item.object_id, scratch));
+    hud_notice_show(line);
+    const model_animation* a = entity_animation(*player);
+    if (!a || a->state_id != state_pickup) entity_set_animation(*player, underwater ? anim_pickup_underwater : anim_pickup, 0);
+    fire_pickup_triggers(w, index, *player);
+    return true;
+}
+
+}  // namespace
+
+const item_controller item_pickup = {nullptr, pickup_use, nullptr};

@@ -1,0 +1,108 @@
+#include "game/level_end.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/cvar.h"
+#include "game/inventory.h"
+#include "world/floor_data.h"
+#include "world/level_list.h"
+#include "world/world.h"
+
+namespace {
+
+cvar_cached list_cvar{"game_level_list"};
+
+constexpr float figures_seconds = 4.0f;
+
+struct end_record {
+    level_figures figures;
+    int32_t secrets_total = 0;
+    bool ended = false;
+    float shown = 0.0f;         // seconds the figures have been shown
+    std::string next;           // the level the end goes on to, "" none
+    bool continuing = false;    // the level now is the one an end went on to
+};
+
+end_record end;
+
+std::string time_text(float seconds) {
+    const long s = std::lround(std::fmax(seconds, 0.0f));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    return text;
+}
+
+std::string figures_line() {
+    char text[128];
+    std::snprintf(text, sizeof text, "time %s, pickups %d, secrets %zu of %d", time_text(end.figures.time).c_str(),
+                  end.figures.pickups, end.figures.secrets_found.size(), end.secrets_total);
+    return text;
+}
+
+}  // namespace
+
+bool level_end_enabled() { return list_cvar.value() != 0.0f; }
+
+void level_end_start(const world& w) {
+    if (!end.continuing) inventory_clear(w.game_version);
+    end = end_record{};
+    std::vector<uint16_t> numbers;
+    for (const floor_action& a : w.trigger_actions)
+        if (a.action == action_secret && std::find(numbers.begin(), numbers.end(), a.parameter) == numbers.end())
+            numbers.push_back(a.parameter);
+    end.secrets_total = static_cast<int32_t>(numbers.size());
+}
+
+void level_end_count_pickup() { ++end.figures.pickups; }
+
+void level_end_secret(uint16_t number) {
+    std::vector<uint16_t>& found = end.figures.secrets_found;
+    if (std::find(found.begin(), found.end(), number) != found.end()) return;
+    found.push_back(number);
+    console_print("Secret found");
+}
+
+void level_end_reached(const world&) {
+    if (end.ended) return;
+    end.ended = true;
+    end.shown = 0.0f;
+    console_printf("Level complete: %s", figures_line().c_str());
+    const char* current = cvar_get_string("game_level");
+    bool listed = false;
+    end.next = level_list_next(level_list_read(level_list_path), current, &listed);
+    if (!listed)
+        console_printf("Level \"%s\" is not in the level list \"%s\"", current ? current : "", level_list_path);
+    else if (end.next.empty())
+        console_printf("Level \"%s\" is the last of the level list", current ? current : "");
+}
+
+bool level_end_showing() { return end.ended; }
+
+void level_end_update(float dt) {
+    if (end.ended)
+        end.shown += dt;
+    else
+        end.figures.time += dt;
+}
+
+std::vector<std::string> level_end_figures() {
+    if (!end.ended) return {};
+    char secrets[64];
+    std::snprintf(secrets, sizeof secrets, "Secrets %zu of %d", end.figures.secrets_found.size(), end.secrets_total);
+    return {"Level complete", "Time " + time_text(end.figures.time), "Pickups " + std::to_string(end.figures.pickups),
+            secrets};
+}
+
+std::string level_end_take_next() {
+    if (!end.ended || end.next.empty() || end.shown < figures_seconds) return {};
+    std::string next = end.next;
+    end.next.clear();
+    inventory_keep_for_next_level();
+    end.continuing = true;
+    return next;
+}
+
+level_figures& level_end_figures_record() { return end.figures; }

@@ -1,0 +1,67 @@
+// The level list script: the names of its table `levels` in order, what is
+// left out, what reads as no list, and the level after a given one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_workdir.h"
+#include "world/level_list.h"
+
+namespace {
+
+using names = std::vector<std::string>;
+
+struct list_case {
+    const char* name;
+    const char* script;  // nullptr: no file
+    names read;
+};
+
+const list_case list_cases[] = {
+    {"in_order", "levels = { 'a/ONE.PHD', \"b/TWO.TR2\", 'THREE.TR4' }", {"a/ONE.PHD", "b/TWO.TR2", "THREE.TR4"}},
+    {"no_file", nullptr, {}},
+    {"broken", "levels = { 'a', ", {}},
+    {"an_error_at_the_end", "levels = { 'a' } error('stop')", {}},
+    {"no_table", "levels = 'a'", {}},
+    {"other_values_left_out", "levels = { 'a', 7, {}, '', 'b', 'c\\0d' }", {"a", "b"}},
+    {"up_to_the_first_hole", "levels = { 'a', 'b', nil, 'd' }", {"a", "b"}},
+    {"too_long_a_path_left_out", "levels = { string.rep('x', 5000), 'b' }", {"b"}},
+    {"a_script_that_never_ends", "while true do end", {}},
+    {"no_metamethods_run", "levels = setmetatable({}, { __index = function() while true do end end })", {}},
+};
+
+class level_list_test : public testing::TestWithParam<list_case> {};
+
+TEST_P(level_list_test, reads) {
+    temp_workdir dir("level_list");
+    const list_case& c = GetParam();
+    if (c.script) write_file("list.lua", c.script);
+    EXPECT_EQ(level_list_read("list.lua"), c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, level_list_test, testing::ValuesIn(list_cases),
+                         [](const testing::TestParamInfo<list_case>& info) { return info.param.name; });
+
+TEST(level_list, a_list_longer_than_its_capacity_is_cut) {
+    temp_workdir dir("level_list");
+    write_file("list.lua", "levels = {} for i = 1, 5000 do levels[i] = 'L' .. i end");
+    const names got = level_list_read("list.lua");
+    ASSERT_EQ(got.size(), level_list_capacity);
+    EXPECT_EQ(got.back(), "L" + std::to_string(level_list_capacity));
+}
+
+TEST(level_list, the_next_level) {
+    const names list = {"a", "b", "c"};
+    bool found = false;
+    EXPECT_EQ(level_list_next(list, "a", &found), "b");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(level_list_next(list, "c", &found), "");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(level_list_next(list, "x", &found), "");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(level_list_next({}, "a", &found), "");
+    EXPECT_FALSE(found);
+}
+
+}  // namespace
