@@ -28,7 +28,7 @@ const item_controller* item_controller_of(item_kind kind) {
     case item_kind::pickup: return &item_pickup;
     case item_kind::puzzle_hole:
     case item_kind::key_hole: return &item_hole;
-    case item_kind::block:
+    case item_kind::block: return &item_block;
     case item_kind::none: break;
     }
     return nullptr;

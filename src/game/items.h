@@ -48,6 +48,7 @@ extern const item_controller item_bridge;
 extern const item_controller item_collapsing_floor;
 extern const item_controller item_pickup;
 extern const item_controller item_hole;
+extern const item_controller item_block;
 
 // The controller of a kind; none for a kind without one.
 const item_controller* item_controller_of(item_kind kind);

@@ -24,6 +24,15 @@ struct id_case {
 // ids beside them that it does not name.
 const id_case tr1_ids[] = {
     {34, item_kind::none},         {35, item_kind::collapsing_floor}, {36, item_kind::none},
+    {47, item_kind::none},         {48, item_kind::block},        {51, item_kind::block},
+    {52, item_kind::none},         {83, item_kind::none},         {84, item_kind::pickup},
+    {91, item_kind::pickup},       {92, item_kind::none},         {93, item_kind::pickup},
+    {94, item_kind::pickup},       {95, item_kind::none},         {109, item_kind::none},
+    {110, item_kind::pickup},      {113, item_kind::pickup},      {114, item_kind::none},
+    {117, item_kind::none},        {118, item_kind::puzzle_hole}, {121, item_kind::puzzle_hole},
+    {122, item_kind::none},        {128, item_kind::none},        {129, item_kind::pickup},
+    {132, item_kind::pickup},      {133, item_kind::none},        {136, item_kind::none},
+    {137, item_kind::key_hole},    {140, item_kind::key_hole},    {141, item_kind::none},
     {54, item_kind::none},         {55, item_kind::switch_lever}, {56, item_kind::switch_lever},
     {57, item_kind::door},         {64, item_kind::door},         {65, item_kind::trapdoor},
     {66, item_kind::trapdoor},     {67, item_kind::none},         {68, item_kind::bridge},
@@ -39,6 +48,36 @@ TEST(item_kinds, first_generation_ids) {
             SCOPED_TRACE(testing::Message() << "code " << code << ", id " << c.object_id);
             EXPECT_EQ(item_kind_of_id(code, c.object_id), c.kind);
         }
+}
+
+// What the inventory makes of the first generation's pickups, and the
+// holes' fitting items.
+TEST(item_kinds, pickups_and_holes) {
+    struct pickup_case {
+        uint32_t id;
+        pickup_class type;
+        const char* name;
+        uint32_t look;
+    } cases[] = {
+        {84, pickup_class::weapon, "Pistols", 99},       {87, pickup_class::weapon, "Uzis", 102},
+        {88, pickup_class::ammunition, "Pistol clips", 103}, {93, pickup_class::medipack, "Small medipack", 108},
+        {94, pickup_class::medipack, "Large medipack", 109}, {110, pickup_class::puzzle, "Puzzle 1", 114},
+        {129, pickup_class::key, "Key 1", 133},          {132, pickup_class::key, "Key 4", 136},
+        {92, pickup_class::none, "", 0},
+    };
+    for (const pickup_case& c : cases) {
+        const pickup_info info = pickup_info_of(0, c.id);
+        EXPECT_EQ(info.type, c.type) << c.id;
+        EXPECT_STREQ(info.name, c.name) << c.id;
+        EXPECT_EQ(info.look, c.look) << c.id;
+        EXPECT_EQ(pickup_info_of(3, c.id).type, pickup_class::none) << "second generation " << c.id;
+    }
+    EXPECT_EQ(hole_fitting_pickup(0, 137), 129u);
+    EXPECT_EQ(hole_fitting_pickup(0, 140), 132u);
+    EXPECT_EQ(hole_fitting_pickup(0, 118), 110u);
+    EXPECT_EQ(hole_fitting_pickup(0, 129), 0u);
+    EXPECT_EQ(hole_done_model(0, 118), 122u);
+    EXPECT_EQ(hole_done_model(0, 137), 0u) << "keyholes keep their model";
 }
 
 // Later generations number their things otherwise: the first generation's

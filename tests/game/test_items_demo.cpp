@@ -201,6 +201,93 @@ TEST_F(demo_things_test, the_keyhole_refuses_without_its_key_and_opens_its_door_
     EXPECT_EQ(player().ref->room->index, static_cast<uint32_t>(demo::far_hall));
 }
 
+// Block A, readied from the east, pushed west onto its plate: the block and
+// the player a cell on, the block hall's door open.
+class demo_block_test : public demo_things_test {
+protected:
+    static level_item& block(int which) { return item(things::first_block_item + which); }
+    static vector3 block_cell(int which) { return cell(things::block_cells[which][0], things::block_cells[which][1]); }
+    // From the cell at (dx, dy) cells off block `which` where it stands now,
+    // facing it: Ctrl, then the key (forward or back) for the move; whether
+    // the block was readied.
+    static bool move(int which, int dx, int dy, bool pull) {
+        const vector3 from = block(which).position + vector3{dx * 1024.0f, dy * 1024.0f, 0};
+        const float heading = dx > 0 ? 90.0f : dx < 0 ? 270.0f : dy > 0 ? 180.0f : 0.0f;
+        place(from, heading);
+        control_state.key_ctrl = 1;
+        play(0.3f);
+        const bool readied = state_of(player()) == 38;
+        (pull ? control_state.key_back : control_state.key_forward) = 1;
+        play(0.3f);
+        control_state.key_forward = control_state.key_back = 0;
+        play(2.5f);
+        control_state.key_ctrl = 0;
+        play(0.5f);
+        return readied;
+    }
+    static void expect_at(int which, const vector3& at) {
+        const vector3 p = entity_position(*block(which).entity);
+        EXPECT_NEAR(p.x, at.x, 1.0f);
+        EXPECT_NEAR(p.y, at.y, 1.0f);
+        EXPECT_NEAR(p.z, at.z, 1.0f);
+        EXPECT_NEAR(block(which).position.x, at.x, 1.0f);
+        EXPECT_NEAR(block(which).position.y, at.y, 1.0f);
+    }
+};
+
+TEST_F(demo_block_test, a_block_pushed_onto_its_plate_opens_the_door) {
+    level_item& door = item(things::block_door_item);
+    ASSERT_FALSE(door.active);
+    ASSERT_FALSE(block(0).entity->bone_bodies.empty());
+    const vector3 start = block_cell(0);
+    EXPECT_TRUE(move(0, 1, 0, false));
+    expect_at(0, start - vector3{1024, 0, 0});
+    EXPECT_TRUE(door.active) << "the plate did not fire";
+    const vector3 p = entity_position(player());
+    EXPECT_NEAR(p.x, start.x + 640.0f - 1024.0f, 32.0f) << "the player did not end a cell on";
+    EXPECT_NEAR(p.y, start.y, 32.0f);
+    // Pulled back east from the plate: the door stays open (no timer).
+    move(0, 1, 0, true);
+    expect_at(0, start);
+}
+
+TEST_F(demo_block_test, blocks_refuse_a_wall_a_step_another_block_and_a_pull_against_the_wall) {
+    // Block A two cells west, then against the west wall.
+    move(0, 1, 0, false);
+    move(0, 1, 0, false);
+    const vector3 by_wall = block_cell(0) - vector3{2048, 0, 0};
+    {
+        SCOPED_TRACE("pushed to the wall");
+        expect_at(0, by_wall);
+    }
+    EXPECT_TRUE(move(0, 1, 0, false));
+    {
+        SCOPED_TRACE("a wall");
+        expect_at(0, by_wall);
+    }
+    EXPECT_TRUE(move(1, 0, -1, false));
+    {
+        SCOPED_TRACE("a step");
+        expect_at(1, block_cell(1));
+    }
+    EXPECT_TRUE(move(2, 0, -1, false));
+    {
+        SCOPED_TRACE("another block");
+        expect_at(2, block_cell(2));
+    }
+    EXPECT_TRUE(move(1, 0, -1, true));
+    {
+        SCOPED_TRACE("a pull with the wall behind the player");
+        expect_at(1, block_cell(1));
+    }
+    // Block D pulled north, away from C: there is room.
+    EXPECT_TRUE(move(3, 0, 1, true));
+    {
+        SCOPED_TRACE("a pull");
+        expect_at(3, block_cell(3) + vector3{0, 1024, 0});
+    }
+}
+
 class demo_end_test : public demo_things_test {
 protected:
     void SetUp() override {
