@@ -1,8 +1,10 @@
-// bench_frame FILE [--config] [NAME=VALUE]...
+// bench_frame FILE [--config] [--start-view | --budgets] [NAME=VALUE]...
 //
 // --config reads config.cfg of the working folder first (from runtime/: the
 // shipped settings); each NAME=VALUE then sets a console variable before
 // the level loads (e.g. r_vertex_light=1 for the picture config.cfg ships).
+// --start-view prints only the start view's budgets and the thrown balls,
+// --budgets only the budgets.
 // Opens a real GL window (SDL; under Xvfb set DISPLAY), loads the level and
 // flies the camera along a fixed path: the centre of every room box in room
 // order, eight frames at each, turning 45 degrees per frame. Prints the time
@@ -743,16 +745,22 @@ void load_in_phases(const char* path, const char* label = "phases") {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_frame FILE [--config] [NAME=VALUE]...\n");
+        std::fprintf(stderr, "usage: bench_frame FILE [--config] [--start-view | --budgets] [NAME=VALUE]...\n");
         return 2;
     }
     const char* path = argv[1];
+    bool start_view_only = false, budgets_only = false;
     level_memory_keep();
     cvar_register_defaults();
     for (int i = 2; i < argc; ++i) {
         const std::string setting = argv[i];
         if (setting == "--config") {
             config_read();
+            continue;
+        }
+        if (setting == "--start-view" || setting == "--budgets") {
+            start_view_only = true;
+            budgets_only = setting == "--budgets";
             continue;
         }
         const size_t eq = setting.find('=');
@@ -795,6 +803,20 @@ int main(int argc, char** argv) {
     glEnable(GL_LIGHT0);
     world_init(engine_world);
 
+    if (start_view_only) {
+        dl_iterate_phdr(collect_platform_ranges, nullptr);
+        void* probe[4];
+        backtrace(probe, 4);  // loads the unwinder before counting starts
+        bench_budgets(path);
+        if (!budgets_only) bench_thrown_balls(path);
+        level_release_world();
+        renderer_release();
+        view_release_camera(engine_camera);
+        camera_release(engine_camera);
+        physics_shutdown();
+        SDL_Quit();
+        return 0;
+    }
     load_in_phases(path);
     // The whole loader once more, as the engine calls it.
     const long faults_before = page_faults();

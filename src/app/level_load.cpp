@@ -73,7 +73,8 @@ void read_and_build(const std::string& path, level_file& file, int32_t code, tr_
 }
 
 // The whole new world takes the running one's place, then gets its bodies,
-// entities, camera, textures and sound and goes to the renderer.
+// entities, camera, textures and sound, lets go of the level record and goes
+// to the renderer (whose buffers then take the record's memory).
 void put_in_place(world& fresh, tr_level& level, const std::string& path, int32_t code) {
     level_release_world();
     engine_world = std::move(fresh);
@@ -89,6 +90,7 @@ void put_in_place(world& fresh, tr_level& level, const std::string& path, int32_
         camera_look_into_room(engine_camera, engine_world.rooms[0]);
     textures_build(level);
     sound_level_load(level, path);
+    release_level(level);
     renderer_attach_world(engine_world);
 }
 
@@ -151,7 +153,6 @@ bool load(const char* path_text, bool keeping) {
         read_and_build(path, file, code, level, fresh.w);
     }
     put_in_place(fresh.w, level, path, code);
-    release_level(level);
     return true;
 }
 

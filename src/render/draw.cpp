@@ -78,7 +78,9 @@ void draw_face_alone(const polygon& p, const float* positions, const float* norm
 // drawn on its own has pointed GL at its arrays. The faces come in face
 // order or, for the unblended ones, in page order (the triangles and their
 // starts then the page order's). With r_buffers the triangles are drawn from
-// the mesh's copy in the GL buffers, entry for entry the same lists.
+// the mesh's copy in the GL buffers, entry for entry the same lists, and so
+// are the faces of a room drawn on their own (wireframe), whose arrays went
+// to the buffers.
 struct fan_run {
     const render_mesh& mesh;
     mesh_face_arrays arrays;
@@ -93,7 +95,7 @@ struct fan_run {
 
 fan_run fan_run_begin(const render_mesh& m, bool by_page = false) {
     const bool on = renderer.polygon_mode == GL_POLYGON;
-    const mesh_buffer* b = on ? mesh_buffers_find(m) : nullptr;
+    const mesh_buffer* b = mesh_buffers_find(m);
     return {m,
             mesh_storage_arrays(m),
             on,
@@ -103,15 +105,19 @@ fan_run fan_run_begin(const render_mesh& m, bool by_page = false) {
             b ? (by_page ? b->page_indices : b->fan_indices) : 0};
 }
 
+// count indices from byte offset `at` of the index buffer, as `mode`.
+void draw_from_buffer(fan_run& r, GLenum mode, size_t at, uint32_t first, uint32_t count) {
+    if (!r.arrays_set) mesh_buffer_point(*r.buffer, renderer.level_light);
+    r.arrays_set = true;
+    const mesh_buffer_formats& f = mesh_buffers_formats();
+    const size_t size = f.index_type == GL_UNSIGNED_SHORT ? 2 : 4;
+    glDrawElements(mode, static_cast<GLsizei>(count), f.index_type, reinterpret_cast<const void*>(at + size * first));
+}
+
 void fan_run_flush(fan_run& r) {
     if (r.count == 0) return;
     if (r.buffer) {
-        if (!r.arrays_set) mesh_buffer_point(*r.buffer, renderer.level_light);
-        r.arrays_set = true;
-        const mesh_buffer_formats& f = mesh_buffers_formats();
-        const size_t size = f.index_type == GL_UNSIGNED_SHORT ? 2 : 4;
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), f.index_type,
-                       reinterpret_cast<const void*>(r.buffer_indices + size * r.first));
+        draw_from_buffer(r, GL_TRIANGLES, r.buffer_indices, r.first, r.count);
         r.count = 0;
         return;
     }
@@ -133,7 +139,8 @@ void fan_run_leave_buffers(fan_run& r) {
 // Face i of the run's mesh, the j-th in the run's order, with the arrays
 // enabled and its state set.
 void fan_run_face(fan_run& r, uint32_t i, uint32_t j) {
-    if (r.on && mesh_face_in_fans(r.mesh, r.arrays, i)) {
+    const bool in_fans = mesh_face_in_fans(r.mesh, r.arrays, i);
+    if (r.on && in_fans) {
         const uint32_t start = r.starts[j], length = r.mesh.fan_starts[i + 1] - r.mesh.fan_starts[i];
         if (length == 0) return;
         if (r.count > 0 && r.first + r.count != start) fan_run_flush(r);
@@ -144,6 +151,11 @@ void fan_run_face(fan_run& r, uint32_t i, uint32_t j) {
     const polygon& p = r.mesh.polygons[i];
     if (p.vertex_count == 0) return;
     fan_run_flush(r);
+    if (r.buffer && in_fans && i < r.buffer->corner_starts.size()) {
+        draw_from_buffer(r, renderer.polygon_mode, r.buffer->corners, r.buffer->corner_starts[i], p.vertex_count);
+        return;
+    }
+    if (!p.lit_colors) return;  // its arrays went to the buffers
     fan_run_leave_buffers(r);
     draw_face_alone(p, p.positions, p.normals);
 }

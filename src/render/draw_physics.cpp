@@ -185,8 +185,8 @@ void build_coarse_sphere(coarse_sphere& s, const detail_level& l) {
 
 // The balls drawn from the coarse spheres, placed on the CPU into one set
 // of arrays and drawn in one call each time the arrays fill: a fixed size,
-// made once, so that no frame allocates.
-constexpr int batch_vertices = 8192;
+// made with the first ball batched, so that no frame allocates after it.
+constexpr int batch_vertices = 4096;
 struct ball_batch {
     std::vector<float> positions, normals, tex_coords;
     std::vector<GLuint> triangles;
@@ -240,6 +240,18 @@ void batch_add(const coarse_sphere& s, const matrix4& t) {
     for (size_t k = 0; k < s.triangles.size(); ++k) out[k] = first + s.triangles[k];
     batch.vertex_count += n;
     batch.index_count += static_cast<int>(s.triangles.size());
+}
+
+void prepare_coarse_spheres() {
+    if (!batch.positions.empty()) return;
+    for (int k = 0; k < detail_count; ++k) build_coarse_sphere(coarse_spheres[k], detail_levels[k]);
+    batch.positions.assign(3 * batch_vertices, 0.0f);
+    batch.normals.assign(3 * batch_vertices, 0.0f);
+    batch.tex_coords.assign(2 * batch_vertices, 0.0f);
+    size_t most = 0;
+    for (const coarse_sphere& s : coarse_spheres) most = std::max(most, s.triangles.size());
+    // As many triangles as the vertices' worth of the densest sphere can make.
+    batch.triangles.assign(most * (batch_vertices / level_vertices(detail_levels[0]) + 1), 0);
 }
 
 // Per frame: what a ball's size on screen is, from the camera and viewport.
@@ -314,20 +326,10 @@ void draw_ball(const matrix4& t, const object_ref* ref, void* user) {
     }
     const int level = ball_detail_level(pixels);
     pass.counts.triangles += static_cast<uint32_t>(level_triangles(detail_levels[level]));
+    prepare_coarse_spheres();
     batch_add(coarse_spheres[level], t);
 }
 
-void prepare_coarse_spheres() {
-    if (!batch.positions.empty()) return;
-    for (int k = 0; k < detail_count; ++k) build_coarse_sphere(coarse_spheres[k], detail_levels[k]);
-    batch.positions.assign(3 * batch_vertices, 0.0f);
-    batch.normals.assign(3 * batch_vertices, 0.0f);
-    batch.tex_coords.assign(2 * batch_vertices, 0.0f);
-    size_t most = 0;
-    for (const coarse_sphere& s : coarse_spheres) most = std::max(most, s.triangles.size());
-    // As many triangles as the vertices' worth of the densest sphere can make.
-    batch.triangles.assign(most * (batch_vertices / level_vertices(detail_levels[0]) + 1), 0);
-}
 
 }  // namespace
 
@@ -346,10 +348,7 @@ void draw_physics_bodies() {
     if (!ball_sphere.built) build_ball_sphere();
     static cvar_cached ball_lod{"r_ball_lod"};
     ball_pass pass{renderer_debug_shown(), ball_lod.value() != 0.0f, {}, {}};
-    if (pass.detail) {
-        pass.view = view_of_balls();
-        prepare_coarse_spheres();
-    }
+    if (pass.detail) pass.view = view_of_balls();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

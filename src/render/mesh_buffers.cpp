@@ -30,7 +30,7 @@ struct buffers_state {
     std::vector<mesh_buffer> meshes;  // by mesh address, for mesh_buffers_find
     mesh_buffer_formats formats;
     size_t bytes = 0;
-    const world* built_for = nullptr;  // the world built (or found impossible to build) for
+    const world* built_for = nullptr;  // the world the buffers hold
 };
 buffers_state buffers;
 
@@ -182,6 +182,21 @@ void write_indices(uint8_t* out, const std::vector<uint32_t>& list, const uint32
     }
 }
 
+// Every face's corners in order, numbered as the distinct vertices: its
+// storage vertices one after the other (face i's from starts[i] on).
+std::vector<uint32_t> face_corners(const render_mesh& m, const mesh_face_arrays& a, std::vector<uint32_t>& starts) {
+    std::vector<uint32_t> corners;
+    starts.assign(m.polygon_count, 0);
+    for (uint32_t i = 0; i < m.polygon_count; ++i) {
+        starts[i] = static_cast<uint32_t>(corners.size());
+        if (!mesh_face_in_fans(m, a, i)) continue;
+        const polygon& p = m.polygons[i];
+        const uint32_t first = static_cast<uint32_t>((p.positions - a.positions) / 3);
+        for (uint32_t k = 0; k < p.vertex_count; ++k) corners.push_back(first + k);
+    }
+    return corners;
+}
+
 // A buffer of `size` bytes filled by fill(pointer) in the driver's own
 // memory; 0 when GL refuses it.
 template <typename Fill>
@@ -208,12 +223,6 @@ const void* at_offset(size_t offset) { return reinterpret_cast<const void*>(offs
 
 }  // namespace
 
-bool mesh_buffers_ready() {
-    if (renderer.buffers_cvar.value() == 0.0f || !renderer.world) return false;
-    if (buffers.built_for != renderer.world) mesh_buffers_build(*renderer.world);
-    return buffers.index_buffer != 0;
-}
-
 void mesh_buffers_build(world& w) {
     mesh_buffers_release();
     buffers.built_for = &w;
@@ -221,12 +230,13 @@ void mesh_buffers_build(world& w) {
     std::vector<mesh_source> sources;
     std::vector<uint32_t> table, remap, unique;
     auto add = [&](const render_mesh& m) {
-        if (m.face_storage.empty() || m.fan_indices.empty()) return;
+        if (m.face_storage.empty() || m.fan_indices.empty() || mesh_positions_only(m)) return;
         mesh_source s{&m, mesh_storage_arrays(m), remap.size(), unique.size(), 0};
         s.unique_count = number_vertices(m, s.arrays, table, remap, unique);
         sources.push_back(s);
     };
     for (const render_mesh& m : w.meshes) add(m);
+    const size_t first_room = sources.size();
     for (const room& r : w.rooms)
         if (r.mesh) add(*r.mesh);
     std::vector<uint32_t>().swap(table);
@@ -237,7 +247,9 @@ void mesh_buffers_build(world& w) {
     size_t sizes[block_count] = {};
     size_t index_size = 0;
     const size_t index_bytes = type_size(f.index_type);
-    for (const mesh_source& s : sources) {
+    std::vector<std::vector<uint32_t>> corners(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const mesh_source& s = sources[i];
         mesh_buffer b;
         b.mesh = s.mesh;
         b.has_light = s.arrays.light_colors != nullptr;
@@ -254,10 +266,16 @@ void mesh_buffers_build(world& w) {
         b.fan_indices = aligned(index_size);
         b.page_indices = aligned(b.fan_indices + index_bytes * s.mesh->fan_indices.size());
         index_size = b.page_indices + index_bytes * s.mesh->page_indices.size();
-        buffers.meshes.push_back(b);
+        if (i >= first_room) {
+            corners[i] = face_corners(*s.mesh, s.arrays, b.corner_starts);
+            b.corners = aligned(index_size);
+            index_size = b.corners + index_bytes * corners[i].size();
+        }
+        buffers.meshes.push_back(std::move(b));
     }
     const float tex_scale = f.tex_coord_type == GL_SHORT ? tex_coord_units : 1.0f;
     auto write_blocks = [&](block_kind k, auto write) {
+        if (sizes[k] == 0) return;
         buffers.vertex_buffers[k] = make_buffer(GL_ARRAY_BUFFER, sizes[k], [&](uint8_t* out) {
             for (size_t i = 0; i < sources.size(); ++i)
                 write(out, sources[i], buffers.meshes[i], unique.data() + sources[i].first_unique);
@@ -272,10 +290,9 @@ void mesh_buffers_build(world& w) {
     write_blocks(lit_block, [&](uint8_t* out, const mesh_source& s, const mesh_buffer& b, const uint32_t* u) {
         write_block(out + b.lit_colors, s.arrays.lit_colors, 4, u, s.unique_count, f.color_type);
     });
-    if (sizes[light_block] > 0)
-        write_blocks(light_block, [&](uint8_t* out, const mesh_source& s, const mesh_buffer& b, const uint32_t* u) {
-            if (b.has_light) write_block(out + b.light_colors, s.arrays.light_colors, 4, u, s.unique_count, f.color_type);
-        });
+    write_blocks(light_block, [&](uint8_t* out, const mesh_source& s, const mesh_buffer& b, const uint32_t* u) {
+        if (b.has_light) write_block(out + b.light_colors, s.arrays.light_colors, 4, u, s.unique_count, f.color_type);
+    });
     write_blocks(tex_block, [&](uint8_t* out, const mesh_source& s, const mesh_buffer& b, const uint32_t* u) {
         write_block(out + b.tex_coords, s.arrays.tex_coords, 2, u, s.unique_count, f.tex_coord_type, tex_scale);
     });
@@ -284,8 +301,10 @@ void mesh_buffers_build(world& w) {
             const mesh_source& s = sources[i];
             const mesh_buffer& b = buffers.meshes[i];
             const uint32_t* r = remap.data() + s.first_remap;
-            write_indices(out + b.fan_indices, s.mesh->fan_indices, r, s.mesh->storage_vertices, f.index_type);
-            write_indices(out + b.page_indices, s.mesh->page_indices, r, s.mesh->storage_vertices, f.index_type);
+            const uint32_t n = s.mesh->storage_vertices;
+            write_indices(out + b.fan_indices, s.mesh->fan_indices, r, n, f.index_type);
+            write_indices(out + b.page_indices, s.mesh->page_indices, r, n, f.index_type);
+            write_indices(out + b.corners, corners[i], r, n, f.index_type);
         }
     });
     bool complete = buffers.index_buffer != 0;
@@ -295,13 +314,15 @@ void mesh_buffers_build(world& w) {
         buffers.built_for = &w;
         return;
     }
+    // The rooms are drawn from here on: their faces keep their positions alone.
+    for (room& r : w.rooms)
+        if (r.mesh && !mesh_positions_only(*r.mesh)) mesh_keep_positions(*r.mesh);
     std::sort(buffers.meshes.begin(), buffers.meshes.end(),
               [](const mesh_buffer& a, const mesh_buffer& b) { return std::less<const render_mesh*>()(a.mesh, b.mesh); });
     buffers.meshes.shrink_to_fit();
     buffers.formats = f;
     buffers.bytes = index_size;
     for (size_t size : sizes) buffers.bytes += size;
-
 }
 
 void mesh_buffers_release() {
@@ -317,7 +338,7 @@ void mesh_buffers_release() {
 }
 
 const mesh_buffer* mesh_buffers_find(const render_mesh& m) {
-    if (!mesh_buffers_ready()) return nullptr;
+    if (buffers.index_buffer == 0 || buffers.built_for != renderer.world) return nullptr;
     auto at = std::lower_bound(buffers.meshes.begin(), buffers.meshes.end(), &m,
                                [](const mesh_buffer& b, const render_mesh* p) {
                                    return std::less<const render_mesh*>()(b.mesh, p);

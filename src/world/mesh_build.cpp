@@ -353,10 +353,30 @@ void mesh_build_fans(render_mesh& m) {
     }
 }
 
+bool mesh_positions_only(const render_mesh& m) {
+    return !m.face_storage.empty() && m.face_storage.size() == 3 * static_cast<size_t>(m.storage_vertices);
+}
+
+void mesh_keep_positions(render_mesh& m) {
+    if (m.face_storage.empty() || mesh_positions_only(m)) return;
+    const float* old = m.face_storage.data();
+    const size_t all = m.storage_vertices;
+    decltype(m.face_storage) positions(old, old + 3 * all);
+    for (uint32_t i = 0; i < m.polygon_count; ++i) {
+        polygon& p = m.polygons[i];
+        if (!in_position_block(m, p)) continue;
+        p.positions = positions.data() + (p.positions - old);
+        p.normals = p.colors = p.lit_colors = p.tex_coords = p.light_colors = nullptr;
+    }
+    m.face_storage.swap(positions);
+    std::vector<uint32_t>().swap(m.page_indices);
+}
+
 mesh_face_arrays mesh_storage_arrays(const render_mesh& m) {
     if (m.face_storage.empty()) return {nullptr, nullptr, nullptr, nullptr, nullptr};
     const float* s = m.face_storage.data();
     const size_t all = m.storage_vertices;
+    if (mesh_positions_only(m)) return {s, nullptr, nullptr, nullptr, nullptr};
     const bool room_faces = m.face_storage.size() >= floats_per_room_face_vertex * all;
     return {s, s + 3 * all, s + 10 * all, s + 14 * all, room_faces ? s + 16 * all : nullptr};
 }

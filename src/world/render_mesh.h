@@ -94,7 +94,16 @@ void mesh_compute_box(render_mesh& mesh);
 // Lists the triangles of the faces in their current order and of the
 // unblended ones in page order; the builders call it last.
 void mesh_build_fans(render_mesh& mesh);
+// The blocks of the face storage; after mesh_keep_positions only the
+// positions (the others none).
 mesh_face_arrays mesh_storage_arrays(const render_mesh& mesh);
+// For a mesh drawn from a copy of its faces elsewhere (the renderer's GL
+// buffers): the faces in the face storage keep their positions and planes
+// (collision, the cells' floors and ceilings), their other arrays become
+// none, and the page order's triangle list is let go; the face order's
+// stays to tell where each face lies.
+void mesh_keep_positions(render_mesh& mesh);
+bool mesh_positions_only(const render_mesh& mesh);
 // Whether face i is drawn right by its listed triangles: it still lies where
 // they point, with the vertex count they were made for.
 bool mesh_face_in_fans(const render_mesh& mesh, const mesh_face_arrays& arrays, uint32_t i);
