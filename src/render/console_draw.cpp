@@ -192,11 +192,14 @@ void fps_draw() {
     }
     set_text_color(1.0f);
     if (console_state.pixmap) {
-        glPushAttrib(GL_COLOR_BUFFER_BIT);
+        // Blending inside the one level of attributes pushed here (render/gl_state.h).
+        GLint source = GL_ONE, destination = GL_ZERO;
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
         glEnable(GL_BLEND);
         glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         draw_text(console_fonts.pixmap.get(), x, y, text);
-        glPopAttrib();
+        glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
     } else {
         draw_text(console_fonts.bitmap.get(), x, y, text);
     }

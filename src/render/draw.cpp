@@ -7,6 +7,7 @@
 #include "render/draw_entity.h"
 #include "render/draw_light.h"
 #include "render/frustum.h"
+#include "render/gl_state.h"
 #include "render/mesh_buffers.h"
 #include "render/renderer.h"
 #include "world/model.h"
@@ -216,11 +217,10 @@ void draw_textured_face_arrays(const polygon& p, bool alpha_test, const float* p
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, world_texture_name(p.texture));
     if (alpha_test) {
-        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+        const kept_alpha alpha;
         glEnable(GL_ALPHA_TEST);
         glAlphaFunc(GL_GEQUAL, 0.5f);
         draw_face_arrays(p, positions, normals);
-        glPopAttrib();
     } else {
         draw_face_arrays(p, positions, normals);
     }
@@ -279,7 +279,7 @@ void draw_mesh(const render_mesh& m) {
 
 void draw_mesh_blended(const render_mesh& m) {
     if (m.opaque_count >= m.polygon_count) return;
-    glPushAttrib(GL_ENABLE_BIT);
+    const kept_caps caps{GL_CULL_FACE, GL_BLEND, GL_TEXTURE_2D};
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
@@ -299,7 +299,6 @@ void draw_mesh_blended(const render_mesh& m) {
     fan_run_end(run);
     disable_face_arrays();
     glDisable(GL_TEXTURE_2D);
-    glPopAttrib();
 }
 
 namespace {
@@ -310,7 +309,7 @@ void draw_world_passes() {
     const animated_model* sky = w->sky_model;
     if (sky && sky->first_mesh && !sky->frames.empty() && sky->frames[0].poses && sky->frames[0].bone_count > 0 &&
         renderer.camera) {
-        glPushAttrib(GL_ENABLE_BIT);
+        const kept_caps caps{GL_LIGHTING, GL_DEPTH_TEST, GL_BLEND, GL_FOG};
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -321,7 +320,6 @@ void draw_world_passes() {
         glMultMatrixf(sky->frames[0].poses[0].local.m);
         draw_mesh(*sky->first_mesh);
         glPopMatrix();
-        glPopAttrib();
     }
 
     const bool level_light = renderer_vertex_light();
@@ -353,11 +351,15 @@ void draw_world() {
     // The alpha test stays on over the whole world, passing everything
     // (alpha >= 0) but where a cut-out face asks for one half: the same
     // pixels, and the faces with and without cut-outs share their GL program.
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    // The state is kept by hand, without a level of glPushAttrib (render/gl_state.h).
+    const kept_alpha alpha;
+    GLint source = GL_ONE, destination = GL_ZERO;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 0.0f);
     draw_world_passes();
-    glPopAttrib();
+    glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
 }
 
 void draw_room(room& r) {
@@ -400,22 +402,24 @@ void draw_room(room& r) {
         s.drawn = 1;
     }
 
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-    glEnable(GL_ALPHA_TEST);
-    glDisable(GL_CULL_FACE);
-    glAlphaFunc(GL_GEQUAL, 0.5f);
-    if (renderer.level_light) glDisable(GL_LIGHTING);
-    const light_rgb sprite_colour = room_sprite_colour(r);
-    for (room_sprite& s : r.sprites) {
-        if (!s.drawn && !s.hidden && s.sprite) {
-            glPushMatrix();
-            glTranslatef(s.position.x, s.position.y, s.position.z);
-            draw_sprite(*s.sprite, sprite_colour);
-            glPopMatrix();
+    {
+        const kept_alpha alpha;
+        const kept_caps caps{GL_CULL_FACE, GL_LIGHTING};
+        glEnable(GL_ALPHA_TEST);
+        glDisable(GL_CULL_FACE);
+        glAlphaFunc(GL_GEQUAL, 0.5f);
+        if (renderer.level_light) glDisable(GL_LIGHTING);
+        const light_rgb sprite_colour = room_sprite_colour(r);
+        for (room_sprite& s : r.sprites) {
+            if (!s.drawn && !s.hidden && s.sprite) {
+                glPushMatrix();
+                glTranslatef(s.position.x, s.position.y, s.position.z);
+                draw_sprite(*s.sprite, sprite_colour);
+                glPopMatrix();
+            }
+            s.drawn = 1;
         }
-        s.drawn = 1;
     }
-    glPopAttrib();
 
     draw_room_entities(r);
 

@@ -22,6 +22,21 @@ void set_light0(const light_rgb& ambient, const light_rgb& diffuse) {
 
 light_rgb scaled(const light_rgb& c, float s) { return {c.r * s, c.g * s, c.b * s}; }
 
+// What untextured_begin and room_faces_begin change, read before they do
+// and set back by their ends (kept by hand: see render/gl_state.h).
+struct untextured_kept {
+    GLboolean alpha_on = GL_FALSE, texture_on = GL_FALSE;
+    GLint alpha_func = GL_ALWAYS, texture = 0, env_mode = GL_MODULATE, combine_rgb = GL_MODULATE,
+          combine_alpha = GL_MODULATE;
+    GLfloat alpha_ref = 0.0f, rgb_scale = 1.0f;
+};
+untextured_kept untextured_state;
+
+struct room_faces_kept {
+    GLfloat model_ambient[4] = {0, 0, 0, 1}, ambient[4] = {0, 0, 0, 1}, diffuse[4] = {0, 0, 0, 1};
+};
+room_faces_kept room_faces_state;
+
 void combine_twice() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
@@ -52,7 +67,16 @@ void level_light_end() {
 // lighting off, and the faces share the lit meshes' GL program instead of
 // needing one of their own.
 void untextured_begin() {
-    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    untextured_kept& k = untextured_state;
+    k.alpha_on = glIsEnabled(GL_ALPHA_TEST);
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &k.alpha_func);
+    glGetFloatv(GL_ALPHA_TEST_REF, &k.alpha_ref);
+    k.texture_on = glIsEnabled(GL_TEXTURE_2D);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &k.texture);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &k.env_mode);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &k.combine_rgb);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, &k.combine_alpha);
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &k.rgb_scale);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 0.0f);
     if (!renderer.half_texel || !renderer_vertex_light()) return;
@@ -61,18 +85,39 @@ void untextured_begin() {
     combine_twice();
 }
 
-void untextured_end() { glPopAttrib(); }
+void untextured_end() {
+    const untextured_kept& k = untextured_state;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, k.env_mode);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, k.combine_rgb);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, k.combine_alpha);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, k.rgb_scale);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(k.texture));
+    if (k.texture_on)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+    glAlphaFunc(static_cast<GLenum>(k.alpha_func), k.alpha_ref);
+    if (k.alpha_on)
+        glEnable(GL_ALPHA_TEST);
+    else
+        glDisable(GL_ALPHA_TEST);
+}
 
 void room_faces_begin() {
     if (!renderer.level_light) return;
-    glPushAttrib(GL_LIGHTING_BIT);
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, room_faces_state.model_ambient);
+    glGetLightfv(GL_LIGHT0, GL_AMBIENT, room_faces_state.ambient);
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, room_faces_state.diffuse);
     const GLfloat full[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, full);
     set_light0({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
 }
 
 void room_faces_end() {
-    if (renderer.level_light) glPopAttrib();
+    if (!renderer.level_light) return;
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, room_faces_state.model_ambient);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, room_faces_state.ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, room_faces_state.diffuse);
 }
 
 void light_static_mesh(const static_mesh& s) {
