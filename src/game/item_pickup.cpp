@@ -13,7 +13,6 @@
 #include "game/items.h"
 #include "game/level_end.h"
 #include "game/triggers.h"
-#include "physics/physics.h"
 #include "world/floor_data.h"
 #include "world/model.h"
 #include "world/world.h"
@@ -25,20 +24,6 @@ cvar_cached pickup_cvar{"items_pickup"};
 constexpr float pickup_reach = 640.0f;
 constexpr uint32_t state_pickup = 39;
 constexpr int anim_pickup = 135, anim_pickup_underwater = 130;
-
-// Gone from the level: not drawn, not in anyone's way.
-void remove_from_level(world& w, level_item& item) {
-    item.taken = 1;
-    if (entity* e = item.entity) {
-        e->hidden = 1;
-        for (physics_body*& b : e->bone_bodies) {
-            physics_body_delete(b);
-            b = nullptr;
-        }
-    }
-    if (item.room && item.room_sprite >= 0 && static_cast<size_t>(item.room_sprite) < item.room->sprites.size())
-        item.room->sprites[item.room_sprite].hidden = 1;
-}
 
 // The pickup triggers of the sector naming the item, under the item and
 // under the player.
@@ -64,7 +49,7 @@ bool pickup_use(world& w, uint32_t index) {
     const bool underwater = player->movetype == movetype_underwater;
     if (player->movetype != movetype_floor && !underwater) return false;
     if (!player_reaches(*player, item, item_look_point(item), pickup_reach)) return false;
-    remove_from_level(w, item);
+    item_remove_from_level(w, item);
     inventory_add(item.object_id);
     level_end_count_pickup();
     char scratch[32], line[64];

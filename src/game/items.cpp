@@ -6,6 +6,7 @@
 #include "game/entity.h"
 #include "game/item_two_state.h"
 #include "game/triggers.h"
+#include "physics/physics.h"
 #include "world/model.h"
 #include "world/world.h"
 
@@ -53,6 +54,19 @@ bool player_reaches(const entity& player, const level_item& item, const vector3&
     if (length < 0.25f * reach) return true;
     const float ahead = (vx * player.transform.m[4] + vy * player.transform.m[5]) / length;
     return ahead >= facing_cos;
+}
+
+void item_remove_from_level(world&, level_item& item) {
+    item.taken = 1;
+    if (entity* e = item.entity) {
+        e->hidden = 1;
+        for (physics_body*& b : e->bone_bodies) {
+            physics_body_delete(b);
+            b = nullptr;
+        }
+    }
+    if (item.room && item.room_sprite >= 0 && static_cast<size_t>(item.room_sprite) < item.room->sprites.size())
+        item.room->sprites[item.room_sprite].hidden = 1;
 }
 
 item_kind item_kind_find(const world& w, uint32_t index) {

@@ -64,6 +64,10 @@ vector3 item_look_point(const level_item& item);
 // within 60 degrees (from nearer than a quarter of the reach it need not).
 bool player_reaches(const entity& player, const level_item& item, const vector3& look, float reach);
 
+// A taken item is gone from the level: not drawn (model or sprite), no
+// bodies in anyone's way.
+void item_remove_from_level(world& w, level_item& item);
+
 // Gives every item its kind, then runs each kind's start.
 void items_start(world& w);
 // One frame of dt seconds, as above.

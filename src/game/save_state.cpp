@@ -19,6 +19,7 @@
 #include "console/read_file.h"
 #include "console/tokenizer.h"
 #include "game/entity.h"
+#include "game/save_items.h"
 #include "physics/physics.h"
 #include "world/model.h"
 #include "world/world.h"
@@ -26,6 +27,7 @@
 namespace {
 
 level_loader installed_level_loader = nullptr;
+cvar_cached save_items_cvar{"save_items"};
 
 bool is(const char* token, const char* word) { return strcmp(token, word) == 0; }
 
@@ -177,6 +179,7 @@ bool write_all(FILE* file, const entity* character) {
     fprintf(file, "\"%s\"\n", level ? level->text : "");
     fprintf(file, "\nLARA");
     write_entity_block(file, character);
+    if (save_items_cvar.value() != 0.0f && engine_world.loaded) write_items_block(file, engine_world);
     return fflush(file) == 0 && !ferror(file);
 }
 
@@ -279,7 +282,10 @@ int load_state(const char* name) {
     }
     while (pos) {
         pos = next_token(pos, token);
-        if (is(token, "LARA")) parse_entity_block(&pos, engine_world, engine_world.player);
+        if (is(token, "LARA"))
+            parse_entity_block(&pos, engine_world, engine_world.player);
+        else if (is(token, "ITEMS") && save_items_cvar.value() != 0.0f)
+            parse_items_block(&pos, engine_world);
     }
     return 0;
 }

@@ -14,6 +14,10 @@
 //   	move 	movetype
 //   }
 //
+// and, while the cvar "save_items" is 1, the level's things after it: the
+// inventory, every item's state, the figures, the flips
+// (game/save_items.h).
+//
 // A name containing "/" or "\" is used as the path, any other lands in the
 // folder "save" (which is not created). A save is written to a temporary
 // file of its writer's own, "NAME.tmp.PID" (created new, never through a

@@ -18,6 +18,7 @@
 #include "game/hud_notice.h"
 #include "game/inventory.h"
 #include "game/level_end.h"
+#include "game/save_state.h"
 #include "level_writer/demo_level.h"
 #include "level_writer/write_level.h"
 #include "physics/physics.h"
@@ -286,6 +287,76 @@ TEST_F(demo_block_test, blocks_refuse_a_wall_a_step_another_block_and_a_pull_aga
         SCOPED_TRACE("a pull");
         expect_at(3, block_cell(3) + vector3{0, 1024, 0});
     }
+}
+
+// A save taken with block A on its plate, the floor fallen and the key
+// used loads back into a fresh load of the level the same state; a save of
+// the earlier format (no things) leaves the fresh load as it is.
+class demo_save_test : public demo_block_test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories("save");
+        demo_block_test::SetUp();
+        cvar_set_value("save_items", 1.0f);
+        cvar_set_string("game_level", "DEMO.PHD");
+    }
+    void TearDown() override {
+        demo_block_test::TearDown();
+        cvar_set_value("save_items", 0.0f);
+    }
+    void reload() {
+        TearDown();
+        SetUp();
+    }
+    temp_workdir dir_{"demo_save"};
+};
+
+TEST_F(demo_save_test, the_things_load_back_as_they_were_saved) {
+    move(0, 1, 0, false);
+    place(cell(things::collapse_cell[0], things::collapse_cell[1]), 90);
+    play(3.0f);
+    inventory_add(things::key_id);
+    inventory_add(things::medipack_id, 3);
+    place(cell(things::keyhole_cell[0], things::keyhole_cell[1]), 0);
+    press_ctrl(3.0f);
+    ASSERT_TRUE(item(things::key_door_item).active);
+    ASSERT_EQ(state_of(*item(things::collapsing_floor_item).entity), 3u);
+    const vector3 block_at = block(0).position, floor_at = item(things::collapsing_floor_item).position;
+    const int door_anim = item(things::key_door_item).entity->anim;
+    ASSERT_EQ(save_state("things"), 1);
+
+    reload();
+    ASSERT_EQ(block(0).position.x, block_cell(0).x) << "a fresh load";
+    load_state("things");
+    expect_at(0, block_at);
+    EXPECT_TRUE(item(things::block_door_item).active);
+    const level_item& slab = item(things::collapsing_floor_item);
+    EXPECT_EQ(state_of(*slab.entity), 3u);
+    EXPECT_NEAR(entity_position(*slab.entity).z, floor_at.z, 0.5f);
+    EXPECT_EQ(item(things::keyhole_item).step, 1) << "the hole is used";
+    EXPECT_TRUE(item(things::key_door_item).active);
+    EXPECT_EQ(item(things::key_door_item).entity->anim, door_anim) << "the door stands open";
+    EXPECT_EQ(inventory_count(things::key_id), 0);
+    EXPECT_EQ(inventory_count(things::medipack_id), 3);
+    // And the game goes on from there: the key door's doorway is open.
+    place(cell(things::door_gx, things::keyhole_cell[1]), 0);
+    control_state.key_forward = 1;
+    play(1.5f);
+    control_state.key_forward = 0;
+    EXPECT_EQ(player().ref->room->index, static_cast<uint32_t>(demo::far_hall));
+}
+
+TEST_F(demo_save_test, a_save_of_the_earlier_format_still_loads) {
+    move(0, 1, 0, false);
+    cvar_set_value("save_items", 0.0f);
+    ASSERT_EQ(save_state("old"), 1);
+    EXPECT_EQ(read_file("save/old").find("ITEMS"), std::string::npos);
+    const vector3 at = entity_position(player());
+    reload();
+    load_state("old");
+    EXPECT_NEAR(entity_position(player()).x, at.x, 1.0f) << "the player placed";
+    EXPECT_EQ(block(0).position.x, block_cell(0).x) << "the things as the load left them";
+    EXPECT_FALSE(item(things::block_door_item).active);
 }
 
 class demo_end_test : public demo_things_test {

@@ -4,7 +4,8 @@
 // load_state into the engine's world, which holds the same kind of player.
 // No level loader is installed, so a save of another level is refused and
 // nothing loads a level. Cvars and both worlds are made afresh for every
-// input, so a reproducer needs nothing else. What the input logs is
+// input, so a reproducer needs nothing else. The things' block is read
+// too (save_items 1). What the input logs is
 // checked (fuzz_log_check): a few lines, each ended.
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cvar_clear();
     cvar_register_defaults();
     cvar_set_string("game_level", fuzz_save_level);
+    cvar_set_value("save_items", 1.0f);
 
     std::vector<char> text(data, data + size);
     text.push_back(0);

@@ -12,6 +12,7 @@
 #include "console/cvar.h"
 #include "console/read_file.h"
 #include "fuzz/save_world.h"
+#include "game/inventory.h"
 #include "game/save_state.h"
 
 namespace {
@@ -85,6 +86,17 @@ bool put_saves(const std::string& dir) {
     player->movetype = 1;
     player->ref->room = &engine_world.rooms[2];
     ok &= save_state((dir + "/standing").c_str()) == 1;
+
+    // With the things' block: an item moved and taken, one carried, a flip.
+    cvar_set_value("save_items", 1.0f);
+    engine_world.level_items[0].position = {500.0f, 10.0f, 0.0f};
+    engine_world.level_items[2].taken = 1;
+    engine_world.flip_masks[3] = 0x1F;
+    engine_world.cameras[1].cut_once = 1;
+    inventory_add(93, 2);
+    ok &= save_state((dir + "/things").c_str()) == 1;
+    inventory_clear(0);
+    cvar_set_value("save_items", 0.0f);
 
     // Falling, outside every room.
     player->ref->room = nullptr;

@@ -47,7 +47,9 @@ inline std::unique_ptr<animated_model> fuzz_make_model(const std::vector<uint32_
     return m;
 }
 
-// Three rooms side by side along x, each 1000 wide, the player in room 1.
+// Three rooms side by side along x, each 1000 wide, the player in room 1;
+// three level items, the first with an entity of the same model in room 0,
+// the last a sprite item of room 2; two cameras.
 inline entity* fuzz_make_world(world& w, animated_model* model) {
     world_init(w);
     w.rooms = std::vector<room>(3);
@@ -67,11 +69,33 @@ inline entity* fuzz_make_world(world& w, animated_model* model) {
     e->ref->room = &w.rooms[1];
     room_add_entity(w.rooms[1], *e);
     w.player = e;
+
+    entity* thing = entity_new();
+    thing->model = model;
+    volume_make_box(*thing->volume, nullptr, nullptr);
+    entity_set_animation(*thing, 0, 0);
+    thing->ref->room = &w.rooms[0];
+    room_add_entity(w.rooms[0], *thing);
+    world_add_entity(w, *thing);
+    w.level_items.resize(3);
+    w.level_items[0].entity = thing;
+    w.level_items[0].room = &w.rooms[0];
+    w.rooms[2].sprites.resize(1);
+    w.level_items[2].room = &w.rooms[2];
+    w.level_items[2].room_sprite = 0;
+    w.cameras.resize(2);
+    w.loaded = true;
     return e;
 }
 
 inline void fuzz_release_world(world& w) {
     entity_delete(w.player);
+    for (entity* e = w.entities; e;) {
+        entity* next = e->next;
+        entity_delete(e);
+        e = next;
+    }
+    w.entities = nullptr;
     world_release(w);
     world_init(w);
 }
