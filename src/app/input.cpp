@@ -3,13 +3,16 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <string>
 
 #include "app/engine.h"
+#include "app/level_load.h"
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/engine_state.h"
 #include "game/camera.h"
 #include "game/control.h"
+#include "game/death.h"
 #include "game/entity.h"
 #include "game/save_state.h"
 #include "physics/physics.h"
@@ -55,6 +58,25 @@ void debug_key(int key) {
     }
 }
 
+// The death screen's keys, on release: L loads the last save, R starts
+// the level again. True when the key was one of them.
+bool death_key(int key) {
+    if (!death_screen_shown(engine_world)) return false;
+    if (key == SDLK_l) {
+        const std::string name = save_last_name();
+        if (!name.empty()) load_state(name.c_str());
+        return true;
+    }
+    if (key == SDLK_r) {
+        // game_level's own text is rewritten by the load.
+        const char* level = cvar_get_string("game_level");
+        const std::string path = level ? level : "";
+        load_level_keeping(path.c_str());
+        return true;
+    }
+    return false;
+}
+
 void mouse_motion(const SDL_MouseMotionEvent& motion) {
     const int cx = screen_settings.width / 2;
     const int cy = screen_settings.height / 2;
@@ -97,6 +119,7 @@ void key_event(int key, bool released) {
         console_key(key_to_char(key, control_state.key_shift != 0));
         return;
     }
+    if (released && !console_is_shown() && death_key(key)) return;
     control_state_t& c = control_state;
     switch (key) {
     case SDLK_ESCAPE:
@@ -123,10 +146,10 @@ void key_event(int key, bool released) {
     case SDLK_RIGHT: set_flag(c.look_right, released); break;
     case SDLK_LEFT: set_flag(c.look_left, released); break;
     case SDLK_F6:
-        if (released) save_state("qsave.txt");
+        if (released) save_state(quick_save_name);
         break;
     case SDLK_F7:
-        if (released) load_state("qsave.txt");
+        if (released) load_state(quick_save_name);
         break;
     case SDLK_RSHIFT:
     case SDLK_LSHIFT:

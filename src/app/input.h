@@ -6,6 +6,9 @@
 // Key presses go to the console while it is shown; releases always reach the
 // key table, so a key held when the console opens is still cleared, and the
 // F6 / F7 releases (quick save and load of "qsave.txt") act even there.
+// While the death screen is up (game/death.h) and the console hidden,
+// releasing L loads the last save (save_last_name) and R loads the level
+// again from its start.
 union SDL_Event;
 
 extern bool meta_held;         // left Command (Windows) key held

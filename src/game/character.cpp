@@ -10,7 +10,9 @@
 #include "game/character_moves.h"
 #include "game/character_state_machine.h"
 #include "game/character_swim.h"
+#include "game/death.h"
 #include "game/entity.h"
+#include "game/health.h"
 #include "physics/physics.h"
 
 control_record character_record;
@@ -66,11 +68,13 @@ void set_horizontal_velocity(physics_body* body, float x, float y) {
 void character_control(entity& player, float dt) {
     control_record& c = character_record;
     build_record(c, player, dt);
+    death_step(player, c);
     // In water the swim picks the animations and drives the body.
     if (!swim_step(player, c, dt)) {
         swim_leave_animation(player);
         land_step(player, c, dt);
     }
+    health_step(player, dt);
     entity_update_transform(player);
     entity_update_volume(player);
     camera_ease_behind(player, dt);
@@ -107,6 +111,8 @@ void character_stand(entity& player) {
     player.in_arc = 0;
     player.falling = 0;
     player.fall_speed = 0.0f;
+    player.vitals.fall_peak = 0.0f;
+    player.vitals.push_time = 0.0f;
     if (!player.body) return;
     physics_body_set_gravity(player.body, true);
     physics_body_set_velocity(player.body, {0.0f, 0.0f, 0.0f});

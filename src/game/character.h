@@ -13,8 +13,10 @@ struct entity;
 // The record kept from frame to frame (moved survives while on the floor).
 extern control_record character_record;
 
-// The whole character step for dt seconds: record, state machine, movement
-// by movetype, transform and volume, camera follow (game/camera_follow.h).
+// The whole character step for dt seconds: record (empty once the player
+// is dead, game/death.h), state machine, movement by movetype, health
+// (game/health.h), transform and volume, camera follow
+// (game/camera_follow.h).
 void character_control(entity& player, float dt);
 
 // move_dir, speed and the record's turn to the body's velocity and the
@@ -24,8 +26,8 @@ void character_control(entity& player, float dt);
 void movement_step(entity& player, control_record& c);
 
 // The player put down somewhere from outside (tp): standing at rest in its
-// start animation (player_start_animation), on the floor, whatever it was doing; its body,
-// at rest, falls under gravity again.
+// start animation (player_start_animation), on the floor, whatever it was doing (a fall
+// it was in costs nothing); its body, at rest, falls under gravity again.
 void character_stand(entity& player);
 
 // Noclip flight carries the character in front of the camera: its heading

@@ -7,6 +7,7 @@
 #include "game/character_ground.h"
 #include "game/character_state_machine.h"
 #include "game/control.h"
+#include "game/death.h"
 #include "game/entity.h"
 #include "physics/physics.h"
 #include "world/model.h"
@@ -179,6 +180,12 @@ void animate(entity& player, const control_record& c) {
         play(player, c.forward > 0 ? swimming : stopping);
 }
 
+// A dead swimmer floats where it is, slowing down.
+void drift(entity& player, float dt) {
+    const float k = std::min(1.0f, dt * drag_rate);
+    physics_body_set_velocity(player.body, physics_body_velocity(player.body) * (1.0f - k));
+}
+
 }  // namespace
 
 void swim_leave_animation(entity& player) {
@@ -204,7 +211,10 @@ bool swim_step(entity& player, const control_record& c, float dt) {
     if (swim_cvar.value() == 0.0f || !player.body) return false;
     water_place at;
     if (!choose_mode(player, at)) return false;
-    if (!steer(player, c, at, dt)) animate(player, c);
+    if (player_is_dead(player))
+        drift(player, dt);
+    else if (!steer(player, c, at, dt))
+        animate(player, c);
     entity_advance(player, -1, dt);
     return true;
 }

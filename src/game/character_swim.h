@@ -21,8 +21,9 @@ constexpr float tread_depth = 300.0f;
 
 // Decides whether the player swims this frame and, when it does, drives its
 // body, picks its animation and plays dt seconds of it; true when it swims
-// (the state machine and the floor step do not run then). Nothing (false)
-// without a body or with player_swim 0.
+// (the state machine and the floor step do not run then); a dead swimmer
+// only drifts to a stop. Nothing (false) without a body or with
+// player_swim 0.
 bool swim_step(entity& player, const control_record& c, float dt);
 
 // A player out of water whose animation is still one of swimming (a save,

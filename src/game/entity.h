@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/health.h"
 #include "math/bounding_volume.h"
 #include "math/matrix.h"
 #include "math/vector.h"
@@ -56,6 +57,7 @@ struct entity {
     float fall_set_z = 0.0f;  // player: the vertical velocity that fall gave the body last
     uint8_t killed = 0;      // a kill command ended its animation: it holds that last key frame
     uint8_t ended = 0;       // holds the last key frame of an animation without a next one; its end commands ran
+    player_vitals vitals;    // player: hit points and air (game/health.h)
     vector3 rot = {0, 0, 0};  // degrees: about Z, then the new X, then the new Y
     matrix4 transform;        // translation = position
     bounding_volume* volume = nullptr;  // owned; follows transform

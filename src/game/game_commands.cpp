@@ -11,6 +11,7 @@
 #include "game/camera.h"
 #include "game/control.h"
 #include "game/entity.h"
+#include "game/health.h"
 #include "game/inventory.h"
 #include "game/save_state.h"
 #include "game/teleport.h"
@@ -101,8 +102,12 @@ void command_pos(command_args&) {
     }
     const vector3 p = entity_position(*player);
     const int room = player->ref && player->ref->room ? static_cast<int>(player->ref->room->index) : -1;
-    console_printf("room %d pos %.0f %.0f %.0f heading %.1f camera %.0f %.0f %.0f yaw %.1f", room, p.x, p.y, p.z,
-                   wrap_degrees(player->rot.x), c.pos.x, c.pos.y, c.pos.z, yaw);
+    char health[48] = "";
+    if (health_on())
+        snprintf(health, sizeof(health), " health %d air %d", whole_points(player->vitals.health),
+                 whole_points(player->vitals.air));
+    console_printf("room %d pos %.0f %.0f %.0f heading %.1f camera %.0f %.0f %.0f yaw %.1f%s", room, p.x, p.y, p.z,
+                   wrap_degrees(player->rot.x), c.pos.x, c.pos.y, c.pos.z, yaw, health);
 }
 
 // The sector whose triggers fire for the player (the camera without one or
@@ -164,7 +169,7 @@ void game_register_commands() {
     command_register("room_info", command_room_info, "room_info - the camera's room and sector", help_order_later);
     command_register("flip", command_flip, "flip [N] - swap the rooms of flip N, or of every flip, with their alternates",
                      help_order_later);
-    command_register("pos", command_pos, "pos - the player's room, position and heading, the camera's", help_order_later);
+    command_register("pos", command_pos, "pos - the player's room, position and heading, the camera's; with player_health its health and air", help_order_later);
     command_register("triggers", command_triggers,
                      "triggers [ITEM] - the triggers under the player, or every cell whose triggers act on ITEM "
                      "(on, off: the cvar triggers)",

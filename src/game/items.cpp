@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/control.h"
+#include "game/death.h"
 #include "game/entity.h"
 #include "game/item_two_state.h"
 #include "game/triggers.h"
@@ -92,7 +93,8 @@ void items_start(world& w) {
 
 void items_update(world& w, float dt) {
     // An item is worked once per press of the key, however long it is held.
-    bool pressed = control_state.key_ctrl && !control_state.action_seen;
+    // A dead player works nothing.
+    bool pressed = control_state.key_ctrl && !control_state.action_seen && !(w.player && player_is_dead(*w.player));
     control_state.action_seen = control_state.key_ctrl;
     for (uint32_t i = 0; pressed && i < w.level_items.size(); ++i) {
         const item_controller* c = controller_at(w, i);

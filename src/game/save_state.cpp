@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,11 +15,14 @@
 #include <vector>
 
 #include "console/config.h"
+#include "console/console.h"
 #include "console/cvar.h"
 #include "console/log.h"
 #include "console/read_file.h"
 #include "console/tokenizer.h"
+#include "game/death.h"
 #include "game/entity.h"
+#include "game/health.h"
 #include "game/save_items.h"
 #include "physics/physics.h"
 #include "world/model.h"
@@ -28,6 +32,8 @@ namespace {
 
 level_loader installed_level_loader = nullptr;
 cvar_cached save_items_cvar{"save_items"};
+// The save this run last wrote or loaded.
+std::string last_save;
 
 bool is(const char* token, const char* word) { return strcmp(token, word) == 0; }
 
@@ -131,6 +137,13 @@ void keep_in_level(world& w, entity& e) {
             saved.z, why);
 }
 
+// Hit points kept to 0 .. 1000 (a value that is no number counts as full);
+// a save at 0 is of a dead player.
+void read_health(entity& e, float health) {
+    e.vitals.health = health >= 0.0f ? std::min(health, player_health_max) : (health < 0.0f ? 0.0f : player_health_max);
+    if (e.vitals.health <= 0.0f) player_die(e);
+}
+
 bool read_property(char* name, const char** pos, world& w, entity& e) {
     if (is(name, "pos")) {
         e.transform.m[12] = token_float(pos);
@@ -155,6 +168,11 @@ bool read_property(char* name, const char** pos, world& w, entity& e) {
             if (e.ref->room) room_remove_object(*e.ref->room, &e);
             e.ref->room = world_find_room_by_index(w, index);
         }
+    } else if (is(name, "health")) {
+        read_health(e, token_float(pos));
+    } else if (is(name, "air")) {
+        const float air = token_float(pos);
+        e.vitals.air = air >= 0.0f ? std::min(air, player_air_max) : (air < 0.0f ? 0.0f : player_air_max);
     } else if (is(name, "speed")) {
         // Accepted for old files; it carries no value.
     } else {
@@ -195,6 +213,10 @@ void write_entity_block(FILE* file, const entity* e) {
     fprintf(file, "\n\tanim \t%d\t%d\t%f", e->anim, e->frame, e->anim_time);
     fprintf(file, "\n\troom \t%d\t%d\t%d", room_index, 1, 1);
     fprintf(file, "\n\tmove \t%d", e->movetype);
+    if (health_on()) {
+        fprintf(file, "\n\thealth \t%d", whole_points(e->vitals.health));
+        fprintf(file, "\n\tair \t%d", whole_points(e->vitals.air));
+    }
     fprintf(file, "\n}\n");
 }
 
@@ -204,6 +226,10 @@ int save_state(const char* name) {
     // A name of a temporary's form would be taken for a stale one at start.
     if (temporary_writer(file_name_of(name)) != 0) {
         warning("Can not create file \"%s\"", name);
+        return 0;
+    }
+    if (engine_world.player && player_is_dead(*engine_world.player)) {
+        console_printf("The player is dead: \"%s\" is not saved", name);
         return 0;
     }
     const std::string path = save_path(name);
@@ -228,7 +254,14 @@ int save_state(const char* name) {
         return 0;
     }
     sync_folder(path);
+    last_save = name;
     return 1;
+}
+
+std::string save_last_name() {
+    if (!last_save.empty()) return last_save;
+    struct stat st;
+    return ::stat(save_path(quick_save_name).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? quick_save_name : "";
 }
 
 void save_remove_stale_temporaries() {
@@ -280,6 +313,7 @@ int load_state(const char* name) {
     } else {
         cvar_set_value("engine_version", static_cast<float>(version));
     }
+    last_save = name;
     while (pos) {
         pos = next_token(pos, token);
         if (is(token, "LARA"))
@@ -313,6 +347,10 @@ int parse_entity_block(const char** pos, world& w, entity* character) {
     }
     // A block without "move" leaves the character falling.
     character->movetype = movetype_freefall;
+    // A block without "health" and "air" (a save from before them) gives
+    // full health and air; a dead player lay still on its last key frame.
+    if (player_is_dead(*character)) character->anim_mode = 0;
+    vitals_reset(*character);
     bool placed = false;
     const int count = parse_block(pos, "\tScript error: Entity have no property: %s\n", [&](char* name, const char** p) {
         placed = placed || is(name, "pos");

@@ -12,11 +12,17 @@
 //   	anim 	anim	frame	time
 //   	room 	index	1	1
 //   	move 	movetype
+//   	health 	hit points	(with player_health 1)
+//   	air 	frames
 //   }
 //
 // and, while the cvar "save_items" is 1, the level's things after it: the
 // inventory, every item's state, the figures, the flips
 // (game/save_items.h).
+//
+// A block without health and air (written before them, or with
+// player_health 0) loads with full health and air. While the player is
+// dead nothing is saved, the exit's save neither.
 //
 // A name containing "/" or "\" is used as the path, any other lands in the
 // folder "save" (which is not created). A save is written to a temporary
@@ -27,6 +33,7 @@
 // only the player character changes. A save whose level cannot be loaded
 // changes nothing.
 #include <cstdio>
+#include <string>
 
 struct entity;
 struct world;
@@ -38,8 +45,14 @@ using level_loader = bool (*)(const char* path);
 void save_set_level_loader(level_loader loader);
 
 // 1 on success, 0 (with a warning) when the file cannot be written or the
-// name has a temporary's form.
+// name has a temporary's form, and (with a console line) while the player
+// is dead.
 int save_state(const char* name);
+// The quick save of F6 and F7.
+constexpr char quick_save_name[] = "qsave.txt";
+// The name of the save this run last wrote or loaded; before any, the
+// quick save when its file is there; "" when there is neither.
+std::string save_last_name();
 // Removes the temporaries in "save" whose writer is gone (a save cut short
 // by a kill); those of a live process stay. Called once at start.
 void save_remove_stale_temporaries();

@@ -9,6 +9,7 @@
 #include "render/draw.h"
 #include "render/draw_entity.h"
 #include "render/draw_physics.h"
+#include "render/hud_bars.h"
 #include "render/hud_draw.h"
 #include "render/item_labels.h"
 #include "render/map_view.h"
@@ -73,6 +74,7 @@ void draw_scene() {
 void draw_overlay() {
     overlay_mode(true);
     glDisable(GL_DEPTH_TEST);
+    hud_bars_draw();
     glColor3f(0.0f, 0.0f, 0.0f);
     hud_draw();
     console_draw();

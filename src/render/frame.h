@@ -1,6 +1,7 @@
 #pragma once
-// One drawn frame: the 3-D scene, then the 2-D overlay (console, frame rate,
-// crosshair), then the buffer swap. The frame loop calls draw_frame once per
+// One drawn frame: the 3-D scene, then the 2-D overlay (the game's bars
+// and death screen of render/hud_bars.h, its notices of render/hud_draw.h,
+// console, frame rate, crosshair), then the buffer swap. The frame loop calls draw_frame once per
 // frame after the game update.
 //
 // The overlay projection maps pixels with the origin at the lower left

@@ -48,6 +48,8 @@ const char* const default_names[] = {
     "snd_enable", "snd_volume",
     // meshes in GL buffers, balls by level of detail
     "r_buffers", "r_ball_lod",
+    // health, falls, air and death
+    "player_health", "fall_hurt_speed", "fall_death_speed",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

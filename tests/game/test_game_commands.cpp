@@ -177,6 +177,13 @@ TEST_F(game_commands_test, pos_prints_room_position_heading_and_the_camera_as_di
     }
     player->ref->room = nullptr;
     EXPECT_EQ(replies("pos")[0].substr(0, 8), "room -1 ");
+    // With health its hit points and air end the line, a part counting whole.
+    cvar_set_value("player_health", 1.0f);
+    player->vitals.health = 499.25f;
+    player->vitals.air = 0.0f;
+    const std::string line = replies("pos")[0];
+    cvar_set_value("player_health", 0.0f);
+    EXPECT_EQ(line.substr(line.size() - 17), " health 500 air 0");
     engine_world.player = nullptr;
     entity_delete(player);
     camera_angles = {0, 0, 0};

@@ -13,10 +13,13 @@
 
 #include "console/cvar.h"
 #include "game/camera.h"
+#include "game/character.h"
 #include "game/control.h"
+#include "game/death.h"
 #include "game/entities_build.h"
 #include "game/entity.h"
 #include "game/game_update.h"
+#include "game/health.h"
 #include "played_level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
@@ -296,4 +299,78 @@ TEST_F(play_real_moves_test, a_running_jump_in_room_30_crosses_the_two_cell_gap)
     EXPECT_LT(at().x, 45056.0f);
     EXPECT_NEAR(at().z, -4352.0f, 16.0f) << "on the far floor";
     EXPECT_EQ(engine_world.player->ref->room->index, 30u);
+}
+
+// The death animations are the level's own: the state changes to death of
+// the player's model, as its animations hold them; its jumps in the air
+// have none. Dead, the keys no longer move it.
+TEST_F(play_real_test, the_player_dies_in_the_animation_its_models_change_to_death_leads_to) {
+    cvar_set_value("player_health", 1.0f);
+    play(2.0f);
+    entity& p = *engine_world.player;
+    struct row {
+        int anim, frame, death;
+    } rows[] = {{11, 0, 138}, {103, 0, 138}, {0, 0, 133},  {8, 0, 133},  {10, 0, 133}, {14, 0, 133},
+                {16, 0, 133}, {18, 0, 133},  {23, 0, 25},  {31, 1, 145}, {82, 1, 145}, {17, 0, -1},
+                {19, 0, -1},  {77, 0, -1},   {94, 0, -1}};
+    for (const row& r : rows) {
+        character_stand(p);
+        vitals_reset(p);
+        entity_set_animation(p, r.anim, r.frame);
+        player_die(p);
+        character_control(p, frame);
+        if (r.death >= 0)
+            EXPECT_EQ(p.anim, r.death) << "dying in " << r.anim;
+        else
+            EXPECT_NE(entity_animation(p)->state_id, death_state) << "no death in the air in " << r.anim;
+    }
+    character_stand(p);
+    vitals_reset(p);
+    play(0.5f);
+    player_die(p);
+    play(0.5f);
+    ASSERT_EQ(p.anim, 138);
+    const vector3 at = entity_position(p);
+    control_state.key_forward = 1;
+    control_state.key_ctrl = 1;
+    play(2.0f);
+    control_state = control_state_t{};
+    EXPECT_NEAR(entity_position(p).x, at.x, 1.0f) << "W does nothing";
+    EXPECT_NEAR(entity_position(p).y, at.y, 1.0f);
+    EXPECT_EQ(p.anim, 138);
+    EXPECT_EQ(p.frame, static_cast<int>(entity_animation(p)->frame_count) - 1) << "it lies still";
+    cvar_set_value("player_health", 0.0f);
+}
+
+// The level's drops are survived: a fall of 8 clicks onto a floor costs
+// nothing, in the level's rooms as in any.
+TEST_F(play_real_test, a_fall_of_eight_clicks_onto_the_levels_floor_is_survived_unhurt) {
+    cvar_set_value("player_health", 1.0f);
+    cvar_set_value("player_ground", 1.0f);
+    cvar_set_value("step_height", 256.0f);
+    constexpr float drop = 8 * 256.0f;
+    const sector* tall = nullptr;
+    for (room& r : engine_world.rooms)
+        for (const sector& s : r.sectors)
+            if (!tall && !sector_is_solid(s) && !s.below && s.floor_tilt_x == 0 && s.floor_tilt_y == 0 &&
+                s.ceiling - s.floor >= drop + 2 * player_capsule_half_height + 64 && s.portal_room < 0)
+                tall = &s;
+    ASSERT_NE(tall, nullptr) << "a cell tall enough";
+    entity& p = *engine_world.player;
+    character_stand(p);
+    entity_set_position(p, {tall->center_x, tall->center_y, tall->floor + drop});
+    entity_place_body(engine_world, p);
+    float fastest = 0.0f;
+    for (int i = 0; i < 180; ++i) {
+        game_update(frame);
+        fastest = std::max(fastest, p.vitals.fall_peak);
+    }
+    EXPECT_EQ(p.movetype, movetype_floor);
+    EXPECT_NEAR(entity_position(p).z, tall->floor, 24.0f);
+    EXPECT_GT(fastest, 120.0f) << "it fell the whole way";
+    EXPECT_LE(fastest, 140.0f);
+    EXPECT_EQ(p.vitals.health, player_health_max);
+    cvar_set_value("player_health", 0.0f);
+    cvar_set_value("player_ground", 0.0f);
+    cvar_set_value("step_height", 0.0f);
 }

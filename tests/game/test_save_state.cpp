@@ -26,7 +26,9 @@
 #include "game/game_update.h"
 #include "game/teleport.h"
 #include "console/console_fixture.h"
+#include "game/death.h"
 #include "game/entity_fixture.h"
+#include "game/health.h"
 #include "level_writer/sample_levels.h"
 #include "level_writer/write_level.h"
 #include "played_level.h"
@@ -245,6 +247,59 @@ TEST_F(save_state_test, MoveOneStandsAndAMissingMoveFalls) {
         load_state("m");
         EXPECT_EQ(player.movetype, c.movetype) << c.block;
     }
+}
+
+// With health on a save keeps the hit points and air; one without them
+// (older, or from a run without health) gives full health and air; values
+// out of range are kept to theirs; one at 0 hit points is of a dead player.
+TEST_F(save_state_test, HealthAndAirAreKeptAndAnOlderSaveLoadsWithFullHealth) {
+    entity& player = add_player();
+    cvar_set_value("player_health", 1.0f);
+    player.vitals.health = 640.0f;
+    player.vitals.air = 120.5f;
+    const std::string file = saved("h");
+    EXPECT_NE(file.find("\n\tmove \t1\n\thealth \t640\n\tair \t121\n}"), std::string::npos) << file;
+    player.vitals = player_vitals{};
+    load_state("h");
+    EXPECT_EQ(player.vitals.health, 640.0f);
+    EXPECT_EQ(player.vitals.air, 121.0f);
+
+    struct row {
+        const char* block;
+        float health, air;
+        bool dead;
+    } rows[] = {
+        {"{ move 1 }", player_health_max, player_air_max, false},
+        {"{ health 2000 air -5 }", player_health_max, 0.0f, false},
+        {"{ health nan air nan }", player_health_max, player_air_max, false},
+        {"{ health 0 }", 0.0f, player_air_max, true},
+        {"{ health 1 }", 1.0f, player_air_max, false},
+    };
+    for (const row& r : rows) {
+        player.vitals.health = 10.0f;
+        player.vitals.air = 10.0f;
+        write_file("save/h", std::string("3 \"data/x.PHD\" LARA ") + r.block);
+        load_state("h");
+        EXPECT_EQ(player.vitals.health, r.health) << r.block;
+        EXPECT_EQ(player.vitals.air, r.air) << r.block;
+        EXPECT_EQ(player_is_dead(player), r.dead) << r.block;
+    }
+    // Dead, nothing is saved, and the file before stays.
+    player_die(player);
+    const std::string before = read_file("save/h");
+    EXPECT_EQ(save_state("h"), 0);
+    EXPECT_EQ(read_file("save/h"), before);
+    cvar_set_value("player_health", 0.0f);
+}
+
+TEST_F(save_state_test, TheLastSaveIsTheOneThisRunLastWroteOrLoadedElseTheQuickSave) {
+    add_player();
+    saved("qsave.txt");
+    EXPECT_EQ(save_last_name(), "qsave.txt");
+    saved("mine");
+    EXPECT_EQ(save_last_name(), "mine");
+    load_state("qsave.txt");
+    EXPECT_EQ(save_last_name(), "qsave.txt");
 }
 
 TEST_F(save_state_test, RoomLeavesTheOldListAndJoinsNoList) {
