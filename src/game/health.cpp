@@ -43,13 +43,20 @@ void breathe(entity& player, float frames) {
     take(player, drowning_loss * std::min(frames, without));
 }
 
+// The fall speed now: the original's fall's own (game/character_fall.h)
+// while it drives the body, else the body's.
+float fall_speed_now(const entity& player) {
+    if (player.falling) return player.fall_speed;
+    return player.body ? -physics_body_velocity(player.body).z / health_frames_per_second : 0.0f;
+}
+
 // The fastest fall of a time in the air, paid for on a floor.
 void land(entity& player) {
     player_vitals& v = player.vitals;
-    if (player.movetype == movetype_freefall) {
-        if (player.body) v.fall_peak = std::max(v.fall_peak, -physics_body_velocity(player.body).z / health_frames_per_second);
-        return;
-    }
+    // On the landing frame the original's fall still holds its last speed.
+    if (player.movetype == movetype_freefall || player.falling)
+        v.fall_peak = std::max(v.fall_peak, fall_speed_now(player));
+    if (player.movetype == movetype_freefall) return;
     const float peak = v.fall_peak;
     v.fall_peak = 0.0f;
     if (player.movetype == movetype_floor) take(player, fall_damage(peak));

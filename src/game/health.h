@@ -9,9 +9,9 @@
 //   - landing on a floor (movetype 4 to 1) at a fall speed over
 //     fall_hurt_speed (140 units a frame) costs (speed - 140)² × 1000 /
 //     (fall_death_speed - 140)², so at fall_death_speed (154) the fall
-//     kills; a landing in water costs nothing. The fall speed is the
-//     body's, in units a frame at 30 frames a second, however the fall
-//     drives it.
+//     kills; a landing in water costs nothing. The fall speed, in units a
+//     frame at 30 frames a second, is the original's fall's while it
+//     drives the body (game/character_fall.h), else the body's own.
 // At 0 hit points the player dies (game/death.h). Whatever hurts the
 // player (traps, creatures) calls player_hurt.
 #include "math/vector.h"

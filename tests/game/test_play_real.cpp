@@ -343,7 +343,7 @@ TEST_F(play_real_test, the_player_dies_in_the_animation_its_models_change_to_dea
 }
 
 // The level's drops are survived: a fall of 8 clicks onto a floor costs
-// nothing, in the level's rooms as in any.
+// nothing, under the physics world's gravity and the original's fall alike.
 TEST_F(play_real_test, a_fall_of_eight_clicks_onto_the_levels_floor_is_survived_unhurt) {
     cvar_set_value("player_health", 1.0f);
     cvar_set_value("player_ground", 1.0f);
@@ -356,20 +356,25 @@ TEST_F(play_real_test, a_fall_of_eight_clicks_onto_the_levels_floor_is_survived_
                 s.ceiling - s.floor >= drop + 2 * player_capsule_half_height + 64 && s.portal_room < 0)
                 tall = &s;
     ASSERT_NE(tall, nullptr) << "a cell tall enough";
-    entity& p = *engine_world.player;
-    character_stand(p);
-    entity_set_position(p, {tall->center_x, tall->center_y, tall->floor + drop});
-    entity_place_body(engine_world, p);
-    float fastest = 0.0f;
-    for (int i = 0; i < 180; ++i) {
-        game_update(frame);
-        fastest = std::max(fastest, p.vitals.fall_peak);
+    for (float arcs : {0.0f, 1.0f}) {
+        SCOPED_TRACE(arcs ? "the original's fall" : "the physics world's gravity");
+        cvar_set_value("char_jump_arcs", arcs);
+        entity& p = *engine_world.player;
+        character_stand(p);
+        entity_set_position(p, {tall->center_x, tall->center_y, tall->floor + drop});
+        entity_place_body(engine_world, p);
+        float fastest = 0.0f;
+        for (int i = 0; i < 180; ++i) {
+            game_update(frame);
+            fastest = std::max(fastest, p.vitals.fall_peak);
+        }
+        EXPECT_EQ(p.movetype, movetype_floor);
+        EXPECT_NEAR(entity_position(p).z, tall->floor, 24.0f);
+        EXPECT_GT(fastest, 120.0f) << "it fell the whole way";
+        EXPECT_LE(fastest, 140.0f);
+        EXPECT_EQ(p.vitals.health, player_health_max);
     }
-    EXPECT_EQ(p.movetype, movetype_floor);
-    EXPECT_NEAR(entity_position(p).z, tall->floor, 24.0f);
-    EXPECT_GT(fastest, 120.0f) << "it fell the whole way";
-    EXPECT_LE(fastest, 140.0f);
-    EXPECT_EQ(p.vitals.health, player_health_max);
+    cvar_set_value("char_jump_arcs", 0.0f);
     cvar_set_value("player_health", 0.0f);
     cvar_set_value("player_ground", 0.0f);
     cvar_set_value("step_height", 0.0f);
