@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/engine.h"
+#include "app/key_bindings.h"
 #include "app/level_load.h"
 #include "console/commands.h"
 
@@ -22,4 +23,5 @@ void command_exit(command_args&) { engine_exit(0); }
 void app_register_commands() {
     command_register("map", command_map, "map - load level \"file_name\"", 20);
     command_register("exit", command_exit, "exit - close program", 40);
+    key_bindings_register_command();
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/app_commands.h"
+#include "app/key_bindings.h"
 #include "app/frame_cap.h"
 #include "app/input.h"
 #include "app/level_load.h"
@@ -194,6 +195,8 @@ void engine_init() {
     app_register_commands();
     game_register_commands();
     world_register_commands();
+    key_bindings_reset();
+    key_bindings_apply_config();
     save_set_level_loader(load_level_keeping);
     renderer_init();
     camera_init(engine_camera);

@@ -7,6 +7,7 @@
 
 #include "app/engine.h"
 #include "app/level_load.h"
+#include "app/key_bindings.h"
 #include "console/console.h"
 #include "console/cvar.h"
 #include "console/engine_state.h"
@@ -120,7 +121,6 @@ void key_event(int key, bool released) {
         return;
     }
     if (released && !console_is_shown() && death_key(key)) return;
-    control_state_t& c = control_state;
     switch (key) {
     case SDLK_ESCAPE:
         // Leaving the console this way also ends its key repeat.
@@ -128,37 +128,25 @@ void key_event(int key, bool released) {
             set_console_shown(false);
             if (cvar_get_value("con_escape_clear") != 0.0f) console_clear_input();
         }
-        break;
-    case SDLK_SPACE:
-        set_flag(c.key_up, released);
-        control_tap(tap_jump, released);
-        break;
+        return;
     case SDLK_BACKQUOTE:
         if (released) set_console_shown(!console_is_shown());
-        break;
-    case SDLK_a: set_flag(c.key_left, released); break;
-    case SDLK_c: set_flag(c.key_down, released); break;
-    case SDLK_d: set_flag(c.key_right, released); break;
-    case SDLK_s: control_tap(tap_back, released); break;
-    case SDLK_w: control_tap(tap_forward, released); break;
-    case SDLK_UP: set_flag(c.look_up, released); break;
-    case SDLK_DOWN: set_flag(c.look_down, released); break;
-    case SDLK_RIGHT: set_flag(c.look_right, released); break;
-    case SDLK_LEFT: set_flag(c.look_left, released); break;
+        return;
     case SDLK_F6:
         if (released) save_state(quick_save_name);
-        break;
+        return;
     case SDLK_F7:
         if (released) load_state(quick_save_name);
+        return;
+    default:
         break;
-    case SDLK_RSHIFT:
-    case SDLK_LSHIFT:
-        set_flag(c.key_shift, released);
-        break;
-    case SDLK_RCTRL:
-    case SDLK_LCTRL:
-        control_tap(tap_action, released);
-        break;
+    }
+    const key_action bound = key_binding(key);
+    if (bound != key_action::none) {
+        key_action_event(bound, released);
+        return;
+    }
+    switch (key) {
     case SDLK_PRINT:
         if (!released) screenshot_request();
         break;
@@ -175,7 +163,7 @@ void dispatch_event(const SDL_Event& event) {
         key_event(key, false);
         // Command is tracked even inside the console so that its release always matches.
         if (is_command_key(key)) meta_held = true;
-        if (!console_is_shown()) debug_key(key);
+        if (!console_is_shown() && key_binding(key) == key_action::none) debug_key(key);
         break;
     }
     case SDL_KEYUP: {

@@ -117,7 +117,14 @@ int parse_cvars(const char** pos) {
     });
 }
 
+namespace {
+std::vector<config_binding> bindings;
+}  // namespace
+
+const std::vector<config_binding>& config_bindings() { return bindings; }
+
 void config_read() {
+    bindings.clear();
     std::vector<char> text;
     const file_read read = read_file("config.cfg", text, text_file_max_bytes);
     if (!read.ok()) {
@@ -144,7 +151,17 @@ void config_read() {
             parse_console(&pos, &console_state);
         else if (is(token, "cvars"))
             parse_cvars(&pos);
-        else if (pos)
+        else if (is(token, "bind")) {
+            config_binding b;
+            pos = next_token(pos, token);
+            b.key = token;
+            pos = next_token(pos, token);
+            b.action = token;
+            if (b.key.empty() || b.action.empty())
+                log_problem("\tScript error: bind needs a key and an action\n");
+            else
+                bindings.push_back(b);
+        } else if (pos)
             log_problem("\tScript error: config have no property: %s\n", token);
     }
 }

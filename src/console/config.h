@@ -4,11 +4,15 @@
 //   screen  { x 20 width 1024 height 768 fov 75 ... }  -> screen_settings
 //   console { font_patch "f.ttf" font_size 14 ... }     -> console_state settings
 //   cvars   { mouse_sensetivity 40 ... }                 -> registered cvars
+// and lines that bind keys, kept for the key table (app/key_bindings.h):
+//   bind up forward
 // Every problem is appended to d_log.txt and parsing goes on; a missing file
 // is created empty and every default stays, as they do when the file cannot
 // be read whole (a folder, a device, larger than text_file_max_bytes).
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "console/tokenizer.h"
 
@@ -16,6 +20,13 @@ struct screen_settings_t;
 struct console_state_t;
 
 void config_read();
+
+// The "bind KEY ACTION" lines of the last config_read, in file order.
+struct config_binding {
+    std::string key;
+    std::string action;
+};
+const std::vector<config_binding>& config_bindings();
 
 // Each reads one block at *pos (advancing it) and returns the number of
 // recognised properties, or -1 when the block does not open with "{".

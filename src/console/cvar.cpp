@@ -289,6 +289,9 @@ const default_cvar default_cvars[] = {
     {"char_climb", "0"},        // Ctrl+W climbs a block of two or three clicks
     {"char_hang", "0"},         // Ctrl grabs an edge in reach: hang, shimmy, pull up, let go
     {"char_slide", "0"},        // steep slopes slide the player down
+    {"cam_level_pitch", "0"},   // the follow camera's pitch eases back to level while the player moves
+    {"cam_tight", "0"},         // a camera risen in a tight spot looks down at the player
+    {"cam_behind_on_tp", "0"},  // after tp or a load the camera starts behind the player
     {"cam_cuts", "0"},          // a trigger's camera and look-at actions cut the view to a fixed camera
     {"items_pickup", "0"},      // Ctrl takes pickups into the inventory and uses keys and puzzle items at holes
     {"inventory", "0"},         // the inventory key opens the carried items over the paused game

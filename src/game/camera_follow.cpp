@@ -18,6 +18,9 @@ constexpr float camera_sphere = 8.0f;
 cvar_cached distance_cvar{"cam_distance"};
 cvar_cached follow_cvar{"cam_follow"};
 cvar_cached min_distance_cvar{"cam_min_distance"};
+cvar_cached pitch_cvar{"cam_level_pitch"};
+cvar_cached tight_cvar{"cam_tight"};
+cvar_cached behind_cvar{"cam_behind_on_tp"};
 
 constexpr float follow_after_look = 1.0f;  // seconds the look must rest before the camera swings
 constexpr float follow_rate = 4.0f;        // per second: a half turn is within 2% after a second
@@ -36,6 +39,15 @@ vector3 swept(const vector3& from, const vector3& to) {
     return f < 1.0f ? from + (to - from) * f : to;
 }
 
+// The look from eye to the pivot: the yaw kept, the pitch turned down onto
+// the pivot, so that a camera risen in a tight spot keeps the player in view.
+vector3 looking_at(const vector3& eye, const vector3& pivot, const vector3& angles) {
+    const vector3 d = pivot - eye;
+    const float across = std::sqrt(d.x * d.x + d.y * d.y);
+    const float down = static_cast<float>(std::atan2(-static_cast<double>(d.z), static_cast<double>(across)));
+    return {angles.x, std::max(angles.y, down), angles.z};
+}
+
 }  // namespace
 
 float camera_follow_distance() { return distance_cvar.value(); }
@@ -48,6 +60,7 @@ void camera_ease_behind(const entity& player, float dt) {
     const double gap = wrap_angle(behind - camera_angles.x);
     const double k = std::min(1.0, static_cast<double>(dt) * follow_rate);
     camera_angles.x = static_cast<float>(camera_angles.x + gap * k);
+    if (pitch_cvar.value() != 0.0f) camera_angles.y = static_cast<float>(camera_angles.y * (1.0 - k));
 }
 
 void camera_follow(camera& cam, const entity& player) {
@@ -64,11 +77,19 @@ void camera_follow(camera& cam, const entity& player) {
     cam.pos = swept(from, to);
     // Pulled in closer than that, it rises above the pivot instead, out of
     // the player's head.
+    bool risen = false;
     if (least > 0.0f && vector_length(cam.pos - from) < least) {
         const vector3 above = swept(from, from + vector3{0.0f, 0.0f, least});
-        if (vector_length(above - from) > vector_length(cam.pos - from)) cam.pos = above;
+        if (vector_length(above - from) > vector_length(cam.pos - from)) {
+            cam.pos = above;
+            risen = true;
+        }
     }
-    camera_set_angles(cam, camera_angles);
+    camera_set_angles(cam, risen && tight_cvar.value() != 0.0f ? looking_at(cam.pos, from, camera_angles) : camera_angles);
+}
+
+void camera_behind_player_after_move(camera& cam, const entity& player) {
+    if (behind_cvar.value() != 0.0f) camera_behind_player(cam, player);
 }
 
 void camera_behind_player(camera& cam, const entity& player) {

@@ -46,14 +46,19 @@ void land_step(entity& player, control_record& c, float dt) {
 
 void build_record(control_record& c, const entity& player, float dt) {
     const control_state_t& k = control_state;
+    // While the look key is held the movement keys turn the camera.
+    const bool moving = !k.key_look;
+    const int forward = moving ? k.key_forward - k.key_back : 0;
+    const int turn = moving ? k.key_right - k.key_left : 0;
+    const int step = moving ? k.key_step_right - k.key_step_left : 0;
     c.moved = c.moved && player.movetype == movetype_floor;
-    c.forward = static_cast<int8_t>(k.key_forward - k.key_back);
-    c.side = static_cast<int8_t>(k.key_right - k.key_left);
-    c.roll = k.key_forward && k.key_back;
+    c.forward = static_cast<int8_t>(forward);
+    c.side = static_cast<int8_t>(step != 0 ? step : turn);
+    c.roll = moving && ((k.key_forward && k.key_back) || k.key_roll);
     c.jump = k.key_jump;
-    c.walk = k.key_shift != 0;
+    c.walk = k.key_shift != 0 || k.key_walk != 0 || step != 0;
     c.action = k.key_ctrl;
-    c.turn = static_cast<float>((k.key_right - k.key_left) * static_cast<double>(dt) * turn_degrees_per_second);
+    c.turn = static_cast<float>((step != 0 ? 0 : turn) * static_cast<double>(dt) * turn_degrees_per_second);
 }
 
 void set_horizontal_velocity(physics_body* body, float x, float y) {

@@ -81,14 +81,17 @@ void game_follow_player_body(world& w) {
 
 void look_and_fly(float dt) {
     control_state_t& c = control_state;
-    camera_angles.x = turn(camera_angles.x, c.look_left - c.look_right, dt);
-    camera_angles.y = turn(camera_angles.y, c.look_up - c.look_down, dt);
+    // The look key turns the movement keys into look keys.
+    const int look_x = c.look_left - c.look_right + (c.key_look ? c.key_left - c.key_right : 0);
+    const int look_y = c.look_up - c.look_down + (c.key_look ? c.key_forward - c.key_back : 0);
+    camera_angles.x = turn(camera_angles.x, look_x, dt);
+    camera_angles.y = turn(camera_angles.y, look_y, dt);
     if (mlook_cvar.value() != 0.0f) {
         const double s = sensitivity_cvar.value();
         camera_angles.x = static_cast<float>(camera_angles.x - c.mouse_dx * s * mouse_look_rate);
         camera_angles.y = static_cast<float>(camera_angles.y + c.mouse_dy * s * mouse_look_rate);
     }
-    const bool looked = c.look_left || c.look_right || c.look_up || c.look_down ||
+    const bool looked = look_x != 0 || look_y != 0 ||
                         (mlook_cvar.value() != 0.0f && (c.mouse_dx != 0.0f || c.mouse_dy != 0.0f));
     look_idle_time = looked ? 0.0f : look_idle_time + dt;
     c.mouse_dx = 0.0f;

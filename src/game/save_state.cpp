@@ -20,6 +20,8 @@
 #include "console/log.h"
 #include "console/read_file.h"
 #include "console/tokenizer.h"
+#include "game/camera.h"
+#include "game/camera_follow.h"
 #include "game/death.h"
 #include "game/entity.h"
 #include "game/health.h"
@@ -321,6 +323,7 @@ int load_state(const char* name) {
         else if (is(token, "ITEMS") && save_items_cvar.value() != 0.0f)
             parse_items_block(&pos, engine_world);
     }
+    if (engine_world.player) camera_behind_player_after_move(engine_camera, *engine_world.player);
     return 0;
 }
 

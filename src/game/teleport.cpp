@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "game/camera.h"
+#include "game/camera_follow.h"
 #include "game/control.h"
 #include "game/character.h"
 #include "game/entity.h"
@@ -71,6 +72,7 @@ void move_player(world& w, const floor_spot& spot, const float* heading) {
     if (player.ref) player.ref->room = spot.in_room;
     entity_place_body(w, player);
     character_stand(player);
+    camera_behind_player_after_move(engine_camera, player);
 }
 
 // Moves the camera or the player there and says which went where.

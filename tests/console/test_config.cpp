@@ -399,3 +399,20 @@ TEST_F(config_test, ShippedConfigurationReadsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(config_test, bind_lines_are_kept_in_order_for_the_key_table) {
+    const std::string log = read_config("bind up forward\ncvars { mlook 1 }\nbind \"page down\" step_right\nbind\n");
+    const std::vector<config_binding>& b = config_bindings();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0].key, "up");
+    EXPECT_EQ(b[0].action, "forward");
+    EXPECT_EQ(b[1].key, "page down");
+    EXPECT_EQ(b[1].action, "step_right");
+    EXPECT_NE(log.find("bind needs a key and an action"), std::string::npos) << log;
+    read_config("");
+    EXPECT_TRUE(config_bindings().empty()) << "each read starts afresh";
+}
+
+}  // namespace

@@ -38,7 +38,8 @@ const char* const default_names[] = {
     // the frame cap
     "max_fps",
     // the moves the levels are built for
-    "char_anim_commands", "char_jump_arcs", "char_climb", "char_hang", "char_slide",
+    "char_anim_commands", "char_jump_arcs", "char_climb", "char_hang", "char_slide", "cam_level_pitch", "cam_tight",
+    "cam_behind_on_tp",
     // later generations' texture corners, rooms lit by their vertex colours alone
     "tex_corner_fraction", "r_dark_room_ambient",
     // the level's things

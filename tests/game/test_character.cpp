@@ -183,6 +183,50 @@ TEST_F(character_test, the_record_follows_the_keys) {
     EXPECT_EQ(character_record.jump, 1);
 }
 
+// The keys that bound actions give (app/key_bindings.h): stepping aside is a
+// turn key with walk and no turn, the roll key rolls, and while the look
+// key is held the movement keys move nothing.
+TEST_F(character_test, the_step_roll_and_look_keys_reach_the_record) {
+    const struct {
+        const char* name;
+        uint8_t control_state_t::*key;
+        uint8_t control_state_t::*also;
+        int8_t want_forward, want_side;
+        uint8_t want_walk, want_roll;
+    } cases[] = {
+        {"step left", &control_state_t::key_step_left, nullptr, 0, -1, 1, 0},
+        {"step right", &control_state_t::key_step_right, nullptr, 0, 1, 1, 0},
+        {"roll", &control_state_t::key_roll, nullptr, 0, 0, 0, 1},
+        {"walk", &control_state_t::key_walk, &control_state_t::key_forward, 1, 0, 1, 0},
+        {"look with forward and right", &control_state_t::key_look, &control_state_t::key_forward, 0, 0, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        control_state = control_state_t{};
+        control_state.*k.key = 1;
+        if (k.also) control_state.*k.also = 1;
+        if (k.key == &control_state_t::key_look) control_state.key_right = 1;
+        player->movetype = 1;
+        entity_set_animation(*player, 1, 0);
+        character_control(*player, 0.5f);
+        EXPECT_EQ(character_record.forward, k.want_forward);
+        EXPECT_EQ(character_record.side, k.want_side);
+        EXPECT_EQ(character_record.walk, k.want_walk);
+        EXPECT_EQ(character_record.roll, k.want_roll);
+        EXPECT_FLOAT_EQ(character_record.turn, 0.0f);
+    }
+    // The look key's movement keys turn the camera instead.
+    control_state = control_state_t{};
+    control_state.key_look = 1;
+    control_state.key_left = 1;
+    control_state.key_forward = 1;
+    camera_angles = {0, 0, 0};
+    look_and_fly(0.5f);
+    EXPECT_GT(camera_angles.x, 0.5f) << "turned left";
+    EXPECT_GT(camera_angles.y, 0.5f) << "looked up";
+    control_state = control_state_t{};
+}
+
 TEST_F(character_test, the_camera_sits_behind_and_above_the_pivot) {
     entity_set_position(*player, {1000, 2000, 300});
     struct follow_case {
@@ -309,6 +353,59 @@ TEST_F(character_test, the_camera_swings_behind_a_running_player_unless_the_look
         EXPECT_LT(off, 30.0) << yaw;
     }
     cvar_set_value("cam_follow", 0.0f);
+}
+
+// Looking down after the arrow keys, then running with the look at rest:
+// with cam_level_pitch the pitch comes back to level as the yaw swings.
+TEST_F(character_test, the_pitch_eases_back_to_level_while_the_player_runs) {
+    for (float level : {1.0f, 0.0f}) {
+        SCOPED_TRACE(level);
+        cvar_set_value("cam_follow", 1.0f);
+        cvar_set_value("cam_level_pitch", level);
+        camera_angles = {static_cast<float>(-M_PI), 0.6f, 0};
+        player->rot = {0, 0, 0};
+        entity_update_transform(*player);
+        entity_set_animation(*player, 0, 0);
+        player->move_dir = 1;
+        player->movetype = 1;
+        look_idle_time = 5.0f;
+        for (int i = 0; i < 60; ++i) {
+            character_control(*player, 1.0f / 60.0f);
+            physics_step(1.0f / 60.0f);
+        }
+        if (level != 0.0f)
+            EXPECT_LT(std::fabs(camera_angles.y), 0.05f);
+        else
+            EXPECT_FLOAT_EQ(camera_angles.y, 0.6f);
+    }
+    cvar_set_value("cam_follow", 0.0f);
+    cvar_set_value("cam_level_pitch", 0.0f);
+}
+
+// A wall just behind the player: the camera rises out of its head, and
+// with cam_tight looks down at it instead of over it.
+TEST_F(character_test, a_camera_risen_in_a_tight_spot_keeps_the_player_in_view) {
+    entity_set_position(*player, {1000, 2000, 300});
+    physics_body* wall = wall_at_y(2050);
+    const vector3 pivot = {1000, 2000, 900};
+    cvar_set_value("cam_min_distance", 256.0f);
+    for (float tight : {0.0f, 1.0f}) {
+        SCOPED_TRACE(tight);
+        cvar_set_value("cam_tight", tight);
+        camera_angles = {0, 0, 0};
+        camera_follow(engine_camera, *player);
+        const vector3 to_pivot = vector_normalize(pivot - engine_camera.pos);
+        const vector3 view = {engine_camera.view_dir[0], engine_camera.view_dir[1], engine_camera.view_dir[2]};
+        const float off = std::acos(std::min(1.0f, vector_dot(view, to_pivot))) * 180.0f / static_cast<float>(M_PI);
+        if (tight != 0.0f)
+            EXPECT_LT(off, 1.0f) << "looking at the pivot";
+        else
+            EXPECT_GT(off, 60.0f) << "looking level, over the player";
+        EXPECT_FLOAT_EQ(camera_angles.y, 0.0f) << "the look itself is left as it was";
+    }
+    cvar_set_value("cam_min_distance", 0.0f);
+    cvar_set_value("cam_tight", 0.0f);
+    physics_body_delete(wall);
 }
 
 }  // namespace

@@ -476,3 +476,24 @@ TEST_F(teleport_test, the_players_body_stops_when_free_look_begins) {
     EXPECT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y), 100.0f);
     cvar_set_value("free_look", 0.0f);
 }
+
+// After a tp the camera starts behind the player, with cam_behind_on_tp.
+TEST_F(teleport_test, after_tp_the_camera_starts_behind_the_player) {
+    build_demo();
+    play(0.5f);
+    for (float behind : {1.0f, 0.0f}) {
+        SCOPED_TRACE(behind);
+        cvar_set_value("cam_behind_on_tp", behind);
+        camera_angles = {1.0f, 0.5f, 0.0f};
+        replies("tp item 1");
+        const float want = static_cast<float>(yaw_from_heading(player().rot.x));
+        if (behind != 0.0f) {
+            EXPECT_NEAR(std::remainder(camera_angles.x - want, 2 * M_PI), 0.0, 1e-4);
+            EXPECT_FLOAT_EQ(camera_angles.y, 0.0f);
+        } else {
+            EXPECT_FLOAT_EQ(camera_angles.x, 1.0f);
+            EXPECT_FLOAT_EQ(camera_angles.y, 0.5f);
+        }
+    }
+    cvar_set_value("cam_behind_on_tp", 0.0f);
+}
