@@ -292,6 +292,7 @@ const default_cvar default_cvars[] = {
     {"cam_level_pitch", "0"},   // the follow camera's pitch eases back to level while the player moves
     {"cam_tight", "0"},         // a camera risen in a tight spot looks down at the player
     {"cam_behind_on_tp", "0"},  // after tp or a load the camera starts behind the player
+    {"water_surfaces", "0"},    // a water surface is no floor and no ceiling, whatever faces lie on it
     {"cam_cuts", "0"},          // a trigger's camera and look-at actions cut the view to a fixed camera
     {"items_pickup", "0"},      // Ctrl takes pickups into the inventory and uses keys and puzzle items at holes
     {"inventory", "0"},         // the inventory key opens the carried items over the paused game

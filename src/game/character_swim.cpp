@@ -125,6 +125,10 @@ bool choose_mode(entity& player, water_place& at) {
         }
     }
     if (!swimming_before) {
+        // A jump's arc or a fall ends in the water.
+        player.in_arc = 0;
+        player.falling = 0;
+        player.fall_speed = 0.0f;
         physics_body_set_gravity(body, false);
         physics_body_set_velocity(body, physics_body_velocity(body) * entry_damping);
         player.movetype = movetype_underwater;

@@ -8,6 +8,7 @@
 #include "world/flipmap.h"
 #include "world/items_build.h"
 #include "world/room_build.h"
+#include "world/water_surfaces.h"
 #include "world/scripts.h"
 #include "world/world.h"
 
@@ -99,6 +100,7 @@ void world_build(world& w, tr_level& level, const char* path) {
     }
     build_place_at("the near rooms");
     for (room& r : w.rooms) room_build_near_list(r);
+    world_open_water_surfaces(w);
     world_pair_alternates(w);
     world_flips_reset(w);
     boxes_build(w, level);

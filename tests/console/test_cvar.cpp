@@ -39,7 +39,7 @@ const char* const default_names[] = {
     "max_fps",
     // the moves the levels are built for
     "char_anim_commands", "char_jump_arcs", "char_climb", "char_hang", "char_slide", "cam_level_pitch", "cam_tight",
-    "cam_behind_on_tp",
+    "cam_behind_on_tp", "water_surfaces",
     // later generations' texture corners, rooms lit by their vertex colours alone
     "tex_corner_fraction", "r_dark_room_ambient",
     // the level's things

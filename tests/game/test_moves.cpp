@@ -3,7 +3,9 @@
 // Ctrl+W does not climb but a jump up and grab does, a hang grabbed from a
 // standing jump with a shimmy to the ledge's end, a pull-up and a let-go
 // into a fall, a slide down into the pit that ends on its flat floor, and a
-// running jump that clears the two-cell gap where a standing jump does not.
+// running jump that clears the two-cell gap where a standing jump does not;
+// and in the pool below the pool hall, a run off its edge into the water
+// and a swim up from the bottom to tread water at the surface.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +30,8 @@ namespace yard = lw::demo::yard;
 constexpr float frame = 1.0f / 60.0f;
 
 const char* const shipped[] = {"char_state_ids", "player_ground", "char_anim_commands", "char_jump_arcs",
-                               "char_climb",     "char_hang",     "char_slide"};
+                               "char_climb",     "char_hang",     "char_slide",         "player_swim",
+                               "water_surfaces"};
 
 class moves_test : public ::testing::TestWithParam<int32_t> {
 protected:
@@ -207,6 +210,27 @@ TEST_P(moves_test, a_running_jump_clears_the_two_cell_gap_and_a_standing_jump_do
     play(2.5f);
     EXPECT_LT(at().x, far_x);
     EXPECT_NEAR(at().z, ground() + yard::pit, 16.0f) << "in the gap's pit";
+}
+
+TEST_P(moves_test, running_off_the_pool_halls_edge_enters_the_water_and_a_swim_up_treads_at_the_surface) {
+    const demo::place hall = demo::room_places()[demo::pool_hall];
+    place({demo::pool_hall, 3.5 * 1024, hall.y, hall.z, 0});  // facing north, the pool a cell ahead
+    keys(1, 0, false, false);
+    bool swam = false;
+    for (float t = 0; t < 3.0f && !swam; t += frame) {
+        game_update(frame);
+        swam = player().movetype == movetype_underwater || player().movetype == movetype_on_water;
+    }
+    keys(0, 0, false, false);
+    EXPECT_TRUE(swam) << "in the water";
+    ASSERT_NE(player().ref->room, nullptr);
+    EXPECT_EQ(player().ref->room->index, static_cast<uint32_t>(demo::cistern));
+
+    // From the pool's bottom up to the surface, where it treads water.
+    place(demo::room_places()[demo::cistern]);
+    play(4.0f);
+    EXPECT_EQ(player().movetype, movetype_on_water);
+    EXPECT_NEAR(at().z, ground() - 300.0f - 360.0f, 48.0f) << "its head out of the water";
 }
 
 std::string generation_name(const testing::TestParamInfo<int32_t>& info) {
