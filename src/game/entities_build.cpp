@@ -13,7 +13,6 @@
 
 namespace {
 
-
 struct entity_deleter {
     void operator()(entity* e) const { entity_delete(e); }
 };

@@ -17,20 +17,15 @@
 
 namespace {
 
-void press(int sym) {
+void send(Uint8 type, int sym) {
     SDL_Event e{};
-    e.type = e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
+    e.type = e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = static_cast<SDLKey>(sym);
     dispatch_event(e);
 }
-void release(int sym) {
-    SDL_Event e{};
-    e.type = e.key.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    e.key.keysym.sym = static_cast<SDLKey>(sym);
-    dispatch_event(e);
-}
+void press(int sym) { send(SDL_KEYDOWN, sym); }
+void release(int sym) { send(SDL_KEYUP, sym); }
 
 class key_bindings_test : public console_test {
 protected:

@@ -1,9 +1,11 @@
 """Shared pieces of the end-to-end tests that steer the player: its pose
-read back from a save file, the F6 quick save that writes one, and colour
-classes for judging a screenshot."""
+read back from a save file, the F6 quick save that writes one (and one
+saved until a pose is wanted), and colour classes for judging a
+screenshot."""
 
 import math
 import re
+import time
 
 from harness import wait_until
 
@@ -42,6 +44,15 @@ def quick_save_pose(eng, wd, name="save/qsave.txt"):
     except AssertionError:
         # The same pose as last time writes the same bytes.
         return Pose(wd.read(name))
+
+
+def pose_until(eng, wd, wanted, seconds, name="save/qsave.txt"):
+    """Saves poses until one is wanted or the time is up; the last one."""
+    end = time.monotonic() + seconds
+    pose = quick_save_pose(eng, wd, name)
+    while not wanted(pose) and time.monotonic() < end:
+        pose = quick_save_pose(eng, wd, name)
+    return pose
 
 
 def quantized_colours(image):

@@ -8,7 +8,7 @@ import time
 import unittest
 
 from harness import Engine, Workdir, is_white
-from player_e2e import quantized_colours, quick_save_pose
+from player_e2e import pose_until, quantized_colours, quick_save_pose
 from real_levels import real_level
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -31,12 +31,7 @@ class CharacterTest(unittest.TestCase):
         return quick_save_pose(eng, wd, name)
 
     def pose_until(self, eng, wd, wanted, seconds):
-        """Saves poses until one is wanted or the time is up; the last one."""
-        end = time.monotonic() + seconds
-        pose = self.pose(eng, wd)
-        while not wanted(pose) and time.monotonic() < end:
-            pose = self.pose(eng, wd)
-        return pose
+        return pose_until(eng, wd, wanted, seconds)
 
     def hold(self, eng, keys, seconds):
         for k in keys:

@@ -11,7 +11,7 @@ import time
 import unittest
 
 from harness import Engine, Workdir, source_dir, wait_until
-from player_e2e import quick_save_pose
+from player_e2e import pose_until, quick_save_pose
 from real_levels import real_level
 
 ROT = re.compile(r"^\trot \t(-?\d+\.\d+)\t", re.M)
@@ -28,15 +28,6 @@ def shipped_config(level):
 
 
 class RealLevelMovesTest(unittest.TestCase):
-    def pose(self, eng, wd):
-        return quick_save_pose(eng, wd)
-
-    def pose_until(self, eng, wd, wanted, seconds):
-        end = time.monotonic() + seconds
-        pose = self.pose(eng, wd)
-        while not wanted(pose) and time.monotonic() < end:
-            pose = self.pose(eng, wd)
-        return pose
 
     def tp(self, eng, line, room):
         eng.console_command(line)
@@ -46,7 +37,7 @@ class RealLevelMovesTest(unittest.TestCase):
     def face(self, eng, wd, heading):
         """Turns on the spot with A or D until the heading is near the one wanted."""
         for _ in range(3):
-            have = float(ROT.search(self.pose(eng, wd).text).group(1))
+            have = float(ROT.search(quick_save_pose(eng, wd).text).group(1))
             gap = math.remainder(have - heading, 360.0)
             if abs(gap) < 10:
                 return
@@ -72,7 +63,7 @@ class RealLevelMovesTest(unittest.TestCase):
             self.face(eng, wd, 0.0)
             eng.key_down("Control_L")
             eng.key_down("w")
-            top = self.pose_until(eng, wd, lambda p: p.z > -600, 20)
+            top = pose_until(eng, wd, lambda p: p.z > -600, 20)
             eng.key_up("w")
             eng.key_up("Control_L")
             self.assertAlmostEqual(top.z, -512, delta=64, msg="on the second block\n" + top.text)
@@ -80,7 +71,7 @@ class RealLevelMovesTest(unittest.TestCase):
 
             # Room 8: the slope slides the player down towards -y.
             self.tp(eng, "tp 60928 64000 -3200", 8)
-            slid = self.pose_until(eng, wd, lambda p: p.y < 63488, 10)
+            slid = pose_until(eng, wd, lambda p: p.y < 63488, 10)
             self.assertLess(slid.y, 63488, slid.text)
             self.assertEqual(slid.room, 8, slid.text)
 

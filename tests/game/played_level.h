@@ -16,6 +16,7 @@
 #include "game/camera.h"
 #include "game/control.h"
 #include "game/entities_build.h"
+#include "game/entity.h"
 #include "level/level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
@@ -60,6 +61,20 @@ inline std::string played_level_load_file(tr_level& level, const std::string& pa
 inline std::string played_level_load_bytes(tr_level& level, std::vector<uint8_t>& bytes, int32_t code) {
     return played_level_load(
         level, [&] { read_level(level, SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size())), code); });
+}
+
+// The player put down at the feet's position (x, y, z), facing heading,
+// standing (its start animation) and at rest, as falling until the floor
+// test finds the floor under it.
+inline void played_level_place_player(double x, double y, double z, double heading) {
+    entity& p = *engine_world.player;
+    p.rot = {static_cast<float>(heading), 0, 0};
+    entity_set_position(p, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+    entity_update_transform(p);
+    entity_set_animation(p, player_start_animation, 0);
+    p.movetype = movetype_freefall;
+    entity_place_body(engine_world, p);
+    physics_body_set_velocity(p.body, {0, 0, 0});
 }
 
 // The height of the first static surface below p within 2048 units.

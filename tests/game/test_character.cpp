@@ -24,6 +24,21 @@ const float units_per_second = test_speed * movement_units_per_speed;
 
 class character_test : public ::testing::Test {
 protected:
+    // A second of running at the heading, the look at rest (or moving,
+    // looking), one character step and one physics step a frame.
+    void run_for_a_second(float heading, bool looking) {
+        player->rot = {heading, 0, 0};
+        entity_update_transform(*player);
+        entity_set_animation(*player, 0, 0);
+        player->move_dir = 1;
+        player->movetype = 1;
+        look_idle_time = 5.0f;
+        for (int i = 0; i < 60; ++i) {
+            if (looking) look_idle_time = 0.0f;
+            character_control(*player, 1.0f / 60.0f);
+            physics_step(1.0f / 60.0f);
+        }
+    }
     void SetUp() override {
         if (!cvar_find("cam_distance")) cvar_register_defaults();
         cvar_set_string("cam_distance", "700.0");
@@ -337,17 +352,7 @@ TEST_F(character_test, the_camera_swings_behind_a_running_player_unless_the_look
         SCOPED_TRACE(testing::Message() << "follow " << k.follow << " looking " << k.looking);
         cvar_set_value("cam_follow", k.follow);
         camera_angles = {static_cast<float>(-M_PI), 0, 0};  // behind a heading of 0
-        player->rot = {180, 0, 0};                          // turned round
-        entity_update_transform(*player);
-        entity_set_animation(*player, 0, 0);
-        player->move_dir = 1;
-        player->movetype = 1;
-        look_idle_time = 5.0f;
-        for (int i = 0; i < 60; ++i) {
-            if (k.looking) look_idle_time = 0.0f;
-            character_control(*player, 1.0f / 60.0f);
-            physics_step(1.0f / 60.0f);
-        }
+        run_for_a_second(180.0f, k.looking);  // turned round
         const double yaw = camera_angles.x * 180.0 / M_PI;
         const double off = std::fabs(std::remainder(yaw - k.want_yaw, 360.0));
         EXPECT_LT(off, 30.0) << yaw;
@@ -363,16 +368,7 @@ TEST_F(character_test, the_pitch_eases_back_to_level_while_the_player_runs) {
         cvar_set_value("cam_follow", 1.0f);
         cvar_set_value("cam_level_pitch", level);
         camera_angles = {static_cast<float>(-M_PI), 0.6f, 0};
-        player->rot = {0, 0, 0};
-        entity_update_transform(*player);
-        entity_set_animation(*player, 0, 0);
-        player->move_dir = 1;
-        player->movetype = 1;
-        look_idle_time = 5.0f;
-        for (int i = 0; i < 60; ++i) {
-            character_control(*player, 1.0f / 60.0f);
-            physics_step(1.0f / 60.0f);
-        }
+        run_for_a_second(0.0f, false);
         if (level != 0.0f)
             EXPECT_LT(std::fabs(camera_angles.y), 0.05f);
         else

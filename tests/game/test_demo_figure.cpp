@@ -348,14 +348,7 @@ TEST_P(demo_figure_test, the_scenery_and_the_door_collide_by_the_shipped_script)
 class demo_play_test : public demo_figure_test {
 protected:
     void place(double x, double y, double z, double heading) {
-        entity& p = player();
-        p.rot = {static_cast<float>(heading), 0, 0};
-        entity_set_position(p, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
-        entity_update_transform(p);
-        entity_set_animation(p, anim::stand, 0);
-        p.movetype = 4;
-        entity_place_body(engine_world, p);
-        physics_body_set_velocity(p.body, {0, 0, 0});
+        played_level_place_player(x, y, z, heading);
         play(0.5f);
     }
     static void play(float seconds) {

@@ -58,14 +58,7 @@ protected:
 
     static void place(const demo::place& p) {
         control_state = control_state_t{};
-        entity& e = player();
-        e.rot = {static_cast<float>(p.heading), 0, 0};
-        entity_set_position(e, {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
-        entity_update_transform(e);
-        entity_set_animation(e, player_start_animation, 0);
-        e.movetype = movetype_freefall;
-        entity_place_body(engine_world, e);
-        physics_body_set_velocity(e.body, {0, 0, 0});
+        played_level_place_player(p.x, p.y, p.z, p.heading);
         play(0.5f);
     }
     static void play(float seconds) {

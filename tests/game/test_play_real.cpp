@@ -247,14 +247,7 @@ protected:
     }
     static void place(float x, float y, float z, float heading) {
         control_state = control_state_t{};
-        entity& p = *engine_world.player;
-        entity_set_animation(p, player_start_animation, 0);
-        p.rot = {heading, 0, 0};
-        entity_update_transform(p);
-        entity_set_position(p, {x, y, z});
-        p.movetype = movetype_freefall;
-        entity_place_body(engine_world, p);
-        physics_body_set_velocity(p.body, {0, 0, 0});
+        played_level_place_player(x, y, z, heading);
         play(0.5f);
     }
     static vector3 at() { return entity_position(*engine_world.player); }
