@@ -132,6 +132,11 @@ void key_event(int key, bool released) {
     case SDLK_BACKQUOTE:
         if (released) set_console_shown(!console_is_shown());
         return;
+    case SDLK_RSHIFT:
+    case SDLK_LSHIFT:
+        // Either Shift walks, whatever is bound.
+        control_state.key_shift = released ? 0 : 1;
+        return;
     case SDLK_F6:
         if (released) save_state(quick_save_name);
         return;
