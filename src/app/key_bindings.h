@@ -1,14 +1,15 @@
 #pragma once
 // The key table: which key does which of the player's actions. The code's
 // table holds the keys the engine has always had (W, S, A, D, Space, C,
-// Ctrl, the arrow keys looking; either Shift walks, and is not bound); `bind KEY ACTION`, from config.cfg
-// or the console, binds any other key, or rebinds one, to an action, or
-// frees it with the action "none". Key names are SDL's ("w", "up", "page
-// down", "[0]" for the keypad's 0; an underscore may stand for a space),
-// actions those of key_action_names. The console's own keys (the back
-// quote, Escape), Shift, the quick save and load keys and Print Screen are
-// not bound. key_bindings_reset sets the code's table; the bindings config.cfg
-// holds are applied once the console is up (key_bindings_apply_config).
+// Ctrl, the arrow keys looking); `bind KEY ACTION`, from config.cfg or the
+// console, binds any other key, or rebinds one, to an action, or frees it
+// with the action "none". Key names are SDL's ("w", "up", "page down",
+// "[0]" for the keypad's 0; an underscore may stand for a space), actions
+// those of key_action_names. The console's own keys (the back quote,
+// Escape), either Shift (it walks), the quick save and load keys and Print
+// Screen are not bound. key_bindings_reset sets the code's table; the
+// bindings config.cfg holds are applied once the console is up
+// (key_bindings_apply_config).
 #include <string>
 
 enum class key_action : unsigned char {
