@@ -170,6 +170,23 @@ TEST_P(moves_test, a_standing_jump_grabs_the_ledge_shimmies_to_its_end_and_lets_
     EXPECT_NEAR(at().z, ground() + yard::ledge, 16.0f) << "up on the ledge";
 }
 
+TEST_P(moves_test, a_fast_fall_past_the_ledge_does_not_grab_it) {
+    const demo::place under = yard::ledge_jump();
+    control_state = control_state_t{};
+    played_level_place_player((yard::first_cell_x + yard::cells_x - 1) * 1024.0 - 140.0, under.y,
+                              ground() + yard::ledge + 400.0, 270);
+    entity_set_animation(player(), 23, 0);  // the fast fall, state 9
+    keys(0, 0, false, true);
+    bool hung = false;
+    for (float t = 0; t < 2.0f; t += frame) {
+        game_update(frame);
+        hung |= state() == 10;
+    }
+    keys(0, 0, false, false);
+    EXPECT_FALSE(hung);
+    EXPECT_NEAR(at().z, ground(), 16.0f) << "down on the yard's floor";
+}
+
 TEST_P(moves_test, the_steep_slope_slides_the_player_into_the_pit_where_the_slide_ends) {
     const demo::place from = yard::slide();
     place(from);
