@@ -155,6 +155,10 @@ void key_event(int key, bool released) {
     case SDLK_PRINT:
         if (!released) screenshot_request();
         break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        set_flag(control_state.key_enter, released);
+        break;
     default:
         break;
     }

@@ -97,6 +97,7 @@ void fill_today(key_action* keys) {
         {SDLK_LCTRL, key_action::action},
         {SDLK_RCTRL, key_action::action},    {SDLK_UP, key_action::look_up},      {SDLK_DOWN, key_action::look_down},
         {SDLK_LEFT, key_action::look_left},  {SDLK_RIGHT, key_action::look_right},
+        {SDLK_i, key_action::inventory},
     };
     for (const auto& k : today) keys[k.key] = k.action;
 }

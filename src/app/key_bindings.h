@@ -1,14 +1,14 @@
 #pragma once
 // The key table: which key does which of the player's actions. The code's
 // table holds the keys the engine has always had (W, S, A, D, Space, C,
-// Ctrl, the arrow keys looking); `bind KEY ACTION`, from config.cfg or the
-// console, binds any other key, or rebinds one, to an action, or frees it
-// with the action "none". Key names are SDL's ("w", "up", "page down",
-// "[0]" for the keypad's 0; an underscore may stand for a space), actions
-// those of key_action_names. The console's own keys (the back quote,
-// Escape), either Shift (it walks), the quick save and load keys and Print
-// Screen are not bound. key_bindings_reset sets the code's table; the
-// bindings config.cfg holds are applied once the console is up
+// Ctrl, the arrow keys looking) and I for the inventory; `bind KEY ACTION`,
+// from config.cfg or the console, binds any other key, or rebinds one, to
+// an action, or frees it with the action "none". Key names are SDL's ("w",
+// "up", "page down", "[0]" for the keypad's 0; an underscore may stand for
+// a space), actions those of key_action_names. The console's own keys (the
+// back quote, Escape), either Shift (it walks), the quick save and load keys
+// and Print Screen are not bound. key_bindings_reset sets the code's table;
+// the bindings config.cfg holds are applied once the console is up
 // (key_bindings_apply_config).
 #include <string>
 
@@ -17,7 +17,7 @@ enum class key_action : unsigned char {
     forward, back, left, right,   // run, step back, turn (in water: swim, turn)
     step_left, step_right,        // step aside, as Shift with a turn key
     walk, jump, action, roll,     // roll: turn round, as W and S together
-    draw_weapon, inventory,       // kept for the weapons and the inventory
+    draw_weapon, inventory,       // kept for the weapons; the inventory screen
     look,                         // held: the movement keys look around instead
     look_up, look_down, look_left, look_right,
     down,                         // in water: swim down; flying: down

@@ -29,8 +29,9 @@ struct control_state_t {
     uint8_t key_roll = 0;        // turn round, as forward and back together
     uint8_t key_look = 0;        // held: the movement keys look around instead
     uint8_t key_draw = 0;        // for the weapons
-    uint8_t key_inventory = 0;   // for the inventory
+    uint8_t key_inventory = 0;   // the inventory screen (game/inventory_screen.h)
     uint8_t action_seen = 0;     // key_ctrl as the items last saw it (game/items.h)
+    uint8_t key_enter = 0;       // Return: use the selected item there
     uint8_t unseen_presses = 0;  // tap_key bits pressed since the last frame read the keys
     uint8_t held_releases = 0;   // tap_key bits released before any frame saw them held
 };

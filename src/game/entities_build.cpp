@@ -6,6 +6,7 @@
 #include "game/camera_cut.h"
 #include "game/entity.h"
 #include "game/hud_notice.h"
+#include "game/inventory_screen.h"
 #include "game/level_end.h"
 #include "game/items.h"
 #include "physics/physics.h"
@@ -62,6 +63,7 @@ void entities_build(world& w) {
     }
     camera_cut_reset();
     hud_notice_clear();
+    inventory_screen_reset();
     level_end_start(w);
     items_start(w);
 }

@@ -8,6 +8,7 @@
 #include "game/control.h"
 #include "game/entity.h"
 #include "game/hud_notice.h"
+#include "game/inventory_screen.h"
 #include "game/items.h"
 #include "game/level_end.h"
 #include "game/triggers.h"
@@ -44,6 +45,7 @@ void game_update(float dt) {
     if (console_is_shown()) return;
     level_end_update(dt);
     if (level_end_showing()) return;
+    if (inventory_screen_update(engine_world, dt)) return;
     hud_notice_update(dt);
     look_and_fly(dt);
     triggers_update(engine_world, dt);

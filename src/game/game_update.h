@@ -1,7 +1,8 @@
 #pragma once
 // The per-frame game step the frame loop runs after the events: nothing at
 // all while the console is shown, nothing but their time while a level's
-// figures are shown (game/level_end.h); otherwise the camera look and the mode's
+// figures are shown (game/level_end.h), nothing but the inventory screen
+// while it is open (game/inventory_screen.h); otherwise the camera look and the mode's
 // step (flight, or character control of the player), the level's triggers
 // (game/triggers.h) and a camera cut they started (game/camera_cut.h), the
 // items' controllers (game/items.h) and the animation of every entity of

@@ -57,6 +57,16 @@ bool player_reaches(const entity& player, const level_item& item, const vector3&
     return ahead >= facing_cos;
 }
 
+bool items_use_at_hole(world& w, uint32_t object_id) {
+    for (uint32_t i = 0; i < w.level_items.size(); ++i) {
+        const item_kind kind = static_cast<item_kind>(w.level_items[i].kind);
+        if ((kind == item_kind::key_hole || kind == item_kind::puzzle_hole) &&
+            hole_fitting_pickup(w.game_version, w.level_items[i].object_id) == object_id && item_hole.use(w, i))
+            return true;
+    }
+    return false;
+}
+
 void item_remove_from_level(world&, level_item& item) {
     item.taken = 1;
     if (entity* e = item.entity) {

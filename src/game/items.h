@@ -64,6 +64,10 @@ vector3 item_look_point(const level_item& item);
 // within 60 degrees (from nearer than a quarter of the reach it need not).
 bool player_reaches(const entity& player, const level_item& item, const vector3& look, float reach);
 
+// Uses the carried object at a hole the player reaches that it fits, as
+// Ctrl there does; false when there is none.
+bool items_use_at_hole(world& w, uint32_t object_id);
+
 // A taken item is gone from the level: not drawn (model or sprite), no
 // bodies in anyone's way.
 void item_remove_from_level(world& w, level_item& item);

@@ -11,6 +11,7 @@
 #include "render/draw_physics.h"
 #include "render/hud_bars.h"
 #include "render/hud_draw.h"
+#include "render/inventory_draw.h"
 #include "render/item_labels.h"
 #include "render/map_view.h"
 #include "render/renderer.h"
@@ -52,6 +53,7 @@ void draw_frame() {
         draw_map_view();
     else
         draw_scene();
+    inventory_draw();
     draw_overlay();
     take_pending_screenshots();
     SDL_GL_SwapBuffers();

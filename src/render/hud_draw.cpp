@@ -14,7 +14,6 @@ namespace {
 
 constexpr float band_margin = 6.0f;
 
-// A line centred on x at y (its baseline), white over a dark band.
 void centred_line(float x, float y, const char* text, float line) {
     const float width = console_font_width(text);
     const float x0 = x - width / 2.0f;
@@ -30,6 +29,16 @@ void centred_line(float x, float y, const char* text, float line) {
 }
 
 }  // namespace
+
+void hud_centred_line(float x, float y, const char* text) {
+    const float line = console_font_line_height();
+    if (line <= 0.0f) return;
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    centred_line(x, y, text, line);
+    glPopAttrib();
+}
 
 void hud_draw() {
     const float line = console_font_line_height();

@@ -4,3 +4,6 @@
 // (game/hud_notice.h) near the bottom, and a level's figures at its end
 // (game/level_end.h) in the middle, each line over a dark band.
 void hud_draw();
+// A line centred on x with its baseline at y (overlay pixels), white over a
+// dark band; nothing without a font.
+void hud_centred_line(float x, float y, const char* text);

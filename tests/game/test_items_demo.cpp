@@ -17,6 +17,7 @@
 #include "game/game_update.h"
 #include "game/hud_notice.h"
 #include "game/inventory.h"
+#include "game/inventory_screen.h"
 #include "game/level_end.h"
 #include "game/save_state.h"
 #include "level_writer/demo_level.h"
@@ -36,7 +37,7 @@ constexpr float frame = 1.0f / 60.0f;
 // The shipped values of the cvars the things play with.
 const char* const shipped_on[] = {"triggers",      "char_state_ids", "player_ground", "char_anim_commands",
                                   "items_collapse", "items_bridges", "items_pickup",  "items_blocks",
-                                  "game_level_list"};
+                                  "game_level_list", "inventory"};
 
 class demo_things_test : public ::testing::Test {
 protected:
@@ -200,6 +201,59 @@ TEST_F(demo_things_test, the_keyhole_refuses_without_its_key_and_opens_its_door_
     control_state.key_forward = 0;
     ASSERT_NE(player().ref->room, nullptr);
     EXPECT_EQ(player().ref->room->index, static_cast<uint32_t>(demo::far_hall));
+}
+
+// The inventory screen: I opens it over the paused game, D and A turn it,
+// Return uses the selected item, I closes it.
+TEST_F(demo_things_test, the_inventory_screen_turns_uses_and_pauses) {
+    inventory_add(things::medipack_id);
+    inventory_add(things::key_id);
+    place(cell(things::keyhole_cell[0], things::keyhole_cell[1]), 0);
+    auto tap = [](uint8_t& key) {
+        key = 1;
+        play(0.1f);
+        key = 0;
+        play(0.1f);
+    };
+    tap(control_state.key_inventory);
+    ASSERT_TRUE(inventory_screen_open());
+    EXPECT_EQ(inventory_screen_selected(), 0);
+    const vector3 at = entity_position(player());
+    control_state.key_forward = 1;
+    play(1.0f);
+    control_state.key_forward = 0;
+    EXPECT_EQ(entity_position(player()).y, at.y) << "the game ran under the screen";
+    tap(control_state.key_right);
+    EXPECT_EQ(inventory_screen_selected(), 1);
+    tap(control_state.key_right);
+    EXPECT_EQ(inventory_screen_selected(), 0) << "round the ring";
+    tap(control_state.key_left);
+    EXPECT_EQ(inventory_screen_selected(), 1);
+    tap(control_state.key_left);
+    tap(control_state.key_enter);
+    EXPECT_STREQ(hud_notice_text(), "Health is full");
+    EXPECT_EQ(inventory_count(things::medipack_id), 1) << "kept while there is no health";
+    EXPECT_TRUE(inventory_screen_open());
+    // The key, used from the screen at the keyhole the player faces.
+    tap(control_state.key_right);
+    tap(control_state.key_enter);
+    EXPECT_FALSE(inventory_screen_open());
+    EXPECT_EQ(inventory_count(things::key_id), 0);
+    EXPECT_TRUE(item(things::key_door_item).active);
+    // Open and closed again with I.
+    tap(control_state.key_inventory);
+    EXPECT_TRUE(inventory_screen_open());
+    tap(control_state.key_inventory);
+    EXPECT_FALSE(inventory_screen_open());
+}
+
+TEST_F(demo_things_test, without_the_cvar_the_inventory_key_does_nothing) {
+    TearDown();
+    load("inventory");
+    control_state.key_inventory = 1;
+    play(0.2f);
+    control_state.key_inventory = 0;
+    EXPECT_FALSE(inventory_screen_open());
 }
 
 // Block A, readied from the east, pushed west onto its plate: the block and
