@@ -70,9 +70,10 @@
 // 1000, one every other frame a few degrees apart, at most 30 s to come to
 // rest), whole frames of that view:
 //   thrown_balls=N in_view=V awake=W settle_s=T frame_ms=F frame_ratio=R
-//   draw_ms=D physics_ms=S ball_triangles=K
+//   draw_ms=D physics_ms=S balls_ms=B us_per_ball=U ball_triangles=K
 // V the balls drawn (draw_physics_counts), R the frame against the one of
-// no balls, K the balls' triangles. Last
+// no balls, B the balls drawn once more on their own (U per ball drawn), K
+// the balls' triangles. Last
 //   peak_resident_mib=P heap_peak_mib=H buffers_mib=B (before the balls)
 // the process's peak resident memory, the most heap in use at the ends of
 // the load and of the passes, and what the meshes' GL buffers hold
@@ -690,11 +691,22 @@ void bench_thrown_balls(const char* path) {
         }
         const whole_frames w = time_whole_frames();
         if (count == 0) none_ms = w.frame_ms;
+        // The balls alone, drawn over the frame's scene: medians of 20 times 10.
+        std::vector<double> balls_ms;
+        for (int pass = 0; pass < 20; ++pass) {
+            auto start = clock_type::now();
+            for (int i = 0; i < 10; ++i) {
+                draw_physics_bodies();
+                glFinish();
+            }
+            balls_ms.push_back(ms_since(start) / 10);
+        }
         const ball_counts& c = draw_physics_counts();
+        const double alone_ms = median_of(balls_ms);
         std::printf("thrown_balls=%d in_view=%u awake=%d settle_s=%.1f frame_ms=%.3f frame_ratio=%.2f "
-                    "draw_ms=%.3f physics_ms=%.4f ball_triangles=%u\n",
+                    "draw_ms=%.3f physics_ms=%.4f balls_ms=%.3f us_per_ball=%.2f ball_triangles=%u\n",
                     count, c.drawn, awake(), steps / 60.0, w.frame_ms, none_ms > 0 ? w.frame_ms / none_ms : 1.0,
-                    w.draw_ms, w.physics_ms, c.triangles);
+                    w.draw_ms, w.physics_ms, alone_ms, c.drawn > 0 ? alone_ms * 1000.0 / c.drawn : 0.0, c.triangles);
         cvar_set_value("free_look", 0.0f);
     }
 }

@@ -139,8 +139,10 @@ struct detail_level {
     float least_pixels;  // drawn at this radius on screen and above
 };
 // The first is the full sphere: on its own, as without r_ball_lod, when
-// close; from the shared batch otherwise.
-constexpr detail_level detail_levels[] = {{12, 12, 16.0f}, {8, 6, 8.0f}, {6, 4, 4.0f}, {4, 2, 0.0f}};
+// close; from the shared batch otherwise. Each is used down to the size at
+// which its outline strays about a pixel and a half from the true circle,
+// r (1 - cos(pi / slices)).
+constexpr detail_level detail_levels[] = {{12, 12, 20.0f}, {8, 6, 11.0f}, {6, 4, 5.0f}, {4, 2, 0.0f}};
 constexpr int detail_count = sizeof(detail_levels) / sizeof(detail_levels[0]);
 // A ball this large on screen is drawn on its own, the very pixels it had
 // before levels of detail.

@@ -195,10 +195,10 @@ TEST(ball_detail, triangles_follow_the_size_on_screen) {
         uint32_t triangles;
     } rows[] = {
         {500.0f, 288}, {48.0f, 288},  // close: the full sphere on its own, as without levels
-        {47.9f, 264}, {16.0f, 264},   // the full sphere's 12 x 12, from the batch
-        {15.9f, 80}, {8.0f, 80},      // 8 x 6
-        {7.9f, 36}, {4.0f, 36},       // 6 x 4
-        {3.9f, 8}, {1.0f, 8}, {0.0f, 8},  // an octahedron for a ball of a few pixels
+        {47.9f, 264}, {20.0f, 264},   // the full sphere's 12 x 12, from the batch
+        {19.9f, 80}, {11.0f, 80},     // 8 x 6
+        {10.9f, 36}, {5.0f, 36},      // 6 x 4
+        {4.9f, 8}, {1.0f, 8}, {0.0f, 8},  // an octahedron for a ball of a few pixels
     };
     for (const row& r : rows) EXPECT_EQ(ball_detail_triangles(r.pixels), r.triangles) << r.pixels << " pixels";
 }
