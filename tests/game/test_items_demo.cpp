@@ -203,6 +203,26 @@ TEST_F(demo_things_test, the_keyhole_refuses_without_its_key_and_opens_its_door_
     EXPECT_EQ(player().ref->room->index, static_cast<uint32_t>(demo::far_hall));
 }
 
+TEST_F(demo_things_test, the_puzzle_hole_takes_its_gem_and_shows_it_set) {
+    level_item& hole = item(things::puzzle_hole_item);
+    ASSERT_NE(hole.entity, nullptr);
+    ASSERT_EQ(hole.entity->model->id, things::puzzle_hole_id);
+    place(cell(things::puzzle_hole_cell[0], things::puzzle_hole_cell[1]), 270);
+    press_ctrl();
+    EXPECT_STREQ(hud_notice_text(), "You need: Puzzle 1");
+    EXPECT_EQ(hole.entity->model->id, things::puzzle_hole_id);
+
+    place(cell(things::puzzle_cell[0], things::puzzle_cell[1]), 0);
+    press_ctrl();
+    ASSERT_EQ(inventory_count(things::puzzle_id), 1);
+    place(cell(things::puzzle_hole_cell[0], things::puzzle_hole_cell[1]), 270);
+    press_ctrl(0.0f);
+    EXPECT_EQ(entity_animation(player())->index, demo::anim::use_puzzle);
+    EXPECT_EQ(inventory_count(things::puzzle_id), 0);
+    EXPECT_EQ(hole.entity->model->id, things::puzzle_done_id) << "the done model";
+    EXPECT_EQ(hole.step, 1);
+}
+
 // The inventory screen: I opens it over the paused game, D and A turn it,
 // Return uses the selected item, I closes it.
 TEST_F(demo_things_test, the_inventory_screen_turns_uses_and_pauses) {

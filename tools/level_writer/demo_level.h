@@ -56,10 +56,10 @@ const int page_count = 4;
 const int player_bones = 15;
 const int player_animations = 147;
 // 15 bones, door, ornament (2), vault door, switch, lantern, 3 statics, and
-// the things' collapsing floor, block, bridge, medipack and key (on the
-// floor and in the inventory), keyhole
-const int mesh_count = 32;
-const int model_count = 14;  // player, door, ornament, vault door, switch, lantern, and the things' eight
+// the things' collapsing floor, block, bridge, medipack, key and puzzle item
+// (on the floor and in the inventory), keyhole, puzzle hole and its done look
+const int mesh_count = 36;
+const int model_count = 18;  // player, door, ornament, vault door, switch, lantern, and the things' twelve
 const int static_mesh_count = 3;
 const int sprite_texture_count = 2;
 const uint32_t player_id = 0;
@@ -89,8 +89,9 @@ extern const char* const room_names[room_count];
 // 1024 gy + 512).
 namespace things {
 const uint32_t collapsing_floor_id = 35, block_id = 48, bridge_id = 68, medipack_look_id = 108,
-               key_look_id = 133, keyhole_id = 137;
-const int32_t key_id = 129, medipack_id = 93;  // on the floor
+               puzzle_look_id = 114, puzzle_hole_id = 118, puzzle_done_id = 122, key_look_id = 133,
+               keyhole_id = 137;
+const int32_t key_id = 129, medipack_id = 93, puzzle_id = 110;  // on the floor
 const double pit_floor = -512;                  // both pits', below the ground
 const int door_gx = 1;                          // both doors' column
 // Blocks A (pushed west onto the plate opens the block hall's door), B
@@ -103,9 +104,11 @@ const int collapse_cell[2] = {-3, 28};   // far hall, over the first pit
 const int medipack_cell[2] = {-5, 28};
 const int bridge_cell[2] = {4, 28};      // over the second pit
 const int end_cell[2] = {7, 28};
+const int puzzle_cell[2] = {6, 23};       // block hall
+const int puzzle_hole_cell[2] = {3, 25};  // key room, the hole on its east wall
 // Their items, in level order after the vault's switch.
 const int first_block_item = 11, block_door_item = 15, key_item = 16, keyhole_item = 17, key_door_item = 18,
-          collapsing_floor_item = 19, medipack_item = 20, bridge_item = 21;
+          collapsing_floor_item = 19, medipack_item = 20, bridge_item = 21, puzzle_item = 22, puzzle_hole_item = 23;
 }  // namespace things
 
 // Player animations by the first generation's numbers.

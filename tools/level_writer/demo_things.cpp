@@ -1,8 +1,8 @@
 // The demo's things, north of the shrine: a corridor to a hall of blocks,
 // one of which opens the hall's door once it is pushed onto its trigger
 // plate (the others stand where a wall, a step and a second block refuse
-// them), a key on the floor; beyond the door a room whose keyhole opens the
-// next door; then a hall with a collapsing floor over a pit, a medipack
+// them), a key and a gem on the floor; beyond the door a room whose keyhole
+// opens the next door and whose niche takes the gem; then a hall with a collapsing floor over a pit, a medipack
 // beyond it, a bridge over a second pit and the end of the level.
 #include <cmath>
 #include <stdexcept>
@@ -113,6 +113,41 @@ void build_key_look(level& l, texture_set& t) {
     add_still_model(l, key_look_id, m.finish(), {-60, -140, 0}, {70, 160, 30});
 }
 
+// A gem, on the floor and in the inventory.
+void puzzle_mesh(mesh_maker& m) {
+    m.prism(0, 0, 0, 160, 90, 90, 20, 20, 6, gold, lantern_glow);
+}
+
+void build_puzzle(level& l, texture_set& t) {
+    mesh_maker m(l, t);
+    puzzle_mesh(m);
+    add_still_model(l, static_cast<uint32_t>(puzzle_id), m.finish(), {-90, -90, 0}, {90, 90, 160});
+}
+
+void build_puzzle_look(level& l, texture_set& t) {
+    mesh_maker m(l, t);
+    puzzle_mesh(m);
+    add_still_model(l, puzzle_look_id, m.finish(), {-90, -90, 0}, {90, 90, 160});
+}
+
+// A niche on the east wall of its cell, empty, and with the gem set in it.
+void puzzle_hole_mesh(mesh_maker& m, bool done) {
+    m.box({470, -200, 800}, {512, 200, 1200}, trim, trim);
+    if (done) m.prism(440, 0, 920, 1080, 60, 60, 15, 15, 6, gold, lantern_glow);
+}
+
+void build_puzzle_hole(level& l, texture_set& t) {
+    mesh_maker m(l, t);
+    puzzle_hole_mesh(m, false);
+    add_still_model(l, puzzle_hole_id, m.finish(), {470, -200, 800}, {512, 200, 1200});
+}
+
+void build_puzzle_done(level& l, texture_set& t) {
+    mesh_maker m(l, t);
+    puzzle_hole_mesh(m, true);
+    add_still_model(l, puzzle_done_id, m.finish(), {380, -200, 800}, {512, 200, 1200});
+}
+
 // A plate on the north wall of its cell at hand height. The level's last
 // model: its one animation has one key frame.
 void build_keyhole(level& l, texture_set& t) {
@@ -128,7 +163,9 @@ std::vector<model_builder> thing_model_builders() {
     return {{collapsing_floor_id, build_collapsing_floor}, {block_id, build_block},
             {bridge_id, build_bridge},                     {static_cast<uint32_t>(medipack_id), build_medipack},
             {medipack_look_id, build_medipack_look},       {static_cast<uint32_t>(key_id), build_key},
-            {key_look_id, build_key_look},                 {keyhole_id, build_keyhole}};
+            {key_look_id, build_key_look},                 {keyhole_id, build_keyhole},
+            {static_cast<uint32_t>(puzzle_id), build_puzzle}, {puzzle_look_id, build_puzzle_look},
+            {puzzle_hole_id, build_puzzle_hole},           {puzzle_done_id, build_puzzle_done}};
 }
 
 void plan_thing_rooms(std::vector<room_plan>& rooms) {
@@ -177,6 +214,8 @@ void build_thing_items(level& l, texture_set& t) {
     add_item(l, collapsing_floor_id, far_hall, cell_at(collapse_cell[0], collapse_cell[1]), 0);
     add_item(l, medipack_id, far_hall, cell_at(medipack_cell[0], medipack_cell[1]), 0);
     add_item(l, bridge_id, far_hall, cell_at(bridge_cell[0], bridge_cell[1]), 0);
+    add_item(l, static_cast<int16_t>(puzzle_id), block_hall, cell_at(puzzle_cell[0], puzzle_cell[1]), 0);
+    add_item(l, puzzle_hole_id, key_room, cell_at(puzzle_hole_cell[0], puzzle_hole_cell[1]), 0);
 }
 
 void build_thing_floor_data(level& l) {
@@ -194,6 +233,8 @@ void build_thing_floor_data(level& l) {
     entry(key_room, keyhole_cell[0], keyhole_cell[1],
           {last | key_type | trigger, full_mask, item(keyhole_item), static_cast<uint16_t>(last | item(key_door_item))});
     entry(far_hall, end_cell[0], end_cell[1], {last | trigger, full_mask, static_cast<uint16_t>(last | end_level)});
+    entry(key_room, puzzle_hole_cell[0], puzzle_hole_cell[1],
+          {last | key_type | trigger, full_mask, static_cast<uint16_t>(last | item(puzzle_hole_item))});
     // The doorways lead through their wall portals.
     entry(block_hall, door_gx, 25, {last | portal, static_cast<uint16_t>(key_room)});
     entry(key_room, door_gx, 24, {last | portal, static_cast<uint16_t>(block_hall)});
