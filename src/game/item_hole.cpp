@@ -25,19 +25,13 @@ constexpr float hole_reach = 640.0f;
 constexpr int anim_use_key = 131, anim_use_puzzle = 134;
 constexpr uint8_t used = 1;
 
+// The key triggers naming the hole, under the player and under the hole.
 void fire_key_triggers(world& w, uint32_t index, const entity& player) {
     const level_item& hole = w.level_items[index];
-    sector* under_player = trigger_floor_sector(w, player.ref ? player.ref->room : nullptr, entity_position(player));
-    sector* under_hole = trigger_floor_sector(w, hole.room, hole.position);
-    for (sector* s : {under_player, under_hole == under_player ? nullptr : under_hole}) {
-        if (!s) continue;
-        for (uint32_t i = 0; i < s->trigger_count && s->first_trigger + i < w.triggers.size(); ++i) {
-            world_trigger& t = w.triggers[s->first_trigger + i];
-            if (t.type != trigger_key || t.action_count == 0 || t.first_action >= w.trigger_actions.size()) continue;
-            const floor_action& first = w.trigger_actions[t.first_action];
-            if (first.action == action_item && first.parameter == index) trigger_fire(w, t, trigger_mask_op::set);
-        }
-    }
+    const sector* under_player = trigger_floor_sector(w, player.ref ? player.ref->room : nullptr, entity_position(player));
+    const sector* under_hole = trigger_floor_sector(w, hole.room, hole.position);
+    for (const sector* s : {under_player, under_hole == under_player ? nullptr : under_hole})
+        if (s) trigger_fire_for_item(w, *s, trigger_key, index, trigger_mask_op::set);
 }
 
 void show_done_model(world& w, level_item& hole) {

@@ -25,21 +25,13 @@ constexpr float pickup_reach = 640.0f;
 constexpr uint32_t state_pickup = 39;
 constexpr int anim_pickup = 135, anim_pickup_underwater = 130;
 
-// The pickup triggers of the sector naming the item, under the item and
-// under the player.
+// The pickup triggers naming the item, under it and under the player.
 void fire_pickup_triggers(world& w, uint32_t index, const entity& player) {
     const level_item& item = w.level_items[index];
-    sector* under_item = trigger_floor_sector(w, item.room, item.position);
-    sector* under_player = trigger_floor_sector(w, player.ref ? player.ref->room : nullptr, entity_position(player));
-    for (sector* s : {under_item, under_player == under_item ? nullptr : under_player}) {
-        if (!s) continue;
-        for (uint32_t i = 0; i < s->trigger_count && s->first_trigger + i < w.triggers.size(); ++i) {
-            world_trigger& t = w.triggers[s->first_trigger + i];
-            if (t.type != trigger_pickup || t.action_count == 0 || t.first_action >= w.trigger_actions.size()) continue;
-            const floor_action& first = w.trigger_actions[t.first_action];
-            if (first.action == action_item && first.parameter == index) trigger_fire(w, t, trigger_mask_op::set);
-        }
-    }
+    const sector* under_item = trigger_floor_sector(w, item.room, item.position);
+    const sector* under_player = trigger_floor_sector(w, player.ref ? player.ref->room : nullptr, entity_position(player));
+    for (const sector* s : {under_item, under_player == under_item ? nullptr : under_player})
+        if (s) trigger_fire_for_item(w, *s, trigger_pickup, index, trigger_mask_op::set);
 }
 
 bool pickup_use(world& w, uint32_t index) {

@@ -7,7 +7,6 @@
 #include "game/items.h"
 #include "game/triggers.h"
 #include "world/floor_data.h"
-#include "world/model.h"
 #include "world/world.h"
 
 namespace {
@@ -20,19 +19,8 @@ bool switch_use(world& w, uint32_t index) {
     const level_item& item = w.level_items[index];
     if (!triggers_enabled() || !two_state_item(item) || !player || !player->ref || !player->ref->room) return false;
     if (!player_reaches(*player, item, item_look_point(item), switch_reach)) return false;
-    sector* s = trigger_floor_sector(w, player->ref->room, entity_position(*player));
-    if (!s) return false;
-    for (uint32_t i = 0; i < s->trigger_count; ++i) {
-        const uint32_t k = s->first_trigger + i;
-        if (k >= w.triggers.size()) return false;
-        world_trigger& t = w.triggers[k];
-        if (t.type != trigger_switch || t.action_count == 0 || t.first_action >= w.trigger_actions.size()) continue;
-        const floor_action& first = w.trigger_actions[t.first_action];
-        if (first.action != action_item || first.parameter != index) continue;
-        trigger_fire(w, t, trigger_mask_op::toggle);
-        return true;
-    }
-    return false;
+    const sector* s = trigger_floor_sector(w, player->ref->room, entity_position(*player));
+    return s && trigger_fire_for_item(w, *s, trigger_switch, index, trigger_mask_op::toggle);
 }
 
 void switch_update(world& w, uint32_t index, float) { two_state_follow(w, index); }

@@ -189,6 +189,19 @@ sector* trigger_floor_sector(world& w, room* r, const vector3& p) {
     return s;
 }
 
+bool trigger_fire_for_item(world& w, const sector& s, uint8_t type, uint32_t index, trigger_mask_op op) {
+    bool fired = false;
+    for (uint32_t i = 0; i < s.trigger_count && s.first_trigger + i < w.triggers.size(); ++i) {
+        world_trigger& t = w.triggers[s.first_trigger + i];
+        if (t.type != type || t.action_count == 0 || t.first_action >= w.trigger_actions.size()) continue;
+        const floor_action& first = w.trigger_actions[t.first_action];
+        if (first.action != action_item || first.parameter != index) continue;
+        trigger_fire(w, t, op);
+        fired = true;
+    }
+    return fired;
+}
+
 void triggers_fire_heavy(world& w, const sector& s) {
     if (triggers_enabled()) fire_sector(w, s, false, true);
 }

@@ -41,6 +41,9 @@ void triggers_update(world& w, float dt);
 // The sector whose floor lies under p, from p's cell in r through wall
 // portals and the rooms below; none when p is in no cell of r.
 sector* trigger_floor_sector(world& w, room* r, const vector3& p);
+// Fires with op the sector's triggers of the type whose first action names
+// item index (a switch's, a pickup's, a hole's); true when one fired.
+bool trigger_fire_for_item(world& w, const sector& s, uint8_t type, uint32_t index, trigger_mask_op op);
 // Fires the sector's heavy triggers, as for an item come to rest on it.
 void triggers_fire_heavy(world& w, const sector& s);
 // Fires one trigger: its item actions with op, its other actions logged.

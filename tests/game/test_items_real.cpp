@@ -25,10 +25,8 @@ constexpr float frame = 1.0f / 60.0f;
 class items_real_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        REQUIRE_TEST_LEVELS(files);
-        for (const std::string& f : files)
-            if (f.size() >= 10 && f.compare(f.size() - 10, 10, "LEVEL1.PHD") == 0) path_ = f;
-        if (path_.empty()) GTEST_SKIP() << "LEVEL1.PHD is not among the test levels";
+        REQUIRE_TEST_LEVEL(path, "LEVEL1.PHD");
+        path_ = path;
         played_level_open();
         for (const char* name : {"triggers", "items_pickup", "game_level_list"}) cvar_set_value(name, 1.0f);
         ASSERT_EQ(played_level_load_file(level_, path_), "");

@@ -50,7 +50,7 @@ void add_model(level& l, uint32_t id, uint16_t meshes, uint16_t first_mesh, size
 // ascending id order, as the engine looks them up.
 struct model_builder {
     uint32_t id;
-    void (*build)(level& l, texture_set& t);
+    std::function<void(level& l, texture_set& t)> build;
 };
 // The models of the level's things (demo_things.cpp).
 std::vector<model_builder> thing_model_builders();

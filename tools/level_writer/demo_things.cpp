@@ -63,21 +63,22 @@ void build_collapsing_floor(level& l, texture_set& t) {
               {512, 512, 0});
 }
 
-void build_block(level& l, texture_set& t) {
-    mesh_maker m(l, t);
-    m.box({-512, -512, 0}, {512, 512, 1024}, crate_side, crate_top);
-    add_still_model(l, block_id, m.finish(), {-512, -512, 0}, {512, 512, 1024});
+// A thing of one still mesh: what `shape` makes, in the box lo..hi.
+model_builder still_thing(uint32_t id, void (*shape)(mesh_maker& m), vec3 lo, vec3 hi) {
+    return {id, [=](level& l, texture_set& t) {
+                mesh_maker m(l, t);
+                shape(m);
+                add_still_model(l, id, m.finish(), lo, hi);
+            }};
 }
 
-void build_bridge(level& l, texture_set& t) {
-    mesh_maker m(l, t);
-    m.box({-512, -512, -40}, {512, 512, 0}, door_planks, door_planks);
-    add_still_model(l, bridge_id, m.finish(), {-512, -512, -40}, {512, 512, 0});
-}
+void block_mesh(mesh_maker& m) { m.box({-512, -512, 0}, {512, 512, 1024}, crate_side, crate_top); }
 
-// The medipack and the key, on the floor and as the inventory shows them.
-// The first generation's levels draw pickups on the floor as sprites; the
-// demo's have models, which the engine takes as well.
+void bridge_mesh(mesh_maker& m) { m.box({-512, -512, -40}, {512, 512, 0}, door_planks, door_planks); }
+
+// The medipack, the key and the gem, on the floor and as the inventory
+// shows them. The first generation's levels draw pickups on the floor as
+// sprites; the demo's have models, which the engine takes as well.
 void medipack_mesh(mesh_maker& m) {
     m.box({-150, -100, 0}, {150, 100, 120}, banner, trim);
     m.box({-30, -101, 30}, {30, 101, 90}, gold, gold);
@@ -89,83 +90,40 @@ void key_mesh(mesh_maker& m) {
     m.box({20, -140, 0}, {70, -110, 30}, gold, gold);
 }
 
-void build_medipack(level& l, texture_set& t) {
-    mesh_maker m(l, t);
-    medipack_mesh(m);
-    add_still_model(l, static_cast<uint32_t>(medipack_id), m.finish(), {-150, -100, 0}, {150, 100, 120});
-}
-
-void build_medipack_look(level& l, texture_set& t) {
-    mesh_maker m(l, t);
-    medipack_mesh(m);
-    add_still_model(l, medipack_look_id, m.finish(), {-150, -100, 0}, {150, 100, 120});
-}
-
-void build_key(level& l, texture_set& t) {
-    mesh_maker m(l, t);
-    key_mesh(m);
-    add_still_model(l, static_cast<uint32_t>(key_id), m.finish(), {-60, -140, 0}, {70, 160, 30});
-}
-
-void build_key_look(level& l, texture_set& t) {
-    mesh_maker m(l, t);
-    key_mesh(m);
-    add_still_model(l, key_look_id, m.finish(), {-60, -140, 0}, {70, 160, 30});
-}
-
-// A gem, on the floor and in the inventory.
-void puzzle_mesh(mesh_maker& m) {
-    m.prism(0, 0, 0, 160, 90, 90, 20, 20, 6, gold, lantern_glow);
-}
-
-void build_puzzle(level& l, texture_set& t) {
-    mesh_maker m(l, t);
-    puzzle_mesh(m);
-    add_still_model(l, static_cast<uint32_t>(puzzle_id), m.finish(), {-90, -90, 0}, {90, 90, 160});
-}
-
-void build_puzzle_look(level& l, texture_set& t) {
-    mesh_maker m(l, t);
-    puzzle_mesh(m);
-    add_still_model(l, puzzle_look_id, m.finish(), {-90, -90, 0}, {90, 90, 160});
-}
+void gem_mesh(mesh_maker& m) { m.prism(0, 0, 0, 160, 90, 90, 20, 20, 6, gold, lantern_glow); }
 
 // A niche on the east wall of its cell, empty, and with the gem set in it.
-void puzzle_hole_mesh(mesh_maker& m, bool done) {
-    m.box({470, -200, 800}, {512, 200, 1200}, trim, trim);
-    if (done) m.prism(440, 0, 920, 1080, 60, 60, 15, 15, 6, gold, lantern_glow);
-}
+void niche_mesh(mesh_maker& m) { m.box({470, -200, 800}, {512, 200, 1200}, trim, trim); }
 
-void build_puzzle_hole(level& l, texture_set& t) {
-    mesh_maker m(l, t);
-    puzzle_hole_mesh(m, false);
-    add_still_model(l, puzzle_hole_id, m.finish(), {470, -200, 800}, {512, 200, 1200});
-}
-
-void build_puzzle_done(level& l, texture_set& t) {
-    mesh_maker m(l, t);
-    puzzle_hole_mesh(m, true);
-    add_still_model(l, puzzle_done_id, m.finish(), {380, -200, 800}, {512, 200, 1200});
+void niche_done_mesh(mesh_maker& m) {
+    niche_mesh(m);
+    m.prism(440, 0, 920, 1080, 60, 60, 15, 15, 6, gold, lantern_glow);
 }
 
 // A plate on the north wall of its cell at hand height. The level's last
 // model: its one animation has one key frame.
-void build_keyhole(level& l, texture_set& t) {
-    mesh_maker m(l, t);
+void keyhole_mesh(mesh_maker& m) {
     m.box({-160, 470, 860}, {160, 512, 1180}, metal, metal);
     m.box({-30, 455, 960}, {30, 470, 1080}, trim, trim);
-    add_still_model(l, keyhole_id, m.finish(), {-160, 455, 860}, {160, 512, 1180});
 }
 
 }  // namespace
 
 std::vector<model_builder> thing_model_builders() {
-    return {{collapsing_floor_id, build_collapsing_floor}, {block_id, build_block},
-            {bridge_id, build_bridge},                     {static_cast<uint32_t>(medipack_id), build_medipack},
-            {medipack_look_id, build_medipack_look},       {static_cast<uint32_t>(key_id), build_key},
-            {key_look_id, build_key_look},                 {keyhole_id, build_keyhole},
-            {static_cast<uint32_t>(puzzle_id), build_puzzle}, {puzzle_look_id, build_puzzle_look},
-            {puzzle_hole_id, build_puzzle_hole},           {puzzle_done_id, build_puzzle_done}};
+    const uint32_t medipack = static_cast<uint32_t>(medipack_id), key = static_cast<uint32_t>(key_id),
+                   gem = static_cast<uint32_t>(puzzle_id);
+    return {{collapsing_floor_id, build_collapsing_floor},
+            still_thing(block_id, block_mesh, {-512, -512, 0}, {512, 512, 1024}),
+            still_thing(bridge_id, bridge_mesh, {-512, -512, -40}, {512, 512, 0}),
+            still_thing(medipack, medipack_mesh, {-150, -100, 0}, {150, 100, 120}),
+            still_thing(medipack_look_id, medipack_mesh, {-150, -100, 0}, {150, 100, 120}),
+            still_thing(key, key_mesh, {-60, -140, 0}, {70, 160, 30}),
+            still_thing(key_look_id, key_mesh, {-60, -140, 0}, {70, 160, 30}),
+            still_thing(gem, gem_mesh, {-90, -90, 0}, {90, 90, 160}),
+            still_thing(puzzle_look_id, gem_mesh, {-90, -90, 0}, {90, 90, 160}),
+            still_thing(puzzle_hole_id, niche_mesh, {470, -200, 800}, {512, 200, 1200}),
+            still_thing(puzzle_done_id, niche_done_mesh, {380, -200, 800}, {512, 200, 1200}),
+            still_thing(keyhole_id, keyhole_mesh, {-160, 455, 860}, {160, 512, 1180})};
 }
 
 void plan_thing_rooms(std::vector<room_plan>& rooms) {
