@@ -12,6 +12,7 @@
 #include "game/control.h"
 #include "game/character.h"
 #include "game/entity.h"
+#include "game/items.h"
 #include "physics/physics.h"
 #include "world/floor_data.h"
 #include "world/world.h"
@@ -155,11 +156,7 @@ bool worked_at_wall(const world& w, uint32_t index) {
 // walls run: toward the centre of its box, or the item's own angle when
 // it has no posed model.
 float heading_to_model(const level_item& item) {
-    const entity* e = item.entity;
-    const key_frame* f = e ? entity_key_frame(*e) : nullptr;
-    if (!f) return item.angle;
-    vector3 centre;
-    transform_point(centre, e->transform, f->center);
+    const vector3 centre = item_look_point(item);
     const float dx = centre.x - item.position.x, dy = centre.y - item.position.y;
     if (dx * dx + dy * dy < 1.0f) return item.angle;
     const double heading = std::atan2(-dx, dy) * 180.0 / M_PI;  // a heading h faces (-sin h, cos h)
