@@ -25,12 +25,11 @@ constexpr float tex_coord_units = 512.0f;
 enum block_kind { position_block, normal_block, lit_block, light_block, tex_block, block_count };
 
 struct buffers_state {
-    GLuint vertex_buffers[block_count] = {};
-    GLuint index_buffer = 0;
-    std::vector<mesh_buffer> meshes;  // by mesh address, for mesh_buffers_find
+    std::vector<mesh_buffer_set> sets;  // the level meshes' one, then one per room
+    std::vector<mesh_buffer> meshes;    // by mesh address, for mesh_buffers_find
     mesh_buffer_formats formats;
     size_t bytes = 0;
-    const world* built_for = nullptr;  // the world the buffers hold
+    const world* built_for = nullptr;   // the world the buffers hold
 };
 buffers_state buffers;
 
@@ -129,7 +128,7 @@ mesh_buffer_formats choose_formats(const std::vector<mesh_source>& meshes) {
     uint32_t largest = 0;
     for (const mesh_source& s : meshes) {
         const size_t n = s.mesh->storage_vertices;
-        largest = std::max(largest, s.unique_count);
+        largest = std::max(largest, s.mesh->storage_vertices);
         positions = positions && all_of_block(s.arrays.positions, 3 * n, whole_short);
         colours = colours && all_of_block(s.arrays.lit_colors, 4 * n, colour_byte) &&
                   (!s.arrays.light_colors || all_of_block(s.arrays.light_colors, 4 * n, colour_byte));
@@ -223,35 +222,24 @@ const void* at_offset(size_t offset) { return reinterpret_cast<const void*>(offs
 
 }  // namespace
 
-void mesh_buffers_build(world& w) {
-    mesh_buffers_release();
-    buffers.built_for = &w;
-    if (!gl_has_buffers()) return;
-    std::vector<mesh_source> sources;
-    std::vector<uint32_t> table, remap, unique;
-    auto add = [&](const render_mesh& m) {
-        if (m.face_storage.empty() || m.fan_indices.empty() || mesh_positions_only(m)) return;
-        mesh_source s{&m, mesh_storage_arrays(m), remap.size(), unique.size(), 0};
-        s.unique_count = number_vertices(m, s.arrays, table, remap, unique);
-        sources.push_back(s);
-    };
-    for (const render_mesh& m : w.meshes) add(m);
-    const size_t first_room = sources.size();
-    for (const room& r : w.rooms)
-        if (r.mesh) add(*r.mesh);
-    std::vector<uint32_t>().swap(table);
-    if (sources.empty()) return;
-    const mesh_buffer_formats f = choose_formats(sources);
+namespace {
 
-    // Every block's place, then the buffers written in place.
+// The buffers of one set of meshes (their face arrays numbered in sources),
+// a record per mesh appended to records; false when GL refused a buffer.
+// With `corners`, every face's corners go to the index buffer too.
+bool make_set(const std::vector<mesh_source>& sources, const std::vector<uint32_t>& remap,
+              const std::vector<uint32_t>& unique, const mesh_buffer_formats& f, bool corners,
+              mesh_buffer_set& set, std::vector<mesh_buffer>& records, size_t& bytes) {
     size_t sizes[block_count] = {};
     size_t index_size = 0;
     const size_t index_bytes = type_size(f.index_type);
-    std::vector<std::vector<uint32_t>> corners(sources.size());
+    std::vector<std::vector<uint32_t>> corner_lists(sources.size());
+    const size_t first_record = records.size();
     for (size_t i = 0; i < sources.size(); ++i) {
         const mesh_source& s = sources[i];
         mesh_buffer b;
         b.mesh = s.mesh;
+        b.set = &set;
         b.has_light = s.arrays.light_colors != nullptr;
         auto block = [&](block_kind k, int count, GLenum type) {
             const size_t at = aligned(sizes[k]);
@@ -266,19 +254,19 @@ void mesh_buffers_build(world& w) {
         b.fan_indices = aligned(index_size);
         b.page_indices = aligned(b.fan_indices + index_bytes * s.mesh->fan_indices.size());
         index_size = b.page_indices + index_bytes * s.mesh->page_indices.size();
-        if (i >= first_room) {
-            corners[i] = face_corners(*s.mesh, s.arrays, b.corner_starts);
+        if (corners) {
+            corner_lists[i] = face_corners(*s.mesh, s.arrays, b.corner_starts);
             b.corners = aligned(index_size);
-            index_size = b.corners + index_bytes * corners[i].size();
+            index_size = b.corners + index_bytes * corner_lists[i].size();
         }
-        buffers.meshes.push_back(std::move(b));
+        records.push_back(std::move(b));
     }
     const float tex_scale = f.tex_coord_type == GL_SHORT ? tex_coord_units : 1.0f;
     auto write_blocks = [&](block_kind k, auto write) {
         if (sizes[k] == 0) return;
-        buffers.vertex_buffers[k] = make_buffer(GL_ARRAY_BUFFER, sizes[k], [&](uint8_t* out) {
+        set.vertex_buffers[k] = make_buffer(GL_ARRAY_BUFFER, sizes[k], [&](uint8_t* out) {
             for (size_t i = 0; i < sources.size(); ++i)
-                write(out, sources[i], buffers.meshes[i], unique.data() + sources[i].first_unique);
+                write(out, sources[i], records[first_record + i], unique.data() + sources[i].first_unique);
         });
     };
     write_blocks(position_block, [&](uint8_t* out, const mesh_source& s, const mesh_buffer& b, const uint32_t* u) {
@@ -296,49 +284,107 @@ void mesh_buffers_build(world& w) {
     write_blocks(tex_block, [&](uint8_t* out, const mesh_source& s, const mesh_buffer& b, const uint32_t* u) {
         write_block(out + b.tex_coords, s.arrays.tex_coords, 2, u, s.unique_count, f.tex_coord_type, tex_scale);
     });
-    buffers.index_buffer = make_buffer(GL_ELEMENT_ARRAY_BUFFER, index_size, [&](uint8_t* out) {
+    set.index_buffer = make_buffer(GL_ELEMENT_ARRAY_BUFFER, index_size, [&](uint8_t* out) {
         for (size_t i = 0; i < sources.size(); ++i) {
             const mesh_source& s = sources[i];
-            const mesh_buffer& b = buffers.meshes[i];
+            const mesh_buffer& b = records[first_record + i];
             const uint32_t* r = remap.data() + s.first_remap;
             const uint32_t n = s.mesh->storage_vertices;
             write_indices(out + b.fan_indices, s.mesh->fan_indices, r, n, f.index_type);
             write_indices(out + b.page_indices, s.mesh->page_indices, r, n, f.index_type);
-            write_indices(out + b.corners, corners[i], r, n, f.index_type);
+            write_indices(out + b.corners, corner_lists[i], r, n, f.index_type);
         }
     });
-    bool complete = buffers.index_buffer != 0;
-    for (int k = 0; k < block_count; ++k) complete = complete && (buffers.vertex_buffers[k] != 0 || sizes[k] == 0);
-    if (!complete) {
-        mesh_buffers_release();
-        buffers.built_for = &w;
-        return;
+    bytes += index_size;
+    for (size_t size : sizes) bytes += size;
+    bool complete = set.index_buffer != 0;
+    for (int k = 0; k < block_count; ++k) complete = complete && (set.vertex_buffers[k] != 0 || sizes[k] == 0);
+    return complete;
+}
+
+void delete_set(mesh_buffer_set& set) {
+    for (GLuint& name : set.vertex_buffers) {
+        if (name) glDeleteBuffers(1, &name);
+        name = 0;
     }
-    // The rooms are drawn from here on: their faces keep their positions alone.
-    for (room& r : w.rooms)
-        if (r.mesh && !mesh_positions_only(*r.mesh)) mesh_keep_positions(*r.mesh);
+    if (set.index_buffer) glDeleteBuffers(1, &set.index_buffer);
+    set.index_buffer = 0;
+}
+
+}  // namespace
+
+void mesh_buffers_build(world& w) {
+    mesh_buffers_release();
+    buffers.built_for = &w;
+    if (!gl_has_buffers()) return;
+    auto usable = [](const render_mesh& m) {
+        return !m.face_storage.empty() && !m.fan_indices.empty() && !mesh_positions_only(m);
+    };
+    // One choice of types for every mesh, from every value.
+    std::vector<mesh_source> all;
+    for (const render_mesh& m : w.meshes)
+        if (usable(m)) all.push_back({&m, mesh_storage_arrays(m), 0, 0, 0});
+    for (const room& r : w.rooms)
+        if (r.mesh && usable(*r.mesh)) all.push_back({r.mesh.get(), mesh_storage_arrays(*r.mesh), 0, 0, 0});
+    if (all.empty()) return;
+    const mesh_buffer_formats f = choose_formats(all);
+    std::vector<mesh_source>().swap(all);
+    size_t rooms = 0;
+    for (const room& r : w.rooms) rooms += r.mesh && usable(*r.mesh) ? 1 : 0;
+    // The sets never move: the records point at them.
+    buffers.sets.reserve(1 + rooms);
+
+    std::vector<uint32_t> table, remap, unique;
+    std::vector<mesh_source> sources;
+    auto number = [&](const render_mesh& m) {
+        mesh_source s{&m, mesh_storage_arrays(m), remap.size(), unique.size(), 0};
+        s.unique_count = number_vertices(m, s.arrays, table, remap, unique);
+        sources.push_back(s);
+    };
+    for (const render_mesh& m : w.meshes)
+        if (usable(m)) number(m);
+    bool complete = true;
+    if (!sources.empty()) {
+        buffers.sets.emplace_back();
+        complete = make_set(sources, remap, unique, f, false, buffers.sets.back(), buffers.meshes, buffers.bytes);
+    }
+    // Each room in buffers of its own, made as its faces let go of their
+    // arrays, so that the buffers take the memory the rooms before gave back.
+    for (room& r : w.rooms) {
+        if (!complete) break;
+        if (!r.mesh || !usable(*r.mesh)) continue;
+        sources.clear();
+        remap.clear();
+        unique.clear();
+        number(*r.mesh);
+        buffers.sets.emplace_back();
+        complete = make_set(sources, remap, unique, f, true, buffers.sets.back(), buffers.meshes, buffers.bytes);
+        if (complete) mesh_keep_positions(*r.mesh);
+    }
+    if (!complete) {
+        // The rooms already given to the buffers are drawn from them; the
+        // others keep their arrays and are drawn from those.
+        delete_set(buffers.sets.back());
+        buffers.meshes.erase(std::remove_if(buffers.meshes.begin(), buffers.meshes.end(),
+                                            [](const mesh_buffer& b) { return b.set->index_buffer == 0; }),
+                             buffers.meshes.end());
+    }
     std::sort(buffers.meshes.begin(), buffers.meshes.end(),
               [](const mesh_buffer& a, const mesh_buffer& b) { return std::less<const render_mesh*>()(a.mesh, b.mesh); });
     buffers.meshes.shrink_to_fit();
     buffers.formats = f;
-    buffers.bytes = index_size;
-    for (size_t size : sizes) buffers.bytes += size;
 }
 
 void mesh_buffers_release() {
-    for (GLuint& name : buffers.vertex_buffers) {
-        if (name) glDeleteBuffers(1, &name);
-        name = 0;
-    }
-    if (buffers.index_buffer) glDeleteBuffers(1, &buffers.index_buffer);
-    buffers.index_buffer = 0;
+    for (mesh_buffer_set& set : buffers.sets) delete_set(set);
+    std::vector<mesh_buffer_set>().swap(buffers.sets);
     std::vector<mesh_buffer>().swap(buffers.meshes);
     buffers.bytes = 0;
     buffers.built_for = nullptr;
 }
 
 const mesh_buffer* mesh_buffers_find(const render_mesh& m) {
-    if (buffers.index_buffer == 0 || buffers.built_for != renderer.world) return nullptr;
+    if (buffers.meshes.empty() || buffers.built_for != renderer.world) return nullptr;
     auto at = std::lower_bound(buffers.meshes.begin(), buffers.meshes.end(), &m,
                                [](const mesh_buffer& b, const render_mesh* p) {
                                    return std::less<const render_mesh*>()(b.mesh, p);
@@ -350,8 +396,8 @@ const mesh_buffer_formats& mesh_buffers_formats() { return buffers.formats; }
 
 void mesh_buffer_point(const mesh_buffer& b, bool level_light) {
     const mesh_buffer_formats& f = buffers.formats;
-    const GLuint* v = buffers.vertex_buffers;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.index_buffer);
+    const GLuint* v = b.set->vertex_buffers;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.set->index_buffer);
     glBindBuffer(GL_ARRAY_BUFFER, v[position_block]);
     glVertexPointer(3, f.position_type, 0, at_offset(b.positions));
     const bool light = level_light && b.has_light;

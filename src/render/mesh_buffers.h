@@ -18,8 +18,10 @@
 // Room meshes are then drawn from the buffers alone: their faces keep only
 // their positions (mesh_keep_positions), and the buffers hold both their
 // colours (lit, and the level's light) and each face's corners in order,
-// for the wireframe. Level meshes keep their arrays (the player's joints
-// bend theirs per frame).
+// for the wireframe. The level meshes share one set of buffers and keep
+// their arrays (the player's joints bend theirs per frame); each room has a
+// set of its own, made as the room lets go of its arrays, so that the
+// buffers take the memory the rooms before them gave back.
 //
 // mesh_buffers_build runs from renderer_attach_world, so r_buffers takes
 // effect at a level load; mesh_buffers_release from renderer_detach_world
@@ -31,9 +33,16 @@
 struct world;
 struct render_mesh;
 
+// The GL buffers of one or more meshes: one per attribute and the indices.
+struct mesh_buffer_set {
+    uint32_t vertex_buffers[5] = {};  // positions, normals, lit colours, the level's light, texture corners
+    uint32_t index_buffer = 0;
+};
+
 struct mesh_buffer {
     const render_mesh* mesh = nullptr;
-    // Byte offsets of the blocks in their buffers; light_colors only for
+    const mesh_buffer_set* set = nullptr;  // the buffers that hold it
+        // Byte offsets of the blocks in their buffers; light_colors only for
     // faces with the level's light.
     size_t positions = 0, normals = 0, lit_colors = 0, light_colors = 0, tex_coords = 0;
     bool has_light = false;

@@ -120,8 +120,11 @@ protected:
         ASSERT_TRUE(load_level(path.c_str()));
         change();
         ASSERT_GT(mesh_buffers_bytes(), 0u);
-        for (const room& r : engine_world.rooms)
-            if (r.mesh) EXPECT_TRUE(mesh_positions_only(*r.mesh)) << "room " << r.index;
+        for (const room& r : engine_world.rooms) {
+            if (r.mesh) {
+                EXPECT_TRUE(mesh_positions_only(*r.mesh)) << "room " << r.index;
+            }
+        }
         const std::vector<picture> from_buffers = shots(places);
         ASSERT_EQ(from_arrays.size(), from_buffers.size());
         const picture white(width * height * 4, 255);
