@@ -25,7 +25,6 @@
 #include <cstdint>
 
 #include "game/item_kinds.h"
-
 #include "math/vector.h"
 
 struct entity;

@@ -13,6 +13,7 @@
 #include "console/cvar.h"
 #include "game/camera.h"
 #include "game/camera_cut.h"
+#include "game/camera_follow.h"
 #include "game/entity.h"
 #include "game/game_update.h"
 #include "level_writer/trigger_levels.h"
@@ -27,9 +28,11 @@ namespace ts = lw::trigger_sample;
 constexpr float frame = 1.0f / 60.0f;
 
 // Room 0's cell (2, 2): a plain trigger that looks at the door and cuts to
-// camera 0 for two seconds; cell (3, 2): one that cuts to camera 1 once.
+// camera 0 for two seconds; cell (3, 2): one that cuts to camera 1 once;
+// cell (2, 1): one that only looks at the switch.
 const float cut_x = -512, cut_y = -4608;
 const float once_x = 512, once_y = -4608;
+const float look_x = -512, look_y = -5632;
 const vector3 camera0 = {3584, -4608, 1536};  // in room 1
 const vector3 camera1 = {-1536, -5632, 1024};  // in room 0
 
@@ -55,6 +58,7 @@ protected:
         lw::room& r = l.rooms[0];
         r.sectors[2 * r.num_z_sectors + 2].fd_index = trigger_at(l, {look, cut, two_seconds});
         r.sectors[3 * r.num_z_sectors + 2].fd_index = trigger_at(l, {1 << 10 | 1, once});
+        r.sectors[2 * r.num_z_sectors + 1].fd_index = trigger_at(l, {static_cast<uint16_t>(0x8000 | 6 << 10 | ts::switch_item)});
         bytes_ = lw::write_level(l);
         ASSERT_EQ(played_level_load_bytes(level_, bytes_, lw::tr1), "");
         ASSERT_EQ(engine_world.cameras.size(), 2u);
@@ -64,8 +68,9 @@ protected:
         cvar_set_value("triggers", 0.0f);
         cvar_set_value("cam_cuts", 0.0f);
     }
-    static void place(float x, float y) {
+    static void place(float x, float y, float heading = 0.0f) {
         entity& p = *engine_world.player;
+        p.rot = {heading, 0.0f, 0.0f};
         entity_set_position(p, {x, y, 16.0f});
         entity_update_transform(p);
         entity_place_body(engine_world, p);
@@ -124,6 +129,22 @@ TEST_F(camera_cut_test, a_once_camera_cuts_once) {
     place(once_x, once_y);
     play(0.2f);
     EXPECT_EQ(camera_cut_current(), -1);
+}
+
+// A look-at alone turns the follow camera's view toward the item, where
+// the follow camera stands, for at least a second.
+TEST_F(camera_cut_test, a_look_at_alone_turns_the_follow_camera) {
+    // Facing east, the camera behind the player looks away from the lever.
+    place(look_x, look_y, 270.0f);
+    camera_behind_player(engine_camera, *engine_world.player);
+    play(0.2f);
+    EXPECT_EQ(camera_cut_current(), -1);
+    const vector3 lever = engine_world.level_items[ts::switch_item].position;
+    vector3 to_lever = lever - engine_camera.pos;
+    to_lever.z = 0;
+    to_lever = to_lever * (1.0f / vector_length(to_lever));
+    EXPECT_GT(to_lever.x * engine_camera.view_dir[0] + to_lever.y * engine_camera.view_dir[1], 0.9f);
+    EXPECT_LT(vector_length(engine_camera.pos - entity_position(*engine_world.player)), 1500.0f) << "not cut away";
 }
 
 TEST_F(camera_cut_test, nothing_cuts_with_the_cvar_off) {
