@@ -306,6 +306,15 @@ const default_cvar default_cvars[] = {
     {"player_health", "0"},     // hit points and air: falls and drowning hurt, and the player dies
     {"fall_hurt_speed", "140"},   // a landing faster than this (units a frame at 30 a second) hurts
     {"fall_death_speed", "154"},  // and one at this speed kills
+    {"creatures", "0"},         // wolves, bears and bats wake from their triggers, hunt the player and bite
+    {"creature_sense_range", "16384"},  // a woken creature hunts the player once it comes this near
+    {"creature_path_budget", "1024"},  // boxes the creatures' path searches expand in a frame, all together
+    {"wolf_hit_points", "6"},
+    {"bear_hit_points", "20"},
+    {"bat_hit_points", "1"},
+    {"wolf_bite", "100"},       // the player's hit points a creature's attack costs
+    {"bear_bite", "200"},
+    {"bat_bite", "2"},
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

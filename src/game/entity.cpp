@@ -119,7 +119,7 @@ bool entity_take_change(entity& e, int n) {
 
 int entity_advance(entity& e, int n, float dt) {
     const model_animation* a = entity_animation(e);
-    if (!a || a->frame_count == 0) return 0;
+    if (!a || a->frame_count == 0 || e.still) return 0;
     const uint32_t count = a->frame_count;
     const int old = e.frame;
 
@@ -221,13 +221,7 @@ void entity_update_bones(world& w, entity& e) {
     if (!e.body && !e.fixed_room) {
         vector3 p;
         transform_point(p, e.transform, f->center);
-        room* old_room = e.ref->room;
-        room* new_room = world_find_room_near(w, p, old_room);
-        if (new_room != old_room) {
-            if (old_room) room_remove_object(*old_room, &e);
-            if (new_room) room_add_entity(*new_room, e);
-            e.ref->room = new_room;
-        }
+        entity_set_room(e, world_find_room_near(w, p, e.ref->room));
     }
     if (!f->poses) return;
     const size_t bones = std::min<size_t>(e.bone_bodies.size(), f->bone_count);
@@ -272,6 +266,13 @@ void entity_set_position(entity& e, const vector3& p) {
     e.transform.m[12] = p.x;
     e.transform.m[13] = p.y;
     e.transform.m[14] = p.z;
+}
+
+void entity_set_room(entity& e, room* r) {
+    if (!e.ref || r == e.ref->room) return;
+    if (e.ref->room) room_remove_object(*e.ref->room, &e);
+    if (r) room_add_entity(*r, e);
+    e.ref->room = r;
 }
 
 void room_add_entity(room& r, entity& e) {

@@ -58,6 +58,7 @@ struct entity {
     uint8_t killed = 0;      // a kill command ended its animation: it holds that last key frame
     uint8_t ended = 0;       // holds the last key frame of an animation without a next one; its end commands ran
     player_vitals vitals;    // player: hit points and air (game/health.h)
+    uint8_t still = 0;       // not played on: holds its key frame (a creature waiting)
     vector3 rot = {0, 0, 0};  // degrees: about Z, then the new X, then the new Y
     matrix4 transform;        // translation = position
     bounding_volume* volume = nullptr;  // owned; follows transform
@@ -89,7 +90,8 @@ bool entity_take_change(entity& e, int n);
 // Plays dt seconds; n is a state change to follow (-1 for none). Returns 0
 // when nothing changed, 1 when the key frame changed, 2 when the animation
 // switched. An animation that runs past its last key frame runs its end
-// commands first (game/entity_commands.h); a killed entity holds its frame.
+// commands first (game/entity_commands.h); a killed or still entity holds
+// its frame.
 int entity_advance(entity& e, int n, float dt);
 
 // The first of the current animation's state changes that leads to state,
@@ -130,6 +132,10 @@ void entity_build_bone_bodies(entity& e);
 // forgets where it last was inside a room. Nothing without a model or a
 // body.
 void entity_place_body(world& w, entity& e);
+
+// Moves the entity from its room's objects to the new room's (none: into
+// no room's), when the room changed.
+void entity_set_room(entity& e, room* r);
 
 // Pushes the entity's ref on the front of the room's objects.
 void room_add_entity(room& r, entity& e);

@@ -12,6 +12,9 @@ struct kind_row {
 constexpr int32_t tr1_first = 0, tr1_last = 2;
 
 const kind_row kind_table[] = {
+    {tr1_first, tr1_last, 7, 7, item_kind::wolf},
+    {tr1_first, tr1_last, 8, 8, item_kind::bear},
+    {tr1_first, tr1_last, 9, 9, item_kind::bat},
     {tr1_first, tr1_last, 35, 35, item_kind::collapsing_floor},
     {tr1_first, tr1_last, 48, 51, item_kind::block},
     {tr1_first, tr1_last, 55, 56, item_kind::switch_lever},  // 56 under water

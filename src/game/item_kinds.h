@@ -17,6 +17,9 @@ enum class item_kind : uint8_t {
     pickup,       // weapons, ammunition, medipacks, puzzle items and keys
     puzzle_hole,
     key_hole,
+    wolf,
+    bear,
+    bat,
 };
 
 // The kind the generation's table gives the object id; none when it names

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/control.h"
+#include "game/creature.h"
 #include "game/death.h"
 #include "game/entity.h"
 #include "game/item_two_state.h"
@@ -31,6 +32,9 @@ const item_controller* item_controller_of(item_kind kind) {
     case item_kind::puzzle_hole:
     case item_kind::key_hole: return &item_hole;
     case item_kind::block: return &item_block;
+    case item_kind::wolf: return &item_wolf;
+    case item_kind::bear: return &item_bear;
+    case item_kind::bat: return &item_bat;
     case item_kind::none: break;
     }
     return nullptr;
@@ -110,6 +114,7 @@ void items_update(world& w, float dt) {
         const item_controller* c = controller_at(w, i);
         if (c && c->use && c->use(w, i)) pressed = false;
     }
+    creatures_frame(w);
     for (uint32_t i = 0; i < w.level_items.size(); ++i) {
         const item_controller* c = controller_at(w, i);
         if (c && c->update) c->update(w, i, dt);

@@ -11,8 +11,9 @@
 //                 state;
 //   items_update  every frame, before the entities' animations: first a
 //                 press of the action key (Ctrl) is offered to the items'
-//                 `use` in level order until one takes it, then every
-//                 item's `update` acts on its activation state.
+//                 `use` in level order until one takes it, then the
+//                 creatures' paths of the frame (game/creature.h), then
+//                 every item's `update` acts on its activation state.
 //
 // Triggers never act on an item themselves: they only change its mask and
 // so its activation state (game/triggers.h), and its controller follows.
@@ -48,6 +49,9 @@ extern const item_controller item_collapsing_floor;
 extern const item_controller item_pickup;
 extern const item_controller item_hole;
 extern const item_controller item_block;
+extern const item_controller item_wolf;  // creatures: game/creature.h
+extern const item_controller item_bear;
+extern const item_controller item_bat;
 
 // The controller of a kind; none for a kind without one.
 const item_controller* item_controller_of(item_kind kind);

@@ -38,6 +38,9 @@ const char* kind_name(item_kind kind) {
     case item_kind::switch_lever: return "switch";
     case item_kind::bridge: return "bridge";
     case item_kind::camera_target: return "camera target";
+    case item_kind::wolf: return "wolf";
+    case item_kind::bear: return "bear";
+    case item_kind::bat: return "bat";
     case item_kind::none: break;
     }
     return "item";

@@ -114,12 +114,20 @@ double heading_degrees(float angle) {
     return a < 0.0 ? a + 360.0 : a + 0.0;  // + 0.0 turns -0.0 into 0.0
 }
 
+// A creature's mode and hit points, "" for any other item.
+std::string creature_text(const world& w, const level_item& item) {
+    if (item.creature < 0 || static_cast<size_t>(item.creature) >= w.creatures.size()) return "";
+    const creature_record& c = w.creatures[static_cast<size_t>(item.creature)];
+    const char* mode = c.mode == creature_mode::waits ? "waits" : c.mode == creature_mode::awake ? "awake" : "dead";
+    return ", " + std::string(mode) + ", " + std::to_string(c.hit_points) + " hit points";
+}
+
 void list_item(const world& w, size_t index, const level_item& item, listing_line out) {
     const std::string room_text = item.room ? "room " + std::to_string(item.room->index) : "no room";
-    linef(out, "%zu: id %u, %s, %s, %.0f %.0f %.0f, angle %.1f, %s%s%s", index, item.object_id,
+    linef(out, "%zu: id %u, %s, %s, %.0f %.0f %.0f, angle %.1f, %s%s%s%s", index, item.object_id,
           item_shape(w, index, item).c_str(), room_text.c_str(), item.position.x, item.position.y, item.position.z,
           heading_degrees(item.angle), item.active ? "active" : "inactive", item.invisible ? ", invisible" : "",
-          item.taken ? ", taken" : "");
+          item.taken ? ", taken" : "", creature_text(w, item).c_str());
 }
 
 bool trigger_names_item(const world& w, const world_trigger& t, uint32_t index) {

@@ -43,6 +43,7 @@ void world_init(world& w) {
     w.boxes.clear();
     w.overlaps.clear();
     w.box_block_changes = 0;
+    w.creatures.clear();
     world_flips_reset(w);
 }
 
@@ -101,6 +102,8 @@ void world_release(world& w) {
     free_list(w.boxes);
     free_list(w.overlaps);
     w.box_block_changes = 0;
+    for (creature_record& c : w.creatures) box_path_release(c.path);
+    free_list(w.creatures);
     world_flips_reset(w);
 }
 

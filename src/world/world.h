@@ -27,6 +27,7 @@
 #include "math/plane.h"
 #include "math/polygon.h"
 #include "math/vector.h"
+#include "world/box_path.h"
 #include "world/boxes.h"
 #include "world/floor_data.h"
 #include "world/model.h"
@@ -225,6 +226,26 @@ struct level_item {
     uint8_t taken = 0;        // picked up: it has left the level
     uint8_t step = 0;         // its kind's own progress (a floor's collapse, a block's move, a hole used)
     float step_value = 0.0f;  // and a number that goes with it
+    int32_t creature = -1;    // its record in world.creatures; -1 for any other item
+};
+
+// What a creature item keeps besides its activation (game/creature.h): the
+// game makes one per creature when the level starts.
+enum class creature_mode : uint8_t { waits, awake, dead };
+struct creature_record {
+    uint32_t item = 0;  // its index in world.level_items
+    creature_mode mode = creature_mode::waits;
+    int16_t hit_points = 0;
+    uint8_t struck = 0;     // its attack of this time through an attack state has landed
+    uint8_t hunting = 0;    // it has sensed the player and chases it
+    zone_kind zone = zone_ground1;  // whose boxes it keeps to
+    uint32_t bites = 0;       // its attacks that landed
+    float fall_speed = 0.0f;  // a flyer falling dead, units a second
+    int32_t box = box_none;       // the box it stands in
+    int32_t goal_box = box_none;  // the player's, as it last looked
+    int32_t next_box = box_none;  // where its path leads on
+    vector3 target = {0, 0, 0};   // the point it heads for
+    box_path path;
 };
 
 // The file flags' parts, and the start state they give: a full mask starts
@@ -270,6 +291,7 @@ struct world {
     std::vector<world_box> boxes;
     std::vector<uint16_t> overlaps;
     uint32_t box_block_changes = 0;  // counts the changes of the boxes' blocked marks
+    std::vector<creature_record> creatures;  // the game's, in level order of their items
     // Flipmaps (world/flipmap.h): each flip's mask and once bit, and which
     // flips stand flipped.
     uint8_t flip_masks[flip_count] = {};

@@ -1,0 +1,267 @@
+// Creatures on the written creature level (level_writer/creature_levels.h)
+// with the real physics: they wait until their trigger, a woken runner
+// (the wolf's states) goes round the wall to the player and bites, a flyer
+// (the bat's) flies at the player's chest and bites, a killed one plays its
+// death and stays dead; the states the controllers head for on the real
+// level's own models.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/cvar.h"
+#include "game/control.h"
+#include "game/creature.h"
+#include "game/entity.h"
+#include "game/game_update.h"
+#include "level_writer/creature_levels.h"
+#include "level_writer/write_level.h"
+#include "physics/physics.h"
+#include "played_level.h"
+#include "support/test_levels.h"
+#include "world/level_listing.h"
+#include "world/model.h"
+#include "world/world.h"
+
+namespace {
+
+namespace cs = lw::creature_sample;
+constexpr float frame = 1.0f / 60.0f;
+
+void play(float seconds) {
+    for (float t = 0; t < seconds; t += frame) game_update(frame);
+}
+
+// Plays until the condition holds, at most `seconds`; whether it held.
+template <typename Condition>
+bool play_until(float seconds, Condition done) {
+    for (float t = 0; t < seconds; t += frame) {
+        if (done()) return true;
+        game_update(frame);
+    }
+    return done();
+}
+
+void place_player(const vector3& at) {
+    entity& p = *engine_world.player;
+    entity_set_position(p, at);
+    p.movetype = movetype_freefall;
+    entity_place_body(engine_world, p);
+    physics_body_set_velocity(p.body, {0, 0, 0});
+}
+
+vector3 cell_point(const int (&cell)[2], float z = 0.0f) {
+    return {cs::cell_centre(cell[0]), cs::cell_centre(cell[1]), z};
+}
+
+float apart(const entity& a, const entity& b) {
+    const vector3 d = entity_position(a) - entity_position(b);
+    return std::hypot(d.x, d.y);
+}
+
+uint32_t state_of(const entity& e) { return e.model->animations[static_cast<size_t>(e.anim)].state_id; }
+
+class creature_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        played_level_open();
+        for (const char* name : {"creatures", "triggers"}) cvar_set_value(name, 1.0f);
+        std::vector<uint8_t> bytes = lw::write_level(lw::creature_level(lw::tr1));
+        ASSERT_EQ(played_level_load_bytes(level_, bytes, lw::tr1), "");
+        ASSERT_NE(engine_world.player, nullptr);
+        play(0.5f);
+    }
+    void TearDown() override {
+        played_level_close(level_);
+        for (const char* name : {"creatures", "triggers"}) cvar_set_value(name, 0.0f);
+    }
+    static entity& item(int index) { return *engine_world.level_items[static_cast<size_t>(index)].entity; }
+    static creature_record& record(int index) { return *creature_of(engine_world, static_cast<uint32_t>(index)); }
+    static void wake() {
+        place_player(cell_point(cs::trigger_cell));
+        play(0.2f);
+    }
+    tr_level level_;
+};
+
+TEST_F(creature_test, creatures_wait_where_they_stand_until_their_trigger) {
+    const vector3 runner_at = entity_position(item(cs::runner_item));
+    const int flyer_frame = item(cs::flyer_item).frame;
+    play(3.0f);
+    EXPECT_EQ(record(cs::runner_item).mode, creature_mode::waits);
+    EXPECT_EQ(record(cs::flyer_item).mode, creature_mode::waits);
+    EXPECT_EQ(entity_position(item(cs::runner_item)).x, runner_at.x);
+    EXPECT_EQ(entity_position(item(cs::runner_item)).y, runner_at.y);
+    EXPECT_EQ(item(cs::flyer_item).anim, 0) << "hanging";
+    EXPECT_EQ(item(cs::flyer_item).frame, flyer_frame);
+    wake();
+    EXPECT_EQ(record(cs::runner_item).mode, creature_mode::awake);
+    EXPECT_EQ(record(cs::flyer_item).mode, creature_mode::awake);
+}
+
+// The wall stands between them: the runner goes round its north end.
+TEST_F(creature_test, a_woken_runner_goes_round_the_wall_to_the_player_and_bites) {
+    wake();
+    const entity& runner = item(cs::runner_item);
+    float northmost = 0.0f;
+    const bool reached = play_until(12.0f, [&] {
+        northmost = std::max(northmost, entity_position(runner).y);
+        return apart(runner, *engine_world.player) < 700.0f;
+    });
+    EXPECT_TRUE(reached) << "the runner at " << entity_position(runner).x << " " << entity_position(runner).y;
+    EXPECT_GT(northmost, cs::cell_centre(cs::wall_last_z) + 512.0f) << "past the wall's end";
+    EXPECT_NEAR(entity_position(runner).z, 0.0f, 1.0f) << "on the floor";
+    EXPECT_TRUE(play_until(4.0f, [&] { return record(cs::runner_item).bites > 0; })) << "it bites";
+    EXPECT_TRUE(state_of(runner) == 12u || state_of(runner) == 6u) << "in its bite or its leap";
+}
+
+TEST_F(creature_test, a_woken_flyer_flies_at_the_players_chest_and_bites) {
+    wake();
+    const entity& flyer = item(cs::flyer_item);
+    EXPECT_TRUE(play_until(12.0f, [&] { return record(cs::flyer_item).bites > 0; }));
+    EXPECT_LT(apart(flyer, *engine_world.player), 400.0f);
+    EXPECT_NEAR(entity_position(flyer).z, entity_position(*engine_world.player).z + 512.0f, 200.0f);
+}
+
+TEST_F(creature_test, a_killed_creature_plays_its_death_and_stays_dead) {
+    wake();
+    play(1.0f);
+    EXPECT_TRUE(creature_hit(engine_world, cs::runner_item, 5.0f));
+    EXPECT_EQ(record(cs::runner_item).hit_points, 1);
+    play(0.1f);
+    EXPECT_EQ(record(cs::runner_item).mode, creature_mode::awake);
+    EXPECT_TRUE(creature_hit(engine_world, cs::runner_item, 1.0f));
+    EXPECT_TRUE(creature_hit(engine_world, cs::flyer_item, 1.0f));
+    play(0.1f);
+    const entity& runner = item(cs::runner_item);
+    const entity& flyer = item(cs::flyer_item);
+    EXPECT_EQ(record(cs::runner_item).mode, creature_mode::dead);
+    EXPECT_EQ(state_of(runner), 11u);
+    EXPECT_FALSE(creature_hit(engine_world, cs::runner_item, 1.0f)) << "no more hits once dead";
+    const vector3 lies = entity_position(runner);
+    const uint32_t bites = record(cs::runner_item).bites;
+    // The player comes up to it: it bites no more and lies where it died.
+    place_player(lies + vector3{0.0f, -600.0f, 100.0f});
+    play(4.0f);
+    EXPECT_EQ(state_of(runner), 11u);
+    EXPECT_EQ(static_cast<uint32_t>(runner.frame) + 1, runner.model->animations[static_cast<size_t>(runner.anim)].frame_count)
+        << "holds its death's last key frame";
+    EXPECT_EQ(entity_position(runner).x, lies.x);
+    EXPECT_EQ(entity_position(runner).y, lies.y);
+    EXPECT_EQ(record(cs::runner_item).bites, bites);
+    // The flyer fell onto the floor and died there.
+    EXPECT_EQ(state_of(flyer), 5u);
+    EXPECT_NEAR(entity_position(flyer).z, 0.0f, 1.0f);
+}
+
+TEST_F(creature_test, items_shows_each_creatures_mode_and_hit_points) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    auto listing = [] {
+        lines.clear();
+        list_items(engine_world, nullptr, [](const char* text) { lines.emplace_back(text); });
+    };
+    listing();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1 + cs::player_item].find("hit points"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1 + cs::runner_item].find(", waits, 6 hit points"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[1 + cs::flyer_item].find(", waits, 1 hit points"), std::string::npos) << lines[3];
+    wake();
+    creature_hit(engine_world, cs::runner_item, 2.0f);
+    creature_hit(engine_world, cs::flyer_item, 1.0f);
+    play(0.1f);
+    listing();
+    EXPECT_NE(lines[1 + cs::runner_item].find(", awake, 4 hit points"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[1 + cs::flyer_item].find(", dead, 0 hit points"), std::string::npos) << lines[3];
+}
+
+}  // namespace
+
+// With creatures 0 (the code's default) they play their first animation
+// where they stand, as every item without a kind, whatever the trigger.
+TEST(creatures_off, creatures_stand_playing_their_first_animation) {
+    played_level_open();
+    cvar_set_value("triggers", 1.0f);
+    tr_level level;
+    std::vector<uint8_t> bytes = lw::write_level(lw::creature_level(lw::tr1));
+    ASSERT_EQ(played_level_load_bytes(level, bytes, lw::tr1), "");
+    entity& runner = *engine_world.level_items[cs::runner_item].entity;
+    const vector3 at = entity_position(runner);
+    EXPECT_TRUE(engine_world.creatures.empty());
+    place_player(cell_point(cs::trigger_cell));
+    play(3.0f);
+    EXPECT_EQ(runner.anim, 0);
+    EXPECT_EQ(entity_position(runner).x, at.x);
+    EXPECT_EQ(entity_position(runner).y, at.y);
+    EXPECT_FALSE(creature_hit(engine_world, cs::runner_item, 1.0f));
+    played_level_close(level);
+    cvar_set_value("triggers", 0.0f);
+}
+
+namespace {
+
+// The real first level's own creatures with their own models.
+class creatures_real_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_TEST_LEVEL(path, "LEVEL1.PHD");
+        played_level_open();
+        for (const char* name : {"creatures", "triggers"}) cvar_set_value(name, 1.0f);
+        ASSERT_EQ(played_level_load_file(level_, path), "");
+        loaded_ = true;
+    }
+    void TearDown() override {
+        if (loaded_) played_level_close(level_);
+        for (const char* name : {"creatures", "triggers"}) cvar_set_value(name, 0.0f);
+    }
+    static const animated_model& model(uint32_t id) { return *world_find_model(engine_world, id); }
+    tr_level level_;
+    bool loaded_ = false;
+};
+
+struct route_case {
+    uint32_t model, from, to;
+    int next;
+};
+
+// The states each kind heads for through: the wolf stands up from its
+// sleep (8) and crouches (9) before it bites (12); the bear rears (4)
+// before it swipes (7); a bat falls (4) before it dies (5).
+const route_case routes[] = {
+    {7, 8, 1, 1}, {7, 1, 12, 9}, {7, 3, 12, 9}, {7, 9, 12, 12}, {7, 3, 6, 6}, {7, 12, 3, -1},
+    {8, 1, 7, 4}, {8, 0, 7, 1},  {8, 3, 6, 6},  {8, 1, 3, 3},   {8, 9, 1, -1},
+    {9, 1, 2, 2}, {9, 2, 3, 3},  {9, 2, 5, 4},  {9, 4, 5, 5},   {9, 1, 64, -1},
+};
+
+TEST_F(creatures_real_test, each_kind_heads_for_its_states_through_its_own_models_changes) {
+    for (const route_case& r : routes)
+        EXPECT_EQ(creature_state_toward(model(r.model), r.from, r.to), r.next)
+            << "model " << r.model << ": " << r.from << " to " << r.to;
+}
+
+// The two wolves asleep in room 14 wake when the player steps on their
+// trigger on the ledge of room 13 above them; no ground creature climbs
+// the ledge, so they reach the player once it has come down beside it.
+TEST_F(creatures_real_test, the_wolves_of_room_14_wake_from_their_trigger_in_room_13_and_reach_the_players_box) {
+    const uint32_t wolves[] = {26, 27};
+    for (uint32_t i : wolves) {
+        ASSERT_EQ(engine_world.level_items[i].object_id, 7u);
+        ASSERT_EQ(engine_world.level_items[i].room->index, 14u);
+    }
+    play(1.0f);
+    for (uint32_t i : wolves) EXPECT_EQ(creature_of(engine_world, i)->mode, creature_mode::waits);
+    place_player({31232, 47616, -4352});  // room 13 cell (18, 1)
+    ASSERT_TRUE(play_until(2.0f, [&] { return creature_of(engine_world, wolves[0])->mode == creature_mode::awake; }));
+    EXPECT_EQ(creature_of(engine_world, wolves[1])->mode, creature_mode::awake);
+    place_player({30208, 52224, -6400});  // below the ledge
+    play(0.5f);
+    const int32_t player_box = creature_of(engine_world, wolves[0])->goal_box;
+    ASSERT_NE(player_box, box_none);
+    for (uint32_t i : wolves)
+        EXPECT_TRUE(play_until(20.0f, [&] { return creature_of(engine_world, i)->box == player_box; }))
+            << "wolf " << i << " at " << entity_position(*engine_world.level_items[i].entity).x << " "
+            << entity_position(*engine_world.level_items[i].entity).y;
+}
+
+}  // namespace
