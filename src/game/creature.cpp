@@ -82,9 +82,14 @@ floor_ceiling heights_at(world& w, const entity& e, const vector3& p) {
     return floor_ceiling_at(w, *r, p.x, p.y);
 }
 
-void follow_room(world& w, entity& e) {
+// Its room and box from where it is now; its item keeps its place (a
+// save writes it from there).
+void follow_room(world& w, creature_record& c, entity& e) {
+    const vector3 at = entity_position(e);
+    w.level_items[c.item].position = at;
     if (!e.ref) return;
-    entity_set_room(e, world_find_room_near(w, entity_position(e) + vector3{0.0f, 0.0f, lift}, e.ref->room));
+    entity_set_room(e, world_find_room_near(w, at + vector3{0.0f, 0.0f, lift}, e.ref->room));
+    c.box = world_box_at(w, at + vector3{0.0f, 0.0f, lift}, e.ref->room);
 }
 
 // Whether a creature in box `from` may stand in box `to`: the same box, or
@@ -217,7 +222,7 @@ void lie_dead(world& w, creature_record& c, entity& e, const creature_kind& k, f
         enter_state(e, k.death_state);
     }
     entity_set_position(e, at);
-    follow_room(w, e);
+    follow_room(w, c, e);
 }
 
 void hunt(world& w, creature_record& c, entity& e, const creature_kind& k, float dt) {
@@ -239,8 +244,7 @@ void hunt(world& w, creature_record& c, entity& e, const creature_kind& k, float
         turn_toward(e, v.way ? v.target_bearing : v.bearing, k, dt);
     walk(w, c, e, k, dt);
     if (k.flies) fly(w, c, e, dt);
-    follow_room(w, e);
-    c.box = world_box_at(w, entity_position(e) + vector3{0.0f, 0.0f, lift}, e.ref ? e.ref->room : nullptr);
+    follow_room(w, c, e);
     strike(c, e, k, look(w, c, e, k, target));
 }
 
@@ -329,11 +333,28 @@ void creatures_frame(world& w) {
     }
 }
 
+void creature_restore(world& w, uint32_t index, creature_mode mode, int hit_points, bool hunting, float heading) {
+    creature_record* c = creature_of(w, index);
+    entity* e = c ? w.level_items[index].entity : nullptr;
+    if (!e) return;
+    c->mode = mode;
+    c->hit_points = static_cast<int16_t>(std::max(0, std::min(32767, hit_points)));
+    c->hunting = hunting && mode == creature_mode::awake ? 1 : 0;
+    c->struck = 0;
+    c->fall_speed = 0.0f;
+    c->next_box = box_none;
+    if (mode != creature_mode::waits) e->still = 0;
+    e->rot.x = wrap180(heading);
+    entity_update_transform(*e);
+    entity_set_position(*e, w.level_items[index].position);
+    follow_room(w, *c, *e);
+}
+
 bool creature_hit(world& w, uint32_t index, float hit_points) {
     creature_record* c = creatures_enabled() ? creature_of(w, index) : nullptr;
     if (!c || c->mode == creature_mode::dead) return false;
-    const float left = static_cast<float>(c->hit_points) - hit_points;
-    c->hit_points = static_cast<int16_t>(std::max(0.0f, std::ceil(left)));
+    const float left = static_cast<float>(c->hit_points) - std::round(std::max(0.0f, std::min(32767.0f, hit_points)));
+    c->hit_points = static_cast<int16_t>(std::max(0.0f, left));
     c->mode = creature_mode::awake;
     c->hunting = 1;
     if (entity* e = w.level_items[index].entity) e->still = 0;

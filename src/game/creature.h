@@ -35,6 +35,7 @@
 struct animated_model;
 struct creature_record;
 struct world;
+enum class creature_mode : uint8_t;
 
 // What a hunting creature sees of the player this frame.
 struct creature_view {
@@ -76,10 +77,14 @@ void creature_update(world& w, uint32_t index, float dt, const creature_kind& ki
 // creature first.
 void creatures_frame(world& w);
 
-// A hit of the player's weapons: hit points off the creature of item index;
-// at 0 it dies. A hit wakes a waiting creature and makes it hunt. False when
+// A hit of the player's weapons: hit points (rounded to a whole number)
+// off the creature of item index; at 0 it dies. A hit wakes a waiting creature and makes it hunt. False when
 // the item is no live creature.
 bool creature_hit(world& w, uint32_t index, float hit_points);
+// A creature as a save left it (game/save_items.h), its entity at its
+// item's position: its mode, hit points, whether it hunts and its heading.
+// Nothing for an item without a record.
+void creature_restore(world& w, uint32_t index, creature_mode mode, int hit_points, bool hunting, float heading);
 // The creature's record, none for an item that has none.
 creature_record* creature_of(world& w, uint32_t index);
 const creature_record* creature_of(const world& w, uint32_t index);

@@ -6,6 +6,7 @@
 
 #include "console/config.h"
 #include "console/tokenizer.h"
+#include "game/creature.h"
 #include "game/entity.h"
 #include "game/inventory.h"
 #include "game/items.h"
@@ -75,6 +76,15 @@ void read_pose(const char** pos, world& w) {
     entity_update_bones(w, *e);
 }
 
+void read_creature(const char** pos, world& w) {
+    const int index_value = token_int(pos), mode = token_int(pos), hit_points = token_int(pos),
+              hunting = token_int(pos);
+    const float heading = token_float(pos);
+    uint32_t index = 0;
+    if (!index_below(index_value, w.level_items.size(), index) || mode < 0 || mode > 2 || !finite(heading)) return;
+    creature_restore(w, index, static_cast<creature_mode>(mode), hit_points, hunting != 0, heading);
+}
+
 void read_flip(const char** pos, world& w) {
     const int n = token_int(pos), mask = token_int(pos), once = token_int(pos), flipped = token_int(pos);
     if (n < 0 || n >= flip_count) return;
@@ -106,6 +116,9 @@ void write_items_block(FILE* file, const world& w) {
         if (e && e->model)
             std::fprintf(file, "\n\tpose \t%zu\t%u\t%d\t%d\t%f\t%d", i, e->model->id, e->anim, e->frame, e->anim_time,
                          e->goal_state);
+        if (const creature_record* c = e ? creature_of(w, static_cast<uint32_t>(i)) : nullptr)
+            std::fprintf(file, "\n\tcreature \t%zu\t%d\t%d\t%d\t%f", i, static_cast<int>(c->mode), c->hit_points,
+                         c->hunting, e->rot.x);
     }
     std::fprintf(file, "\n}\n");
 }
@@ -139,6 +152,8 @@ int parse_items_block(const char** pos, world& w) {
             read_item(p, w);
         } else if (is(name, "pose")) {
             read_pose(p, w);
+        } else if (is(name, "creature")) {
+            read_creature(p, w);
         } else {
             return false;
         }

@@ -12,6 +12,8 @@
 //   	item    	INDEX	ACTIVE	MASK	ONCE	REVERSED	INVISIBLE	TIMER
 //   	        	TAKEN	STEP	STEP_VALUE	X	Y	Z
 //   	pose    	INDEX	MODEL	ANIM	FRAME	TIME	GOAL   an item's entity
+//   	creature	INDEX	MODE	HIT_POINTS	HUNTING	HEADING  (game/creature.h;
+//   	        	MODE 0 waits, 1 awake, 2 dead)
 //   }
 //
 // A save without it (one written before, or with the cvar 0) leaves the

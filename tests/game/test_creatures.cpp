@@ -15,10 +15,12 @@
 #include "game/creature.h"
 #include "game/entity.h"
 #include "game/game_update.h"
+#include "game/save_state.h"
 #include "level_writer/creature_levels.h"
 #include "level_writer/write_level.h"
 #include "physics/physics.h"
 #include "played_level.h"
+#include "support/temp_workdir.h"
 #include "support/test_levels.h"
 #include "world/level_listing.h"
 #include "world/model.h"
@@ -174,6 +176,75 @@ TEST_F(creature_test, items_shows_each_creatures_mode_and_hit_points) {
     listing();
     EXPECT_NE(lines[1 + cs::runner_item].find(", awake, 4 hit points"), std::string::npos) << lines[2];
     EXPECT_NE(lines[1 + cs::flyer_item].find(", dead, 0 hit points"), std::string::npos) << lines[3];
+}
+
+// A save keeps each creature's mode, place, heading and hit points: a
+// killed one loads dead where it died, a hunting one hunting where it was.
+class creature_save_test : public creature_test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories("save");
+        cvar_set_value("save_items", 1.0f);
+        cvar_set_string("game_level", "CREATURES.PHD");
+        creature_test::SetUp();
+    }
+    void TearDown() override {
+        creature_test::TearDown();
+        cvar_set_value("save_items", 0.0f);
+    }
+    void reload() {
+        creature_test::TearDown();
+        creature_test::SetUp();
+    }
+    temp_workdir dir_{"creature_save"};
+};
+
+TEST_F(creature_save_test, a_killed_creature_loads_dead_and_a_hunting_one_hunting) {
+    wake();
+    play(2.0f);
+    creature_hit(engine_world, cs::runner_item, 6.0f);
+    play(2.0f);
+    ASSERT_EQ(record(cs::runner_item).mode, creature_mode::dead);
+    creature_hit(engine_world, cs::flyer_item, 1.0f);
+    play(0.5f);
+    ASSERT_EQ(record(cs::flyer_item).mode, creature_mode::dead);
+    const vector3 lies = entity_position(item(cs::runner_item));
+    const float heading = item(cs::runner_item).rot.x;
+    ASSERT_EQ(save_state("creatures"), 1);
+    EXPECT_NE(read_file("save/creatures").find("creature \t1\t2\t0\t0"), std::string::npos);
+
+    reload();
+    ASSERT_EQ(record(cs::runner_item).mode, creature_mode::waits) << "a fresh load";
+    load_state("creatures");
+    play(1.0f);
+    const entity& runner = item(cs::runner_item);
+    EXPECT_EQ(record(cs::runner_item).mode, creature_mode::dead);
+    EXPECT_EQ(record(cs::runner_item).hit_points, 0);
+    EXPECT_EQ(state_of(runner), 11u);
+    EXPECT_NEAR(entity_position(runner).x, lies.x, 0.5f);
+    EXPECT_NEAR(entity_position(runner).y, lies.y, 0.5f);
+    EXPECT_NEAR(runner.rot.x, heading, 0.01f);
+    EXPECT_EQ(static_cast<uint32_t>(runner.frame) + 1, runner.model->animations[static_cast<size_t>(runner.anim)].frame_count);
+    EXPECT_EQ(record(cs::flyer_item).mode, creature_mode::dead);
+    EXPECT_EQ(state_of(item(cs::flyer_item)), 5u);
+    EXPECT_FALSE(creature_hit(engine_world, cs::runner_item, 1.0f));
+}
+
+TEST_F(creature_save_test, a_hunting_creature_loads_hunting_with_its_hit_points) {
+    wake();
+    play(1.5f);
+    creature_hit(engine_world, cs::runner_item, 2.0f);
+    const vector3 at = entity_position(item(cs::runner_item));
+    ASSERT_EQ(save_state("hunting"), 1);
+    reload();
+    load_state("hunting");
+    EXPECT_EQ(record(cs::runner_item).mode, creature_mode::awake);
+    EXPECT_EQ(record(cs::runner_item).hunting, 1);
+    EXPECT_EQ(record(cs::runner_item).hit_points, 4);
+    EXPECT_NEAR(entity_position(item(cs::runner_item)).x, at.x, 0.5f);
+    EXPECT_NEAR(entity_position(item(cs::runner_item)).y, at.y, 0.5f);
+    EXPECT_EQ(item(cs::runner_item).ref->room, &engine_world.rooms[0]);
+    EXPECT_TRUE(play_until(12.0f, [&] { return record(cs::runner_item).bites > 0; })) << "on after the player";
 }
 
 }  // namespace
