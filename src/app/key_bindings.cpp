@@ -15,6 +15,7 @@ const char* const key_action_names[static_cast<int>(key_action::count)] = {
     "none",       "forward",   "back", "left",    "right",     "step_left", "step_right",
     "walk",       "jump",      "action", "roll",  "draw_weapon", "inventory", "look",
     "look_up",    "look_down", "look_left", "look_right", "down",
+    "pistols",    "shotgun",   "magnums",   "uzis",
 };
 
 namespace {
@@ -98,6 +99,8 @@ void fill_today(key_action* keys) {
         {SDLK_RCTRL, key_action::action},    {SDLK_UP, key_action::look_up},      {SDLK_DOWN, key_action::look_down},
         {SDLK_LEFT, key_action::look_left},  {SDLK_RIGHT, key_action::look_right},
         {SDLK_i, key_action::inventory},
+        {SDLK_1, key_action::pistols},       {SDLK_2, key_action::shotgun},       {SDLK_3, key_action::magnums},
+        {SDLK_4, key_action::uzis},
     };
     for (const auto& k : today) keys[k.key] = k.action;
 }
@@ -142,7 +145,16 @@ void key_action_event(key_action a, bool released) {
         break;
     case key_action::action: control_tap(tap_action, released); break;
     case key_action::roll: set(c.key_roll, released); break;
-    case key_action::draw_weapon: set(c.key_draw, released); break;
+    case key_action::draw_weapon:
+        set(c.key_draw, released);
+        if (!released) c.weapon_press = weapon_key_draw;
+        break;
+    case key_action::pistols:
+    case key_action::shotgun:
+    case key_action::magnums:
+    case key_action::uzis:
+        if (!released) c.weapon_press = static_cast<uint8_t>(1 + static_cast<int>(a) - static_cast<int>(key_action::pistols));
+        break;
     case key_action::inventory: set(c.key_inventory, released); break;
     case key_action::look: set(c.key_look, released); break;
     case key_action::look_up: set(c.look_up, released); break;

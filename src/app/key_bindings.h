@@ -21,6 +21,7 @@ enum class key_action : unsigned char {
     look,                         // held: the movement keys look around instead
     look_up, look_down, look_left, look_right,
     down,                         // in water: swim down; flying: down
+    pistols, shotgun, magnums, uzis,  // draw that weapon (again: holster it)
     count
 };
 

@@ -315,6 +315,12 @@ const default_cvar default_cvars[] = {
     {"wolf_bite", "100"},       // the player's hit points a creature's attack costs
     {"bear_bite", "200"},
     {"bat_bite", "2"},
+    {"weapons", "0"},           // the player's pistols (and the weapons it carries): keys 1-4 draw, Ctrl fires
+    {"weapon_range", "8192"},   // the weapons aim at creatures this near
+    {"pistol_damage", "1"},     // a shot's hit points off the creature
+    {"shotgun_damage", "3"},
+    {"magnum_damage", "2"},
+    {"uzi_damage", "1"},
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

@@ -12,6 +12,7 @@
 #include "game/character_swim.h"
 #include "game/death.h"
 #include "game/entity.h"
+#include "game/weapons.h"
 #include "game/health.h"
 #include "physics/physics.h"
 
@@ -57,7 +58,8 @@ void build_record(control_record& c, const entity& player, float dt) {
     c.roll = moving && ((k.key_forward && k.key_back) || k.key_roll);
     c.jump = k.key_jump;
     c.walk = k.key_shift != 0 || k.key_walk != 0 || step != 0;
-    c.action = k.key_ctrl;
+    // A weapon out takes Ctrl: it fires.
+    c.action = k.key_ctrl && !weapons_hold_ctrl();
     c.turn = static_cast<float>((step != 0 ? 0 : turn) * static_cast<double>(dt) * turn_degrees_per_second);
 }
 

@@ -28,7 +28,8 @@ struct control_state_t {
     uint8_t key_step_right = 0;
     uint8_t key_roll = 0;        // turn round, as forward and back together
     uint8_t key_look = 0;        // held: the movement keys look around instead
-    uint8_t key_draw = 0;        // for the weapons
+    uint8_t key_draw = 0;        // the draw key held
+    uint8_t weapon_press = 0;    // a weapon key pressed since the weapons last looked (game/weapons.h): 1 to 4 that weapon, 5 the draw key
     uint8_t key_inventory = 0;   // the inventory screen (game/inventory_screen.h)
     uint8_t action_seen = 0;     // key_ctrl as the items last saw it (game/items.h)
     uint8_t key_enter = 0;       // Return: use the selected item there
@@ -37,6 +38,9 @@ struct control_state_t {
 };
 
 extern control_state_t control_state;
+
+// control_state.weapon_press for the draw key: the weapon drawn last.
+constexpr uint8_t weapon_key_draw = 5;
 
 // The keys whose taps count (cvar key_taps 1): a press and its release that
 // both arrive between two frames leave the key held for the next frame, so

@@ -5,7 +5,9 @@
 
 #include "console/cvar.h"
 #include "game/character.h"
+#include "game/death.h"
 #include "game/entity.h"
+#include "game/health.h"
 #include "world/box_path.h"
 #include "world/boxes.h"
 #include "world/floor_height.h"
@@ -184,7 +186,7 @@ creature_view look(const world& w, const creature_record& c, const entity& e, co
 }
 
 // An attack lands once each time its animation passes its middle.
-void strike(creature_record& c, const entity& e, const creature_kind& k, const creature_view& v) {
+void strike(world& w, creature_record& c, const entity& e, const creature_kind& k, const creature_view& v) {
     const model_animation* a = entity_animation(e);
     const uint32_t state = a ? a->state_id : 0;
     const bool attacking = a && state < 32 && ((k.attack_states >> state) & 1);
@@ -194,7 +196,9 @@ void strike(creature_record& c, const entity& e, const creature_kind& k, const c
     }
     if (c.struck) return;
     c.struck = 1;
-    if (v.in_reach) c.bites++;
+    if (!v.in_reach) return;
+    c.bites++;
+    player_hurt(w, cvar_get_value(k.bite_cvar));
 }
 
 void die(creature_record& c, entity& e, const creature_kind& k) {
@@ -226,7 +230,8 @@ void lie_dead(world& w, creature_record& c, entity& e, const creature_kind& k, f
 }
 
 void hunt(world& w, creature_record& c, entity& e, const creature_kind& k, float dt) {
-    if (!w.player) {
+    // A dead player is no prey.
+    if (!w.player || player_is_dead(*w.player)) {
         head_for(e, k.rest_state);
         return;
     }
@@ -245,7 +250,7 @@ void hunt(world& w, creature_record& c, entity& e, const creature_kind& k, float
     walk(w, c, e, k, dt);
     if (k.flies) fly(w, c, e, dt);
     follow_room(w, c, e);
-    strike(c, e, k, look(w, c, e, k, target));
+    strike(w, c, e, k, look(w, c, e, k, target));
 }
 
 }  // namespace

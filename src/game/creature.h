@@ -16,7 +16,7 @@
 //          player; close by it attacks. An attack lands once each time its
 //          animation passes its middle key frame, if the player is still in
 //          reach before it, and costs the player the kind's bite in hit
-//          points. Ground creatures keep to the floors of the boxes their
+//          points (game/health.h); a dead player is no prey. Ground creatures keep to the floors of the boxes their
 //          zone joins; flyers rise and sink toward the player's chest;
 //   dead   at 0 hit points (shots, creature_hit): it plays its death
 //          animation (a flyer falls to the floor first) and stays there as

@@ -9,6 +9,7 @@
 #include "game/inventory_screen.h"
 #include "game/level_end.h"
 #include "game/items.h"
+#include "game/weapons.h"
 #include "physics/physics.h"
 #include "world/world.h"
 
@@ -66,6 +67,7 @@ void entities_build(world& w) {
     inventory_screen_reset();
     level_end_start(w);
     items_start(w);
+    weapons_start(w);
 }
 
 void entities_release(world& w) {

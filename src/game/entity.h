@@ -20,6 +20,7 @@
 
 struct animated_model;
 struct physics_body;
+struct render_mesh;
 struct model_animation;
 struct key_frame;
 struct object_ref;
@@ -34,6 +35,22 @@ constexpr uint16_t movetype_floor = 1;
 constexpr uint16_t movetype_freefall = 4;
 constexpr uint16_t movetype_underwater = 5;
 constexpr uint16_t movetype_on_water = 6;
+
+// Bones drawn otherwise than the key frame poses them: the player's arms
+// holding its weapons (game/weapons.h). Per bone a mesh in place of the
+// model's where one is given and, for the bones `posed` marks (a bit per
+// bone), the local matrix of `local` in place of the pose's; then meshes
+// drawn at matrices in the model's frame (the muzzle flashes).
+struct bone_overrides {
+    static constexpr int bone_limit = 16;
+    static constexpr int extra_limit = 2;
+    const render_mesh* mesh[bone_limit] = {};
+    uint32_t posed = 0;
+    matrix4 local[bone_limit];
+    int extra_count = 0;
+    const render_mesh* extra_mesh[extra_limit] = {};
+    matrix4 extra[extra_limit];
+};
 
 struct entity {
     uint32_t id = 0;         // index of the level item it was built from
@@ -62,6 +79,7 @@ struct entity {
     vector3 rot = {0, 0, 0};  // degrees: about Z, then the new X, then the new Y
     matrix4 transform;        // translation = position
     bounding_volume* volume = nullptr;  // owned; follows transform
+    const bone_overrides* overrides = nullptr;  // not owned; none: drawn as the key frame poses it
     int16_t anim = 0;         // index into the model's animations
     int16_t frame = 0;        // key frame of that animation
     float frame_period = 0.0f;  // seconds per key frame

@@ -12,6 +12,7 @@
 #include "game/items.h"
 #include "game/level_end.h"
 #include "game/triggers.h"
+#include "game/weapons.h"
 #include "physics/physics.h"
 #include "world/world.h"
 
@@ -50,6 +51,7 @@ void game_update(float dt) {
     look_and_fly(dt);
     triggers_update(engine_world, dt);
     camera_cut_update(engine_world, engine_camera, dt);
+    weapons_update(engine_world, dt);
     control_frame_read();
     game_advance_entities(engine_world, dt);
     game_follow_player_body(engine_world);

@@ -5,7 +5,7 @@
 // while it is open (game/inventory_screen.h); otherwise the camera look and the mode's
 // step (flight, or character control of the player), the level's triggers
 // (game/triggers.h) and a camera cut they started (game/camera_cut.h), the
-// items' controllers (game/items.h) and the animation of every entity of
+// player's weapons (game/weapons.h), the items' controllers (game/items.h) and the animation of every entity of
 // the world's list, the player placed on its body, and last the physics
 // step. Entities and the player are placed from the bodies as the
 // previous physics step left them, so the picture lags the physics by one

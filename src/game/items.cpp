@@ -8,6 +8,7 @@
 #include "game/entity.h"
 #include "game/item_two_state.h"
 #include "game/triggers.h"
+#include "game/weapons.h"
 #include "physics/physics.h"
 #include "world/model.h"
 #include "world/world.h"
@@ -107,8 +108,9 @@ void items_start(world& w) {
 
 void items_update(world& w, float dt) {
     // An item is worked once per press of the key, however long it is held.
-    // A dead player works nothing.
-    bool pressed = control_state.key_ctrl && !control_state.action_seen && !(w.player && player_is_dead(*w.player));
+    // A dead player works nothing, and a weapon out fires instead.
+    bool pressed = control_state.key_ctrl && !control_state.action_seen && !(w.player && player_is_dead(*w.player)) &&
+                   !weapons_hold_ctrl();
     control_state.action_seen = control_state.key_ctrl;
     for (uint32_t i = 0; pressed && i < w.level_items.size(); ++i) {
         const item_controller* c = controller_at(w, i);

@@ -42,16 +42,33 @@ void draw_entity(const entity& e) {
     light_entity(e);
     glPushMatrix();
     glMultMatrixf(e.transform.m);
-    draw_model_frame(*f, *e.model);
+    draw_model_frame(*f, *e.model, e.overrides);
     glPopMatrix();
 }
 
-void draw_model_frame(const key_frame& f, const animated_model& m) {
+void draw_model_frame(const key_frame& f, const animated_model& m, const bone_overrides* overrides) {
     if (renderer.render_flags & render_axes) draw_axes(1000.0f);
     const uint32_t bones = f.bone_count < m.bones.size() ? f.bone_count : static_cast<uint32_t>(m.bones.size());
     if (bones == 0 || !f.poses) return;
-    glMultMatrixf(f.poses[0].local.m);
-    if (m.bones[0].mesh) draw_mesh(*m.bones[0].mesh);
+    if (overrides) {
+        // The extra meshes are placed in the model's frame.
+        for (int i = 0; i < overrides->extra_count && i < bone_overrides::extra_limit; ++i) {
+            glPushMatrix();
+            glMultMatrixf(overrides->extra[i].m);
+            draw_mesh(*overrides->extra_mesh[i]);
+            glPopMatrix();
+        }
+    }
+    auto mesh_of = [&](uint32_t k) -> const render_mesh* {
+        if (overrides && k < bone_overrides::bone_limit && overrides->mesh[k]) return overrides->mesh[k];
+        return m.bones[k].mesh;
+    };
+    auto local_of = [&](uint32_t k) -> const matrix4& {
+        if (overrides && k < bone_overrides::bone_limit && ((overrides->posed >> k) & 1)) return overrides->local[k];
+        return f.poses[k].local;
+    };
+    glMultMatrixf(local_of(0).m);
+    if (const render_mesh* mesh = mesh_of(0)) draw_mesh(*mesh);
     int depth = 0;
     for (uint32_t k = 1; k < bones; ++k) {
         const model_bone& bone = m.bones[k];
@@ -63,9 +80,9 @@ void draw_model_frame(const key_frame& f, const animated_model& m) {
             glPushMatrix();
             depth++;
         }
-        const matrix4& local = f.poses[k].local;
+        const matrix4& local = local_of(k);
         glMultMatrixf(local.m);
-        if (bone.mesh) draw_mesh(*bone.mesh);
+        if (const render_mesh* mesh = mesh_of(k)) draw_mesh(*mesh);
         if (bone.joint_mesh) draw_joint_mesh(*bone.joint_mesh, local);
     }
     for (; depth > 0; depth--) glPopMatrix();

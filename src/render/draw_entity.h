@@ -7,6 +7,7 @@
 // depth, GL_CULL_FACE and GL_TEXTURE_2D as it found them.
 
 struct animated_model;
+struct bone_overrides;
 struct entity;
 struct key_frame;
 struct matrix4;
@@ -17,9 +18,11 @@ struct room;
 // this frame, or while it is hidden); with the volumes view also its
 // volume's outline.
 void draw_entity(const entity& e);
-// The model in one key frame, in the current GL frame; the caller saves and
-// restores the model-view matrix around it.
-void draw_model_frame(const key_frame& f, const animated_model& m);
+// The model in one key frame, in the current GL frame, its bones' meshes
+// and local matrices replaced where overrides give them (game/entity.h)
+// and the overrides' extra meshes drawn; the caller saves and restores the
+// model-view matrix around it.
+void draw_model_frame(const key_frame& f, const animated_model& m, const bone_overrides* overrides = nullptr);
 // A joint mesh of the player at a bone with local matrix L: vertices linked
 // to their own bone follow it, the others keep the parent bone's orientation.
 void draw_joint_mesh(const render_mesh& m, const matrix4& local);

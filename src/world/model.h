@@ -24,6 +24,11 @@ struct model_bone {
     render_mesh* joint_mesh = nullptr;  // player only
     vector3 offset = {0, 0, 0};         // origin relative to the parent bone
     uint16_t flags = 0;  // bit 0: pop the saved matrix first; bit 1: save the current one
+    // The mesh the level's own pointer for this bone names: the same as
+    // `mesh` but where the model shares meshes with another, as the first
+    // generation's weapon models do, whose hands hold the guns the player
+    // draws (game/weapons.h).
+    render_mesh* named_mesh = nullptr;
 };
 
 struct bone_pose {

@@ -226,6 +226,10 @@ void build_model(uint32_t i, animated_model& model, world& w, const tr_level& le
     for (uint32_t k = 0; k < model.mesh_count; ++k) {
         model_bone& bone = model.bones[k];
         bone.mesh = &w.meshes[first_mesh + k];
+        const uint64_t pointer = static_cast<uint64_t>(m.starting_mesh) + k;
+        const uint64_t named = pointer < level.mesh_indices.count() ? level.mesh_indices[static_cast<uint32_t>(pointer)]
+                                                                    : first_mesh + k;
+        bone.named_mesh = named < w.meshes.size() ? &w.meshes[named] : bone.mesh;
         if (k == 0) continue;
         uint64_t tree = static_cast<uint64_t>(m.mesh_tree_index) + k - 1;
         if (tree > 0xFFFFFFFFu) fatal_error("array[] out of bounds");

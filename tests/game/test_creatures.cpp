@@ -20,6 +20,7 @@
 #include "level_writer/write_level.h"
 #include "physics/physics.h"
 #include "played_level.h"
+#include "support/cvar_setting.h"
 #include "support/temp_workdir.h"
 #include "support/test_levels.h"
 #include "world/level_listing.h"
@@ -102,8 +103,10 @@ TEST_F(creature_test, creatures_wait_where_they_stand_until_their_trigger) {
     EXPECT_EQ(record(cs::flyer_item).mode, creature_mode::awake);
 }
 
-// The wall stands between them: the runner goes round its north end.
+// The wall stands between them: the runner goes round its north end. Each
+// bite costs the player wolf_bite hit points.
 TEST_F(creature_test, a_woken_runner_goes_round_the_wall_to_the_player_and_bites) {
+    cvar_setting health("player_health", "1");
     wake();
     const entity& runner = item(cs::runner_item);
     float northmost = 0.0f;
@@ -116,12 +119,16 @@ TEST_F(creature_test, a_woken_runner_goes_round_the_wall_to_the_player_and_bites
     EXPECT_NEAR(entity_position(runner).z, 0.0f, 1.0f) << "on the floor";
     EXPECT_TRUE(play_until(4.0f, [&] { return record(cs::runner_item).bites > 0; })) << "it bites";
     EXPECT_TRUE(state_of(runner) == 12u || state_of(runner) == 6u) << "in its bite or its leap";
+    EXPECT_FLOAT_EQ(engine_world.player->vitals.health, 1000.0f - 100.0f * static_cast<float>(record(cs::runner_item).bites));
 }
 
 TEST_F(creature_test, a_woken_flyer_flies_at_the_players_chest_and_bites) {
+    cvar_setting health("player_health", "1");
+    cvar_setting runner_bite("wolf_bite", "0");
     wake();
     const entity& flyer = item(cs::flyer_item);
     EXPECT_TRUE(play_until(12.0f, [&] { return record(cs::flyer_item).bites > 0; }));
+    EXPECT_FLOAT_EQ(engine_world.player->vitals.health, 1000.0f - 2.0f * static_cast<float>(record(cs::flyer_item).bites));
     EXPECT_LT(apart(flyer, *engine_world.player), 400.0f);
     EXPECT_NEAR(entity_position(flyer).z, entity_position(*engine_world.player).z + 512.0f, 200.0f);
 }
@@ -333,6 +340,22 @@ TEST_F(creatures_real_test, the_wolves_of_room_14_wake_from_their_trigger_in_roo
         EXPECT_TRUE(play_until(20.0f, [&] { return creature_of(engine_world, i)->box == player_box; }))
             << "wolf " << i << " at " << entity_position(*engine_world.level_items[i].entity).x << " "
             << entity_position(*engine_world.level_items[i].entity).y;
+}
+
+}  // namespace
+
+namespace {
+
+// A dead player is no prey: the runner stops biting and rests.
+TEST_F(creature_test, creatures_leave_a_dead_player_alone) {
+    cvar_setting health("player_health", "1");
+    cvar_setting bite("wolf_bite", "1000");
+    wake();
+    ASSERT_TRUE(play_until(12.0f, [&] { return record(cs::runner_item).bites > 0; }));
+    EXPECT_EQ(engine_world.player->vitals.health, 0.0f);
+    play(2.0f);
+    EXPECT_EQ(record(cs::runner_item).bites, 1u);
+    EXPECT_EQ(state_of(item(cs::runner_item)), 9u) << "crouching";
 }
 
 }  // namespace
