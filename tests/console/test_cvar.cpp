@@ -51,6 +51,10 @@ const char* const default_names[] = {
     "r_buffers", "r_ball_lod",
     // health, falls, air and death
     "player_health", "fall_hurt_speed", "fall_death_speed",
+    // creatures and the player's weapons
+    "creatures", "creature_sense_range", "creature_path_budget", "wolf_hit_points", "bear_hit_points",
+    "bat_hit_points", "wolf_bite", "bear_bite", "bat_bite", "weapons", "weapon_range", "pistol_damage",
+    "shotgun_damage", "magnum_damage", "uzi_damage",
 };
 constexpr int default_count = static_cast<int>(sizeof(default_names) / sizeof(default_names[0]));
 

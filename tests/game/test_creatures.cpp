@@ -191,19 +191,15 @@ class creature_save_test : public creature_test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories("save");
-        cvar_set_value("save_items", 1.0f);
-        cvar_set_string("game_level", "CREATURES.PHD");
         creature_test::SetUp();
-    }
-    void TearDown() override {
-        creature_test::TearDown();
-        cvar_set_value("save_items", 0.0f);
     }
     void reload() {
         creature_test::TearDown();
         creature_test::SetUp();
     }
     temp_workdir dir_{"creature_save"};
+    cvar_setting save_items_{"save_items", "1"};
+    cvar_setting level_{"game_level", "CREATURES.PHD"};
 };
 
 TEST_F(creature_save_test, a_killed_creature_loads_dead_and_a_hunting_one_hunting) {

@@ -38,7 +38,9 @@ const id_case tr1_ids[] = {
     {66, item_kind::trapdoor},     {67, item_kind::none},         {68, item_kind::bridge},
     {69, item_kind::bridge},       {70, item_kind::bridge},       {71, item_kind::none},
     {168, item_kind::none},        {169, item_kind::camera_target}, {170, item_kind::none},
-    {0, item_kind::none},          {9, item_kind::none},          {65535, item_kind::none},
+    {0, item_kind::none},          {6, item_kind::none},          {7, item_kind::wolf},
+    {8, item_kind::bear},          {9, item_kind::bat},           {10, item_kind::none},
+    {65535, item_kind::none},
 };
 
 // Codes 0 to 2 are the first generation, 3 to 8 the later ones.
