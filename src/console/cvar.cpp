@@ -303,7 +303,7 @@ const default_cvar default_cvars[] = {
     {"save_items", "0"},        // saves keep the inventory, the items' states, secrets and flips
     {"snd_enable", "0"},        // the level's sounds and music are heard
     {"snd_volume", "1"},        // 0..1: how loud everything heard is
-    {"player_health", "0"},     // hit points and air: falls and drowning hurt, and the player dies
+    {"player_health", "0"},     // hit points and air: falls, drowning and traps hurt, and the player dies
     {"fall_hurt_speed", "140"},   // a landing faster than this (units a frame at 30 a second) hurts
     {"fall_death_speed", "154"},  // and one at this speed kills
     {"creatures", "0"},         // wolves, bears and bats wake from their triggers, hunt the player and bite
@@ -321,6 +321,7 @@ const default_cvar default_cvars[] = {
     {"shotgun_damage", "3"},
     {"magnum_damage", "2"},
     {"uzi_damage", "1"},
+    {"traps", "0"},             // dart emitters shoot, swinging blades swing and kill floors kill
 };
 
 cvar default_records[sizeof(default_cvars) / sizeof(default_cvars[0])];

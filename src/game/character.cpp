@@ -14,7 +14,9 @@
 #include "game/entity.h"
 #include "game/weapons.h"
 #include "game/health.h"
+#include "game/traps.h"
 #include "physics/physics.h"
+#include "world/world.h"
 
 control_record character_record;
 
@@ -82,6 +84,7 @@ void character_control(entity& player, float dt) {
         land_step(player, c, dt);
     }
     health_step(player, dt);
+    kill_floor_step(engine_world, player);
     entity_update_transform(player);
     entity_update_volume(player);
     camera_ease_behind(player, dt);
@@ -118,7 +121,7 @@ void character_stand(entity& player) {
     player.in_arc = 0;
     player.falling = 0;
     player.fall_speed = 0.0f;
-    player.vitals.fall_peak = 0.0f;
+    player.vitals.airborne = 0;
     player.vitals.push_time = 0.0f;
     if (!player.body) return;
     physics_body_set_gravity(player.body, true);

@@ -15,8 +15,8 @@ extern control_record character_record;
 
 // The whole character step for dt seconds: record (empty once the player
 // is dead, game/death.h), state machine, movement by movetype, health
-// (game/health.h), transform and volume, camera follow
-// (game/camera_follow.h).
+// (game/health.h) and a killing floor (game/traps.h), transform and
+// volume, camera follow (game/camera_follow.h).
 void character_control(entity& player, float dt);
 
 // move_dir, speed and the record's turn to the body's velocity and the

@@ -78,7 +78,7 @@ void entities_release(world& w) {
     }
     w.entities = nullptr;
     w.entity_count = 0;
-    for (level_item& item : w.level_items) item.entity = nullptr;
+    for (level_item& item : w.level_items) item.entity = item.shot = nullptr;
     entity_delete(w.player);
     w.player = nullptr;
 }

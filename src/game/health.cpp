@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "console/cvar.h"
+#include "game/character_fall.h"
+#include "game/character_state_machine.h"
 #include "game/death.h"
 #include "game/entity.h"
 #include "physics/physics.h"
+#include "world/model.h"
 #include "world/world.h"
 
 namespace {
@@ -43,23 +46,27 @@ void breathe(entity& player, float frames) {
     take(player, drowning_loss * std::min(frames, without));
 }
 
-// The fall speed now: the original's fall's own (game/character_fall.h)
-// while it drives the body, else the body's.
-float fall_speed_now(const entity& player) {
-    if (player.falling) return player.fall_speed;
-    return player.body ? -physics_body_velocity(player.body).z / health_frames_per_second : 0.0f;
+// Caught by the hands at an edge (game/character_moves.h): no landing.
+bool grabbed(const entity& player) {
+    const model_animation* a = entity_animation(player);
+    const uint32_t s = a ? a->state_id : 0xFFFFFFFFu;
+    return s == player_state::hang || s == player_state::hang_left || s == player_state::hang_right;
 }
 
-// The fastest fall of a time in the air, paid for on a floor.
+// A time in the air paid for on a floor, by the height it fell.
 void land(entity& player) {
     player_vitals& v = player.vitals;
-    // On the landing frame the original's fall still holds its last speed.
-    if (player.movetype == movetype_freefall || player.falling)
-        v.fall_peak = std::max(v.fall_peak, fall_speed_now(player));
-    if (player.movetype == movetype_freefall) return;
-    const float peak = v.fall_peak;
-    v.fall_peak = 0.0f;
-    if (player.movetype == movetype_floor) take(player, fall_damage(peak));
+    const float z = player.body ? physics_body_origin(player.body).z : entity_position(player).z;
+    if (player.movetype == movetype_freefall) {
+        v.fall_top = std::max(v.fall_top, z);
+        v.airborne = 1;
+        return;
+    }
+    if (v.airborne && player.movetype == movetype_floor && !grabbed(player))
+        take(player, fall_damage(fall_speed_after_height(v.fall_top - z)));
+    v.airborne = 0;
+    // Off the floor for a moment it is not yet falling, but falls from here.
+    v.fall_top = player.air_time > 0.0f ? std::max(v.fall_top, z) : z;
 }
 
 void stagger(entity& player, float dt) {
@@ -106,6 +113,16 @@ void vitals_reset(entity& player) { player.vitals = player_vitals{}; }
 int whole_points(float value) {
     if (!(value > 0.0f)) return 0;
     return static_cast<int>(std::ceil(std::min(value, 1e6f)));
+}
+
+float fall_speed_after_height(float height) {
+    if (!(height > 0.0f)) return 0.0f;
+    if (!jump_arcs_on()) return std::sqrt(2.0f * physics_gravity * height) / health_frames_per_second;
+    // Speeds grow by fall_gravity a frame up to fall_speed_fast, then by
+    // fall_gravity_fast; over a frame the body falls the mean speed.
+    const float to_fast = fall_speed_fast * fall_speed_fast / (2.0f * fall_gravity);
+    if (height <= to_fast) return std::sqrt(2.0f * fall_gravity * height);
+    return std::sqrt(fall_speed_fast * fall_speed_fast + 2.0f * fall_gravity_fast * (height - to_fast));
 }
 
 float fall_damage(float fall_speed) {

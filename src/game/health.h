@@ -9,11 +9,16 @@
 //   - landing on a floor (movetype 4 to 1) at a fall speed over
 //     fall_hurt_speed (140 units a frame) costs (speed - 140)² × 1000 /
 //     (fall_death_speed - 140)², so at fall_death_speed (154) the fall
-//     kills; a landing in water costs nothing. The fall speed, in units a
-//     frame at 30 frames a second, is the original's fall's while it
-//     drives the body (game/character_fall.h), else the body's own.
+//     kills; a landing in water, or hands catching an edge, costs nothing.
+//     The fall speed, in units a frame at 30 frames a second, is the one
+//     the fall that drives the body reaches over the height fallen, from
+//     where the player last stood or the top of its jump to where it lands:
+//     the original's (game/character_fall.h) or the physics world's
+//     gravity. So it does not depend on the length of the frames.
 // At 0 hit points the player dies (game/death.h). Whatever hurts the
 // player (traps, creatures) calls player_hurt.
+#include <cstdint>
+
 #include "math/vector.h"
 
 struct entity;
@@ -28,7 +33,8 @@ struct player_vitals {
     float health = player_health_max;  // 0 dead
     float air = player_air_max;        // frames
     float bar_time = 0.0f;   // seconds the health bar still shows after a change
-    float fall_peak = 0.0f;  // fastest fall of this time in the air, units a frame
+    float fall_top = -3.0e38f;  // body height where it last stood (or higher in the air since), none yet
+    uint8_t airborne = 0;    // in the air (movetype 4) at the last step
     float dead_time = -1.0f;  // seconds since dying; below 0 alive
     vector3 push = {0, 0, 0};  // a stagger's horizontal velocity, units a second
     float push_time = 0.0f;   // seconds it still lasts
@@ -54,6 +60,9 @@ void vitals_reset(entity& player);
 int whole_points(float value);
 // What landing at this fall speed (units a frame) costs, from the cvars.
 float fall_damage(float fall_speed);
+// The fall speed (units a frame) after falling the height from rest, by
+// the fall that drives the player's body now (char_jump_arcs).
+float fall_speed_after_height(float height);
 
 // One frame of dt seconds after the character's step: air, the landing of
 // a fall, a stagger's push, the bar's time, the time since dying. Nothing

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/cvar.h"
 #include "game/control.h"
+#include "game/health.h"
 #include "game/hud_notice.h"
 #include "game/inventory.h"
 #include "game/item_kinds.h"
@@ -49,9 +50,15 @@ void use_selected(world& w) {
     const std::vector<inventory_entry>& e = inventory_items.entries;
     if (e.empty()) return;
     const inventory_entry chosen = e[screen.selected];
-    switch (pickup_info_of(w.game_version, chosen.object_id).type) {
+    const pickup_info info = pickup_info_of(w.game_version, chosen.object_id);
+    switch (info.type) {
     case pickup_class::medipack:
-        hud_notice_show("Health is full");
+        if (!player_heal(w, info.heals)) {
+            hud_notice_show("Health is full");
+            break;
+        }
+        inventory_take(chosen.object_id);
+        screen.open = false;
         break;
     case pickup_class::key:
     case pickup_class::puzzle:

@@ -4,8 +4,10 @@
 // (game/inventory.h), each drawn with its inventory model where the level
 // has one, the selected one's name and count below. A and D turn the ring,
 // Return uses the selected item, the inventory key closes it again.
-// Using a medipack restores health; while the game keeps no health it says
-// so and the medipack is kept. Using a key or puzzle item closes the screen
+// Using a medipack restores its hit points (a small one 500, a large one
+// 1000, up to the full 1000: game/health.h), is used up and closes the
+// screen; at full health, or while the game keeps no health, it says so
+// and the medipack is kept. Using a key or puzzle item closes the screen
 // and tries the hole the player faces, as Ctrl does (game/items.h); other
 // things have no use yet. The screen opens only over a level with a player
 // and pauses everything but itself.

@@ -16,6 +16,8 @@ const kind_row kind_table[] = {
     {tr1_first, tr1_last, 8, 8, item_kind::bear},
     {tr1_first, tr1_last, 9, 9, item_kind::bat},
     {tr1_first, tr1_last, 35, 35, item_kind::collapsing_floor},
+    {tr1_first, tr1_last, 36, 36, item_kind::swinging_blade},
+    {tr1_first, tr1_last, 40, 40, item_kind::dart_emitter},  // its darts are 39
     {tr1_first, tr1_last, 48, 51, item_kind::block},
     {tr1_first, tr1_last, 55, 56, item_kind::switch_lever},  // 56 under water
     {tr1_first, tr1_last, 57, 64, item_kind::door},
@@ -45,8 +47,8 @@ const pickup_row pickup_table[] = {
     {tr1_first, tr1_last, 89, {pickup_class::ammunition, "Shotgun shells", 104}},
     {tr1_first, tr1_last, 90, {pickup_class::ammunition, "Magnum clips", 105}},
     {tr1_first, tr1_last, 91, {pickup_class::ammunition, "Uzi clips", 106}},
-    {tr1_first, tr1_last, 93, {pickup_class::medipack, "Small medipack", 108}},
-    {tr1_first, tr1_last, 94, {pickup_class::medipack, "Large medipack", 109}},
+    {tr1_first, tr1_last, 93, {pickup_class::medipack, "Small medipack", 108, 500}},
+    {tr1_first, tr1_last, 94, {pickup_class::medipack, "Large medipack", 109, 1000}},
     {tr1_first, tr1_last, 110, {pickup_class::puzzle, "Puzzle 1", 114}},
     {tr1_first, tr1_last, 111, {pickup_class::puzzle, "Puzzle 2", 115}},
     {tr1_first, tr1_last, 112, {pickup_class::puzzle, "Puzzle 3", 116}},

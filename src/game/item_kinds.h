@@ -20,6 +20,8 @@ enum class item_kind : uint8_t {
     wolf,
     bear,
     bat,
+    dart_emitter,
+    swinging_blade,
 };
 
 // The kind the generation's table gives the object id; none when it names
@@ -35,6 +37,7 @@ struct pickup_info {
     pickup_class type = pickup_class::none;
     const char* name = "";
     uint32_t look = 0;  // the model the inventory shows it with, 0 none
+    float heals = 0.0f;  // a medipack's hit points (game/health.h)
 };
 // none for an id that is not a pickup of the generation.
 pickup_info pickup_info_of(int32_t game_version, uint32_t object_id);

@@ -36,6 +36,8 @@ const item_controller* item_controller_of(item_kind kind) {
     case item_kind::wolf: return &item_wolf;
     case item_kind::bear: return &item_bear;
     case item_kind::bat: return &item_bat;
+    case item_kind::dart_emitter: return &item_dart_emitter;
+    case item_kind::swinging_blade: return &item_swinging_blade;
     case item_kind::none: break;
     }
     return nullptr;

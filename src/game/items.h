@@ -52,6 +52,8 @@ extern const item_controller item_block;
 extern const item_controller item_wolf;  // creatures: game/creature.h
 extern const item_controller item_bear;
 extern const item_controller item_bat;
+extern const item_controller item_dart_emitter;
+extern const item_controller item_swinging_blade;
 
 // The controller of a kind; none for a kind without one.
 const item_controller* item_controller_of(item_kind kind);

@@ -13,7 +13,7 @@
 // collide: objects in rooms that no portal joins never touch, not even in
 // the continuous-collision sweeps of fast bodies.
 //
-// Frame: the world's, Z up, gravity 4096 units/s² along -Z. Only origins are
+// Frame: the world's, Z up, gravity physics_gravity along -Z. Only origins are
 // read back from bodies. Without physics_init every operation does nothing
 // and makes nothing (physics_ready() is false). Positions, directions and
 // transforms that are not finite make no body and leave a body unchanged.
@@ -34,6 +34,8 @@ struct world;
 
 // A rigid body in the physics world, with its motion state and its shape
 // (and the shape's triangle mesh); owned by whoever made it.
+constexpr float physics_gravity = 4096.0f;  // units/s²
+
 struct physics_body;
 // A collision shape not yet given to a body.
 struct physics_shape;

@@ -146,7 +146,7 @@ void physics_init() {
     physics.solver = new btSequentialImpulseConstraintSolver();
     physics.world =
         new btDiscreteDynamicsWorld(physics.dispatcher, physics.broadphase, physics.solver, physics.configuration);
-    physics.world->setGravity(btVector3(0, 0, -4096));
+    physics.world->setGravity(btVector3(0, 0, -physics_gravity));
     physics.world->setInternalTickCallback(track_free_bodies, nullptr, false);
     // Only moving bodies get new bounds each step; whatever moves a static
     // or sleeping body updates its bounds itself.

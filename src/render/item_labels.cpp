@@ -41,6 +41,8 @@ const char* kind_name(item_kind kind) {
     case item_kind::wolf: return "wolf";
     case item_kind::bear: return "bear";
     case item_kind::bat: return "bat";
+    case item_kind::dart_emitter: return "dart emitter";
+    case item_kind::swinging_blade: return "swinging blade";
     case item_kind::none: break;
     }
     return "item";

@@ -279,8 +279,9 @@ void build_portals(room& r, world& w, const tr_room& src, const vector3& origin)
 }
 
 // The cell's entries that the world keeps: its wall portal, its slants,
-// its triggers and whether it ends the level. A chain that does not decode keeps what
-// decoded whole before the fault; the first such cell is reported.
+// its triggers, whether it kills and whether it ends the level. A chain
+// that does not decode keeps what decoded whole before the fault; the
+// first such cell is reported.
 void link_floor_data(world& w, sector& cell, floor_cell_data& data) {
     const floor_data_status status = floor_data_decode(w.floor_data.data(), w.floor_data_size, cell.fd_index, data);
     if (status != floor_data_status::ok) {
@@ -290,12 +291,14 @@ void link_floor_data(world& w, sector& cell, floor_cell_data& data) {
         w.floor_data_errors++;
     }
     cell.end_level_trigger = floor_data_ends_level(data);
+    cell.kills = 0;
     cell.portal_room = -1;
     cell.first_trigger = static_cast<uint32_t>(w.triggers.size());
     cell.trigger_count = 0;
     for (uint16_t i = 0; i < data.entry_count; ++i) {
         const floor_entry& e = data.entries[i];
         if (e.function == floor_portal && e.data < w.room_count) cell.portal_room = e.data;
+        if (e.function == floor_death) cell.kills = 1;
         if (e.function == floor_slant) {
             cell.floor_tilt_x = static_cast<int8_t>(e.data & 0xFF);
             cell.floor_tilt_y = static_cast<int8_t>(e.data >> 8);

@@ -60,6 +60,7 @@ struct sector {
     int32_t ceiling = 0;
     uint16_t fd_index = 0;          // first word in world.floor_data, 0 = none
     int16_t end_level_trigger = 0;  // 1: the cell's floor data ends the level
+    uint8_t kills = 0;              // 1: the floor data's kill function: death to who stands on it
     int32_t portal_room = -1;       // a wall portal's room: the cell belongs there
     uint8_t solid = 0;              // nothing may stand in it; see sector_is_solid
     uint32_t first_trigger = 0;     // into world.triggers
@@ -220,6 +221,7 @@ struct level_item {
     uint8_t active = 0;
     float timer = 0.0f;     // seconds left before it deactivates; 0 none
     struct entity* entity = nullptr;  // the game's; none without a model
+    struct entity* shot = nullptr;    // the game's: what a trap shoots (a dart emitter's dart)
     int32_t room_sprite = -1;         // a sprite item's in its room's sprites; -1 none
     uint8_t kind = 0;  // the game's item_kind (game/item_kinds.h); 0: inert
     // The game's state of the item beyond its activation (game/items.h).

@@ -49,8 +49,8 @@ const char* const default_names[] = {
     "snd_enable", "snd_volume",
     // meshes in GL buffers, balls by level of detail
     "r_buffers", "r_ball_lod",
-    // health, falls, air and death
-    "player_health", "fall_hurt_speed", "fall_death_speed",
+    // health, falls, air, traps and death
+    "player_health", "fall_hurt_speed", "fall_death_speed", "traps",
     // creatures and the player's weapons
     "creatures", "creature_sense_range", "creature_path_budget", "wolf_hit_points", "bear_hit_points",
     "bat_hit_points", "wolf_bite", "bear_bite", "bat_bite", "weapons", "weapon_range", "pistol_damage",

@@ -23,7 +23,9 @@ struct id_case {
 // Every first-generation id the table names, at both ends of its runs, and
 // ids beside them that it does not name.
 const id_case tr1_ids[] = {
-    {34, item_kind::none},         {35, item_kind::collapsing_floor}, {36, item_kind::none},
+    {34, item_kind::none},         {35, item_kind::collapsing_floor}, {36, item_kind::swinging_blade},
+    {37, item_kind::none},         {39, item_kind::none},         {40, item_kind::dart_emitter},
+    {41, item_kind::none},
     {47, item_kind::none},         {48, item_kind::block},        {51, item_kind::block},
     {52, item_kind::none},         {83, item_kind::none},         {84, item_kind::pickup},
     {91, item_kind::pickup},       {92, item_kind::none},         {93, item_kind::pickup},
