@@ -200,6 +200,10 @@ TEST_F(teleport_test, in_free_look_tp_moves_the_camera_and_leaves_the_player) {
 TEST_F(teleport_test, bad_cases_say_why_and_change_nothing) {
     build_demo();
     play(0.5f);
+    const std::string past_last = "tp " + std::to_string(demo::room_count);
+    const std::string no_room = "the level has rooms 0 to " + std::to_string(demo::room_count - 1);
+    const std::string past_last_reply = "No room " + std::to_string(demo::room_count) + ": " + no_room;
+    const std::string minus_one_reply = "No room -1: " + no_room;
     const struct {
         const char* line;
         const char* reply;
@@ -210,8 +214,8 @@ TEST_F(teleport_test, bad_cases_say_why_and_change_nothing) {
         {"tp abc", "Usage: tp ROOM | tp X Y Z | tp item N"},
         {"tp 1.5", "Usage: tp ROOM | tp X Y Z | tp item N"},
         {"tp 1 2 nan", "Usage: tp ROOM | tp X Y Z | tp item N"},
-        {"tp 17", "No room 17: the level has rooms 0 to 16"},
-        {"tp -1", "No room -1: the level has rooms 0 to 16"},
+        {past_last.c_str(), past_last_reply.c_str()},
+        {"tp -1", minus_one_reply.c_str()},
         {"tp 99999999999999999999", "Usage: tp ROOM | tp X Y Z | tp item N"},
         {"tp 0 0 0", "No room at 0 0 0"},
         {"tp 1e30 0 0", "No room at 1e+30 0 0"},

@@ -172,10 +172,11 @@ TEST_F(demo_level_test, portals_join_every_room_with_a_loop_and_one_room_over_an
     EXPECT_EQ(below, above);
 }
 
-TEST_F(demo_level_test, only_the_cistern_is_a_water_room) {
+TEST_F(demo_level_test, only_the_cistern_and_the_dangers_flooded_rooms_are_water) {
     const tr_level& l = level();
     for (uint32_t r = 0; r < l.rooms.count(); ++r)
-        EXPECT_EQ(l.rooms[r].flags & 1, r == demo::cistern ? 1 : 0) << demo::room_names[r];
+        EXPECT_EQ(l.rooms[r].flags & 1, r == demo::cistern || r == demo::tunnel || r == demo::shaft ? 1 : 0)
+            << demo::room_names[r];
 }
 
 TEST_F(demo_level_test, pages_have_transparent_leaves_and_blended_water) {

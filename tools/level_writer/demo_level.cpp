@@ -62,6 +62,7 @@ std::string places_text() {
     for (const place& p : room_places()) put("room", p);
     put("start", start_place());
     put("jump_start", jump_start());
+    for (const auto& [name, p] : dangers::named_places()) put(name, p);
     chasm_plan c = chasm();
     std::snprintf(line, sizeof line, "chasm %.1f %.1f %.1f %.1f\n", c.near_edge_x, c.far_ledge_x, c.ledge_z, c.pit_z);
     out += line;

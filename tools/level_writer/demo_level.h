@@ -27,6 +27,7 @@
 // the character state machine asks for them.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level_writer/level_desc.h"
@@ -51,15 +52,16 @@ const int32_t ground = 20480;
 const int32_t plan_y = -16384;
 
 // What the level holds; demo_level() checks itself against these.
-const int room_count = 17;
+const int room_count = 23;
 const int page_count = 4;
 const int player_bones = 15;
 const int player_animations = 147;
 // 15 bones, door, ornament (2), vault door, switch, lantern, 3 statics, and
 // the things' collapsing floor, block, bridge, medipack, key and puzzle item
-// (on the floor and in the inventory), keyhole, puzzle hole and its done look
-const int mesh_count = 36;
-const int model_count = 18;  // player, door, ornament, vault door, switch, lantern, and the things' twelve
+// (on the floor and in the inventory), keyhole, puzzle hole and its done
+// look, and the dangers' blade, dart and emitter
+const int mesh_count = 39;
+const int model_count = 21;  // player, door, ornament, vault door, switch, lantern, the things' twelve, the dangers' three
 const int static_mesh_count = 3;
 const int sprite_texture_count = 2;
 const uint32_t player_id = 0;
@@ -77,7 +79,8 @@ const int32_t room_sprite_item_first = 191;  // fifth generation: the room sprit
 enum room_index : int {
     entrance_hall, north_corridor, pool_hall, stair_hall, slope_corridor, east_corridor,
     chasm_hall, west_corridor, courtyard, cistern, shrine, vault,
-    things_corridor, block_hall, key_room, far_hall, climbing_yard
+    things_corridor, block_hall, key_room, far_hall, climbing_yard,
+    trap_hall, kill_shaft, lower_hall, tunnel, shaft, pool_room
 };
 // The items the shrine's switch trigger names, by their index in the level.
 const int vault_door_item = 9;
@@ -127,6 +130,8 @@ const int running_takeoff = 16, grab = 29, let_go = 30, climb_3 = 42, climb_2 = 
           takeoff_left = 78, takeoff_right = 80, jump_up_start = 91, reach_start = 94, reach_hold = 95,
           hang = 96, pull_up = 97, pull_up_end = 102, slide_back_start = 104, slide_back = 105,
           slide_back_end = 106, shimmy_left = 136, shimmy_right = 137;
+// The deaths.
+const int fall_death = 25, underwater_death = 124, run_death = 133, stand_death = 138;
 }
 
 // A spot on a floor, world coordinates of the feet, and the heading (the
@@ -189,9 +194,40 @@ place run_up();
 place gap_edge();
 }  // namespace yard
 
+// The dangers south of the chasm hall (demo_dangers.cpp), on the plan
+// grid (cells of 1024; heights above the ground): the trap hall's corridor
+// (x -7 and -6, from y -6 south to -16) with two rows of pads that wake a
+// dart emitter each and a swinging blade started by the trigger on the row
+// before it; its hall (x -4 to 3, y -16 to -9), whose walkway runs round
+// a pit into the kill shaft (x -3, -2) and one into the lower hall (x 0 to
+// 3, y -14 to -11); the lower hall's passage east to the pool of the
+// flooded tunnel (x 5 to 11, y -13, -12), whose east end dives into the
+// shaft (x 10, 11, y -11 to -7) up to the pool room (x 4 to 11, y -9 to
+// -6), whose corridor leads back to the walkway.
+namespace dangers {
+const uint32_t blade_id = 36, dart_id = 39, emitter_id = 40;
+const double hurt_drop = 4096;    // 16 clicks: hurts
+const double kill_drop = 6144;    // 24 clicks, onto a killing floor
+const double tunnel_floor = -8192;
+const double shelf = 512;         // the water over the shelves at the tunnel's and the shaft's ends
+const double blade_swing = 50;    // degrees either way
+const int emitter_cells[2][2] = {{-7, -8}, {-6, -10}};  // facing east, facing west
+const int pad_rows[2] = {-8, -10};                      // the row of pads for each
+const int blade_row = -13;         // the trigger is on the row before it, -12
+const int safe_cell[2] = {-2, -11};  // the kill shaft's one floor without the kill function
+const int medipack_cell[2] = {4, -12};
+// Their items, in level order after the things'.
+const int first_emitter_item = 24, blade_item = 26, medipack_item = 27;
+// Places: on the first pad, two rows before the blade and under it, on the
+// walkway at the hurting and the killing pit's edge (facing them), in the
+// lower hall at the pool's edge, on the shaft's shelf under the pool room.
+std::vector<std::pair<const char*, place>> named_places();
+}  // namespace dangers
+
 // The places as text, one per line: "room <index> <name> x y z heading",
-// then "start ..." and "jump_start ..." with the same fields, and "chasm
-// near_edge_x far_ledge_x ledge_z pit_z".
+// then "start ..." and "jump_start ..." with the same fields, the dangers'
+// places by their names, and "chasm near_edge_x far_ledge_x ledge_z
+// pit_z".
 std::string places_text();
 
 }  // namespace demo

@@ -5,6 +5,7 @@
 // (demo_things.cpp, ...) are made with the same pieces.
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "level_writer/demo_parts.h"
@@ -39,6 +40,9 @@ struct animation_plan {
     std::vector<change_plan> changes;
     std::function<pose(double)> at;  // t from 0 at the first key frame to 1 at the last
     std::vector<anim_command_words> commands;  // level_builders.h
+    // The key frame's box at t (lo, hi in world axes) where it moves with the
+    // pose; none: the model's box.
+    std::function<std::pair<vec3, vec3>(double)> box;
 };
 
 // Appends a model of `meshes` meshes from `first_mesh`, hanging from mesh
@@ -54,6 +58,8 @@ struct model_builder {
 };
 // The models of the level's things (demo_things.cpp).
 std::vector<model_builder> thing_model_builders();
+// The dangers' models (demo_dangers.cpp): the blade, the dart, the emitter.
+std::vector<model_builder> danger_model_builders();
 
 // 0 to 1 and back, eased at both ends.
 double smooth(double t);

@@ -110,7 +110,8 @@ uint16_t write_animations(level& l, const std::vector<animation_plan>& plans, ve
         l.animations.push_back(a);
         for (int k = 0; k < p.frames; ++k) {
             double t = p.frames > 1 ? double(k) / (p.frames - 1) : 0.0;
-            push_frame(l, p.at(t), lo, hi);
+            const std::pair<vec3, vec3> b = p.box ? p.box(t) : std::make_pair(lo, hi);
+            push_frame(l, p.at(t), b.first, b.second);
         }
     }
     return first;
@@ -479,7 +480,7 @@ enum state : uint16_t {
     st_right_jump = 26, st_left_jump = 27, st_up_jump = 28, st_push_ready = 38, st_pickup = 39,
     st_push = 36, st_pull = 37, st_use_key = 42, st_use_puzzle = 43, st_roll = 45, st_swan_dive = 52, st_swim_stop = 13, st_swim = 17, st_tread = 33, st_surface_swim = 34,
     st_dive = 35, st_climb_out = 55, st_climb_up = 19, st_slide = 24, st_hang_left = 30, st_hang_right = 31,
-    st_slide_back = 32, st_handstand = 54
+    st_slide_back = 32, st_handstand = 54, st_underwater_death = 44
 };
 
 // Hands on a block before the figure: its root moves by `ahead` (forward
@@ -517,6 +518,59 @@ void add_item_moves(std::vector<animation_plan>& a) {
     a[pickup_underwater] = {12, 1, 0, 0, swim_stop, 0, st_pickup, {}, [](double t) { return swim_at(t, 0.3); }};
     a[use_key] = {40, 1, 0, 0, stand_still, 0, st_use_key, {}, use_at};
     a[use_puzzle] = {36, 1, 0, 0, stand_still, 0, st_use_puzzle, {}, use_at};
+}
+
+// Lying still: on the back (the hips tipped back, legs ahead) or face down,
+// arms flung out, the hips on the floor.
+pose lying(bool on_back) {
+    pose p = rest();
+    p.root = {0, on_back ? -160.0 : 160.0, 110};
+    p.angles[hips].x = on_back ? 86 : -86;
+    p.angles[r_upper] = {on_back ? -20.0 : 20.0, -70, 0};
+    p.angles[l_upper] = {on_back ? -20.0 : 20.0, 70, 0};
+    p.angles[r_fore].x = p.angles[l_fore].x = 15;
+    p.angles[l_thigh].y = 8;
+    p.angles[r_thigh].y = -8;
+    p.angles[head].x = on_back ? -15 : 20;
+    return p;
+}
+
+// The deaths, with the first generation's numbers: falling dead standing,
+// running and in a fast fall, and going limp under water; each ends on
+// its last key frame, which it holds. The death state changes sit where
+// the first generation's figure has them.
+void add_death_moves(std::vector<animation_plan>& a) {
+    using namespace demo::anim;
+    auto ends_still = [&](int index, animation_plan p) {
+        p.next = index;
+        p.next_frame = p.frames - 1;
+        p.state_id = st_death;
+        a[index] = p;
+    };
+    ends_still(stand_death, {30, 1, 0, 0, 0, 0, st_death, {}, [](double t) {
+                                 pose p = blend(rest(), lying(true), smooth(t));
+                                 crouch(p, 0.5 * std::sin(pi * t));
+                                 return p;
+                             }});
+    ends_still(run_death, {24, 1, 0, 0, 0, 0, st_death, {},
+                           [](double t) { return blend(run_at(0.25), lying(false), smooth(t)); }});
+    ends_still(fall_death, {12, 1, 0, 0, 0, 0, st_death, {}, [](double t) {
+                                pose p = blend(fall_at(0), lying(false), smooth(std::min(1.0, 2 * t)));
+                                crouch(p, 0.3 * (1 - t));
+                                return p;
+                            }});
+    ends_still(underwater_death, {40, 1, 0, 0, 0, 0, st_death, {}, [](double t) {
+                                      pose limp = lying(true);
+                                      limp.root = {0, 0, stand_height};
+                                      limp.angles[hips].x = 30;
+                                      return blend(swim_at(0, 0.3), limp, smooth(t));
+                                  }});
+    a[underwater_death].state_id = st_underwater_death;
+    for (int s : {stand, stand_still})
+        for (change_plan& c : a[s].changes)
+            if (c.state_id == st_death) c.dispatches = {{stand_death, 0, a[s].frames - 1, 0}};
+    a[run].changes.push_back({st_death, {{run_death, 0, a[run].frames - 1, 0}}});
+    a[fall].changes.push_back({st_death, {{fall_death, 0, a[fall].frames - 1, 0}}});
 }
 
 // --- the moves the levels are built for ------------------------------------
@@ -775,7 +829,7 @@ std::vector<animation_plan> figure_animations() {
             {st_back, {all(s, step_back)}},             // 2 back
             {st_turn_right, {all(s, turn_right)}},      // 3 right
             {st_turn_left, {all(s, turn_left)}},        // 4 left
-            {st_death, {}},                             // 5 not asked for
+            {st_death, {}},                             // 5 at 0 hit points (add_death_moves)
             {st_jump_prepare, {all(s, jump_prepare)}},  // 6 jump with a direction
             {st_walk_back, {all(s, walk_back)}},        // 7 back with Shift
             {st_step_right, {all(s, sidestep_right)}},  // 8 right with Shift
@@ -815,6 +869,7 @@ std::vector<animation_plan> figure_animations() {
     // The fall lands through its change to the run state, as the first generation's does.
     a[fall].changes = {{st_run, {last(fall, land)}}};
     add_item_moves(a);
+    add_death_moves(a);
     return a;
 }
 
@@ -1002,6 +1057,7 @@ void build_models(level& l, texture_set& t) {
                                            {demo::ornament_id, build_ornament},
                                            {demo::lantern_id, build_lantern}};
     for (const model_builder& b : thing_model_builders()) builders.push_back(b);
+    for (const model_builder& b : danger_model_builders()) builders.push_back(b);
     std::sort(builders.begin(), builders.end(),
               [](const model_builder& a, const model_builder& b) { return a.id < b.id; });
     for (const model_builder& b : builders) b.build(l, t);
@@ -1030,6 +1086,7 @@ void build_items(level& l, texture_set& t) {
     add_item(l, vault_door_id, shrine, world_at(3584, 16896, 0), 0);
     add_item(l, switch_id, shrine, world_at(2560, 17920, 0), 0);
     build_thing_items(l, t);
+    build_danger_items(l, t);
 }
 
 }  // namespace demo_parts

@@ -140,6 +140,9 @@ void build_items(level& l, texture_set& t);
 // after the others'.
 void build_thing_items(level& l, texture_set& t);
 void build_thing_floor_data(level& l);
+// The dangers' items and floor data (demo_dangers.cpp), after the things'.
+void build_danger_items(level& l, texture_set& t);
+void build_danger_floor_data(level& l);
 
 // The sound map, details, samples and sources, and the play-sound
 // commands of the run and the door; after the models.

@@ -99,6 +99,9 @@ void plan_thing_rooms(std::vector<room_plan>& rooms);
 // The climbing yard (demo_yard.cpp), east of the east corridor and joined
 // to it, planned into rooms[demo::climbing_yard].
 void plan_climbing_yard(std::vector<room_plan>& rooms);
+// The dangers (demo_dangers.cpp), south of the chasm hall and joined to
+// it, planned into their rooms (demo::trap_hall ...).
+void plan_danger_rooms(std::vector<room_plan>& rooms);
 
 }  // namespace demo_parts
 }  // namespace lw

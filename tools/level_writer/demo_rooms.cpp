@@ -313,6 +313,7 @@ room write_room(level& l, texture_set& t, room_plan& p, uint16_t box_index) {
     if (p.water_surface)
         for (int gy = p.gy0; gy < p.gy0 + p.h; ++gy)
             for (int gx = p.gx0; gx < p.gx0 + p.w; ++gx) {
+                if (!p.at(gx, gy)->ceiling_open) continue;  // under rock
                 double x0 = gx * cell_size, y0 = gy * cell_size, z = p.at(gx, gy)->ceiling;
                 w.face({{x0, y0, z}, {x0 + cell_size, y0, z}, {x0 + cell_size, y0 + cell_size, z}, {x0, y0 + cell_size, z}},
                        {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, water);
@@ -474,6 +475,7 @@ std::vector<room_plan> plan_rooms() {
     join_z(rooms, pool_hall, cistern, 0, 11, 5, 13, 0);
     plan_thing_rooms(rooms);
     plan_climbing_yard(rooms);
+    plan_danger_rooms(rooms);
 
     // Scenery.
     room_plan& en = rooms[entrance_hall];
@@ -660,6 +662,7 @@ void build_floor_data(level& l) {
     fd.push_back(last | portal);
     fd.push_back(demo::shrine);
     build_thing_floor_data(l);
+    build_danger_floor_data(l);
     // Every planar slope's slant: clicks of rise across the cell towards +x
     // (low byte) and +y (high byte).
     constexpr uint16_t slant = 2;
@@ -691,6 +694,7 @@ const char* const room_names[room_count] = {
     "entrance_hall", "north_corridor", "pool_hall", "stair_hall", "slope_corridor", "east_corridor",
     "chasm_hall", "west_corridor", "courtyard", "cistern", "shrine", "vault",
     "things_corridor", "block_hall", "key_room", "far_hall", "climbing_yard",
+    "trap_hall", "kill_shaft", "lower_hall", "tunnel", "shaft", "pool_room",
 };
 
 std::vector<place> room_places() {
