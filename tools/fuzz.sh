@@ -3,8 +3,9 @@
 # building from a read level (first and fourth generation), config.cfg and
 # the save reader with libFuzzer for SECONDS each, WORKERS targets at a
 # time, building in fuzz-build/. Level seeds come from the level writer,
-# text seeds from make_text_seeds and runtime/config.cfg; each corpus
-# grows in fuzz-build/corpus/NAME from run to run. Fatal errors are
+# text seeds from make_text_seeds and runtime/config.cfg; the second and
+# third generations' targets read a written MAIN.SFX beside each input. Each
+# corpus grows in fuzz-build/corpus/NAME from run to run. Fatal errors are
 # expected outcomes (the first generation's target also checks the engine's
 # own way out of one, in a child process); any crash, leak, timeout,
 # sanitizer report, log flood or cut log line fails the
@@ -155,6 +156,9 @@ run_target() {  # name
     *) ln -s /dev/null "$run/d_log.txt" ;;
   esac
   ln -sfn "$root/runtime/scripts" "$run/scripts"
+  case "$name" in
+    level_3 | level_5) cp "$out/seeds/main_sfx/MAIN.SFX" "$run/MAIN.SFX" ;;
+  esac
   (cd "$run" && "$out/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -malloc_limit_mb=1024 -close_fd_mask=2 -print_final_stats=1 $(dict_of "$name") $(max_len_of "$name") \
       -artifact_prefix="$out/artifacts/$name-" "$out/corpus/$name" "$(seeds_of "$name")") \

@@ -135,14 +135,19 @@ void read_main_sfx(tr_level& level, const char* level_path) {
     if (at < bytes.size())
         log_append("d_log.txt", "Sound: \"%s\" is damaged after its first %zu samples\n", path.c_str(), wavs.size());
 
+    // Each WAV is copied once, however many indices name it, so the
+    // samples never take more than MAIN.SFX itself.
+    std::vector<bool> copied(wavs.size(), false);
     array_resize(level.samples, level.sample_indices.count());
     for (uint32_t k = 0; k < level.samples.count(); ++k) {
         const uint32_t n = level.sample_indices[k];
         if (n >= wavs.size()) continue;  // named but not there: silent
-        tr_sample& s = level.samples[k];
-        s.offset = static_cast<uint32_t>(level.sample_data.size());
-        s.size = wavs[n].size;
-        level.sample_data.insert(level.sample_data.end(), bytes.begin() + wavs[n].offset,
-                                 bytes.begin() + wavs[n].offset + wavs[n].size);
+        if (!copied[n]) {
+            const uint32_t from = wavs[n].offset;
+            wavs[n].offset = static_cast<uint32_t>(level.sample_data.size());
+            level.sample_data.insert(level.sample_data.end(), bytes.begin() + from, bytes.begin() + from + wavs[n].size);
+            copied[n] = true;
+        }
+        level.samples[k] = wavs[n];
     }
 }

@@ -11,7 +11,8 @@
 //                      uncompressed size, its stored size and that many
 //                      bytes of a WAV file
 // Every reader keeps only what sample_indices name (level.h: samples), as
-// stored; decoding is left to the sound system. Bad counts, offsets and
+// stored, each WAV of MAIN.SFX once however many indices name it;
+// decoding is left to the sound system. Bad counts, offsets and
 // sizes in the level file are fatal like every other block's; a missing or
 // damaged MAIN.SFX leaves the level silent with one log line.
 #include <SDL.h>

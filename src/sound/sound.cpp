@@ -3,6 +3,7 @@
 #include <AL/efx.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "console/console.h"
@@ -117,6 +118,12 @@ void sound_level_load(tr_level& level, const std::string& level_path) {
     sound.sample_data = std::move(level.sample_data);
     level.sample_data = std::vector<uint8_t>();
     sound.buffers.assign(sound.samples.size(), sound_buffer{});
+    sound.alike.resize(sound.samples.size());
+    std::unordered_map<uint64_t, uint32_t> first;
+    for (uint32_t k = 0; k < sound.samples.size(); ++k) {
+        const tr_sample& s = sound.samples[k];
+        sound.alike[k] = first.emplace(uint64_t{s.offset} << 32 | s.size, k).first->second;
+    }
     for (const tr_sound_source& s : level.sound_sources) {
         sound_ambient a{s, -1};
         a.source.position = world_position_from_level(s.position);
@@ -131,6 +138,7 @@ void sound_level_release() {
     for (sound_buffer& b : sound.buffers)
         if (b.buffer) alDeleteBuffers(1, &b.buffer);
     std::vector<sound_buffer>().swap(sound.buffers);
+    std::vector<uint32_t>().swap(sound.alike);
     std::vector<int16_t>().swap(sound.sound_map);
     std::vector<tr_sound_details>().swap(sound.details);
     std::vector<tr_sample>().swap(sound.samples);

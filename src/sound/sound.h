@@ -12,7 +12,8 @@
 // A level hands its sound blocks over at load (sound_level_load takes the
 // map, the details, the sources and the samples out of the level record);
 // sound_level_release stops every voice and frees the samples. A sample is
-// decoded when it is first played and kept decoded until its level goes.
+// decoded when it is first played and kept decoded until its level goes;
+// samples of the same bytes share one decoding.
 //
 // A sound id goes through the level's sound map to a sound detail (-1:
 // silence), which gives the volume, the range it carries (it fades

@@ -54,6 +54,7 @@ struct sound_system {
     std::vector<tr_sample> samples;
     std::vector<uint8_t> sample_data;
     std::vector<sound_buffer> buffers;  // one per sample, made when first played
+    std::vector<uint32_t> alike;        // per sample, the first one with its bytes: one buffer serves both
     std::vector<sound_ambient> ambient;
     decoded_sound scratch;  // kept between decodes
     int decoded = 0;

@@ -3,6 +3,7 @@
 
 ALuint sound_sample_buffer(uint32_t k) {
     if (k >= sound.buffers.size()) return 0;
+    k = sound.alike[k];
     sound_buffer& b = sound.buffers[k];
     if (b.buffer || b.failed) return b.buffer;
     b.failed = true;

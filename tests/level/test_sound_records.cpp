@@ -162,6 +162,25 @@ TEST(SoundRecords, SampleIndicesPickTheirSamples) {
     }
 }
 
+// A small level can name one WAV of MAIN.SFX from every index it holds: the
+// samples share one copy, so they never take more than MAIN.SFX itself.
+TEST(SoundRecords, ManyIndicesNamingOneWavShareOneCopy) {
+    temp_workdir wd("sound_shared");
+    for (int32_t code : {lw::tr2, lw::tr3}) {
+        SCOPED_TRACE(code);
+        lw::level d = with_sound(code);
+        d.sample_indices.assign(200000, 2);
+        d.sample_indices[7] = 0;
+        read_sound r = open_written(d, "SHARED");
+        ASSERT_EQ(r.fatal, "");
+        const tr_level& l = *r.level;
+        ASSERT_EQ(l.samples.count(), 200000u);
+        EXPECT_EQ(l.sample_data.size(), d.samples[2].size() + d.samples[0].size());
+        EXPECT_EQ(sample_bytes(l, 7), d.samples[0]);
+        for (uint32_t k : {0u, 8u, 199999u}) EXPECT_EQ(sample_bytes(l, k), d.samples[2]) << k;
+    }
+}
+
 TEST(SoundRecords, BadOffsetsAndSizesAreTheReadersErrors) {
     temp_workdir wd("sound_errors");
     struct error_case {

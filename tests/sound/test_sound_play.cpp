@@ -196,6 +196,20 @@ TEST_F(sound_test, ChanceAndRandomSamples) {
     EXPECT_EQ(sound_decoded_samples(), 1 + 3);  // the rare one's, and each of the three
 }
 
+// Indices naming the same bytes share one decoded buffer.
+TEST_F(sound_test, SamplesOfTheSameBytesDecodeOnce) {
+    lw::level d = sound_level();
+    d.sample_indices = {0, 0, 0, 0, 0};
+    load(d);
+    for (int k = 0; k < 40; ++k) {
+        sound_play(id_three, {0, 0, 0}, nullptr);
+        EXPECT_EQ(sound_busy_voices(), 1);
+        stop_all();
+    }
+    sound_play(id_plain, {0, 0, 0}, nullptr);
+    EXPECT_EQ(sound_decoded_samples(), 1);
+}
+
 TEST_F(sound_test, VoicesAreBoundedAndTheLeastHeardGoes) {
     load(sound_level());
     for (int k = 0; k < sound_voice_limit; ++k) sound_play(id_plain, {100.0f * (k + 3), 0, 0}, &owners[k]);

@@ -5,7 +5,9 @@
 // tr4_mutator.cpp. With FUZZ_FATAL_EXIT an input that ends in a fatal error
 // is read once more in a child process on the engine's own way out, which
 // does not unwind: it must end with status 1 and nothing reported lost
-// (fuzz_support.h says where the children come from).
+// (fuzz_support.h says where the children come from). The second and third
+// generations' targets then take their samples from the MAIN.SFX that
+// fuzz.sh puts in the working folder, as a level beside it would.
 #include <SDL.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "level/level_file.h"
+#include "level/sound_records.h"
 #include "level/textiles.h"
 
 #ifndef FUZZ_GAME_VERSION
@@ -27,6 +30,9 @@ void read_input(const uint8_t* data, size_t size) {
     tr_level level;
     SDL_RWops* src = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
     read_level(level, src, FUZZ_GAME_VERSION);
+#if FUZZ_GAME_VERSION >= 3 && FUZZ_GAME_VERSION <= 5
+    read_main_sfx(level, "FUZZ.TR2");
+#endif
     convert_textiles(level);
     release_level(level);
 }

@@ -1,7 +1,8 @@
 // make_seeds DIR: seed inputs for the fuzz targets, written by the level
 // writer: DIR/<code>/ holds level files for the reader and the world
 // builder of that generation code, DIR/textiles/ inputs for the textile
-// conversion target.
+// conversion target, DIR/main_sfx/MAIN.SFX the samples the second and third
+// generations' targets read beside their inputs.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "level_writer/sample_levels.h"
+#include "level_writer/wav.h"
 #include "level_writer/write_level.h"
 
 namespace {
@@ -79,6 +81,15 @@ int main(int argc, char** argv) {
             demo2048.count_only.demo_data = 2048;
             ok &= put(dir, "minimal_demo_data_2048", lw::write_level(demo2048));
         }
+        if (code == lw::tr2 || code == lw::tr3) {
+            // Sample indices into MAIN.SFX, most naming its largest WAV.
+            lw::level sounding = without_pages(sample);
+            sounding.sample_indices.assign(64, 2);
+            sounding.sample_indices[1] = 0;
+            sounding.sample_indices[2] = 1;
+            sounding.sample_indices[3] = 9;  // past its end
+            ok &= put(dir, "sample_main_sfx_indices", lw::write_level(sounding));
+        }
         if (code == lw::tr5) {
             // Two geometry layers in one room.
             lw::level layered = without_pages(sample);
@@ -91,6 +102,12 @@ int main(int argc, char** argv) {
             ok &= put(dir, "sample_two_layers", lw::write_level(layered));
         }
     }
+    lw::level sfx;
+    sfx.samples = {lw::wav_pcm16(lw::tone(440, 0.05, 0.5, 0, 22050), 22050),
+                   lw::wav_pcm8(lw::tone(1000, 0.02, 0.8, 0.01, 11025), 11025),
+                   lw::wav_pcm16(lw::tone(220, 1.0, 0.3, 0, 22050), 22050)};
+    mkdir((root + "/main_sfx").c_str(), 0755);
+    ok &= lw::write_main_sfx(sfx, root + "/main_sfx/MAIN.SFX");
     std::string textiles = root + "/textiles";
     for (uint8_t v : {0, 3, 5, 6, 8}) {
         std::vector<uint8_t> input = {v, 1, uint8_t(v >= 6 ? 2 : 0), 0, 1, 1, 0};
