@@ -1,5 +1,7 @@
 #include "game/item_kinds.h"
 
+#include <iterator>
+
 namespace {
 
 // One row per run of object ids of a run of generation codes.
@@ -31,6 +33,38 @@ const kind_row kind_table[] = {
     {tr1_first, tr1_last, 137, 140, item_kind::key_hole},
     {tr1_first, tr1_last, 169, 169, item_kind::camera_target},
 };
+
+struct kind_name_row {
+    item_kind kind;
+    const char* name;
+};
+
+// In the enum's order, one row per kind.
+constexpr kind_name_row kind_names[] = {
+    {item_kind::none, "item"},
+    {item_kind::door, "door"},
+    {item_kind::trapdoor, "trapdoor"},
+    {item_kind::switch_lever, "switch"},
+    {item_kind::bridge, "bridge"},
+    {item_kind::camera_target, "camera target"},
+    {item_kind::collapsing_floor, "collapsing floor"},
+    {item_kind::block, "block"},
+    {item_kind::pickup, "pickup"},
+    {item_kind::puzzle_hole, "puzzle hole"},
+    {item_kind::key_hole, "key hole"},
+    {item_kind::wolf, "wolf"},
+    {item_kind::bear, "bear"},
+    {item_kind::bat, "bat"},
+    {item_kind::dart_emitter, "dart emitter"},
+    {item_kind::swinging_blade, "swinging blade"},
+};
+
+constexpr bool names_in_order() {
+    for (size_t k = 0; k < std::size(kind_names); ++k)
+        if (kind_names[k].kind != static_cast<item_kind>(k)) return false;
+    return std::size(kind_names) == static_cast<size_t>(item_kind::count);
+}
+static_assert(names_in_order(), "every item kind has its row in kind_names, in the enum's order");
 
 struct pickup_row {
     int32_t first_code, last_code;
@@ -71,6 +105,11 @@ item_kind item_kind_of_id(int32_t game_version, uint32_t object_id) {
             object_id <= row.last_id)
             return row.kind;
     return item_kind::none;
+}
+
+const char* item_kind_name(item_kind kind) {
+    const size_t k = static_cast<size_t>(kind);
+    return k < std::size(kind_names) ? kind_names[k].name : kind_names[0].name;
 }
 
 pickup_info pickup_info_of(int32_t game_version, uint32_t object_id) {

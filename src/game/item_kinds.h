@@ -22,7 +22,12 @@ enum class item_kind : uint8_t {
     bat,
     dart_emitter,
     swinging_blade,
+    count,  // not a kind: how many there are, so the table of names keeps up
 };
+
+// The kind's name in listings and labels: "collapsing floor", "key hole";
+// "item" for none.
+const char* item_kind_name(item_kind kind);
 
 // The kind the generation's table gives the object id; none when it names
 // none.

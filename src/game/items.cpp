@@ -38,7 +38,8 @@ const item_controller* item_controller_of(item_kind kind) {
     case item_kind::bat: return &item_bat;
     case item_kind::dart_emitter: return &item_dart_emitter;
     case item_kind::swinging_blade: return &item_swinging_blade;
-    case item_kind::none: break;
+    case item_kind::none:
+    case item_kind::count: break;
     }
     return nullptr;
 }

@@ -31,23 +31,6 @@ struct placed_label {
 // first frame with labels does), never grown in a frame after that.
 std::vector<placed_label> placed;
 
-const char* kind_name(item_kind kind) {
-    switch (kind) {
-    case item_kind::door: return "door";
-    case item_kind::trapdoor: return "trapdoor";
-    case item_kind::switch_lever: return "switch";
-    case item_kind::bridge: return "bridge";
-    case item_kind::camera_target: return "camera target";
-    case item_kind::wolf: return "wolf";
-    case item_kind::bear: return "bear";
-    case item_kind::bat: return "bat";
-    case item_kind::dart_emitter: return "dart emitter";
-    case item_kind::swinging_blade: return "swinging blade";
-    case item_kind::none: break;
-    }
-    return "item";
-}
-
 bool is_camera_target(const world& w, uint32_t index) {
     for (const floor_action& a : w.trigger_actions)
         if (a.action == action_look_at && a.parameter == index) return true;
@@ -118,7 +101,7 @@ void item_label_text(const world& w, uint32_t index, char* text, size_t size) {
     text[0] = 0;
     if (index >= w.level_items.size()) return;
     const level_item& item = w.level_items[index];
-    snprintf(text, size, "%u %s id %u %s%s%s", index, kind_name(static_cast<item_kind>(item.kind)), item.object_id,
+    snprintf(text, size, "%u %s id %u %s%s%s", index, item_kind_name(static_cast<item_kind>(item.kind)), item.object_id,
              item.active ? "active" : "inactive", item.invisible ? ", invisible" : "",
              is_camera_target(w, index) ? ", camera target" : "");
 }

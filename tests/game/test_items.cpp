@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,21 @@ TEST(item_kinds, first_generation_ids) {
             SCOPED_TRACE(testing::Message() << "code " << code << ", id " << c.object_id);
             EXPECT_EQ(item_kind_of_id(code, c.object_id), c.kind);
         }
+}
+
+// Labels and listings name every kind by its own name, and none as "item".
+TEST(item_kinds, every_kind_has_a_name_of_its_own) {
+    std::set<std::string> names;
+    for (size_t k = 0; k < static_cast<size_t>(item_kind::count); ++k) {
+        const std::string name = item_kind_name(static_cast<item_kind>(k));
+        EXPECT_FALSE(name.empty()) << k;
+        EXPECT_TRUE(names.insert(name).second) << name;
+    }
+    EXPECT_STREQ(item_kind_name(item_kind::none), "item");
+    EXPECT_STREQ(item_kind_name(item_kind::switch_lever), "switch");
+    EXPECT_STREQ(item_kind_name(item_kind::collapsing_floor), "collapsing floor");
+    EXPECT_STREQ(item_kind_name(item_kind::key_hole), "key hole");
+    EXPECT_STREQ(item_kind_name(item_kind::count), "item");
 }
 
 // What the inventory makes of the first generation's pickups, and the

@@ -119,7 +119,7 @@ protected:
 TEST_F(item_labels_test, each_label_says_index_kind_object_id_and_state) {
     EXPECT_EQ(label(ts::door_item), "3 door id 57 inactive, camera target");
     EXPECT_EQ(label(ts::switch_item), "4 switch id 55 inactive, invisible");
-    EXPECT_EQ(label(1), "1 item id 35 inactive") << "the creature has no kind yet";
+    EXPECT_EQ(label(1), "1 collapsing floor id 35 inactive");
     engine_world.level_items[ts::door_item].active = 1;
     EXPECT_EQ(label(ts::door_item), "3 door id 57 active, camera target");
     EXPECT_EQ(label(99), "");
