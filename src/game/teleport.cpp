@@ -12,6 +12,7 @@
 #include "game/control.h"
 #include "game/character.h"
 #include "game/entity.h"
+#include "game/item_kinds.h"
 #include "game/items.h"
 #include "physics/physics.h"
 #include "world/floor_data.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr float head_room = 2.0f * player_capsule_half_height;
 constexpr float eye_height = 512.0f;  // the camera above a floor spot
 constexpr float item_front = 1024.0f;  // one cell in front of an item
+constexpr float half_cell = 512.0f;
+constexpr float block_floor_slack = 64.0f;  // a floor this near the block's base is its own
 
 bool cell_takes_the_player(const room& r, const sector& s) {
     if (r.flags & 1) return false;  // water
@@ -119,21 +122,38 @@ void tp_point(world& w, const vector3& p) {
     move_to(w, spot, 0.0f, nullptr);
 }
 
+bool is_block(const level_item& item) { return static_cast<item_kind>(item.kind) == item_kind::block; }
+
+// Whether a block stands in the cell around p.
+bool block_at(const world& w, const vector3& p) {
+    for (const level_item& other : w.level_items)
+        if (is_block(other) && std::fabs(other.position.x - p.x) < half_cell &&
+            std::fabs(other.position.y - p.y) < half_cell && std::fabs(other.position.z - p.z) < item_front)
+            return true;
+    return false;
+}
+
 // One cell away from the item, first in front of it, then behind and to
-// its sides, facing it; on the floor of the cell found there.
+// its sides, facing it; on the floor of the cell found there. A block is
+// faced along the cell axes from a free cell at its own floor's height,
+// where Ctrl readies it.
 floor_spot spot_beside(world& w, const level_item& item, float& heading) {
     floor_spot spot;
     if (!item.room) return spot;
+    const bool block = is_block(item);
+    const float angle = block ? std::round(item.angle / 90.0f) * 90.0f : item.angle;
     for (float turn : {0.0f, 180.0f, 90.0f, -90.0f}) {
-        const double a = (item.angle + turn) * M_PI / 180.0;
+        const double a = (angle + turn) * M_PI / 180.0;
         const float x = item.position.x + static_cast<float>(-std::sin(a) * item_front);
         const float y = item.position.y + static_cast<float>(std::cos(a) * item_front);
         room* r = world_find_room_near(w, {x, y, item.position.z + 16.0f}, item.room);
         sector* s = r ? room_find_sector(*r, {x, y, 0.0f}) : nullptr;
         if (!s || !cell_takes_the_player(*r, *s)) continue;
-        spot.position = {x, y, floor_height(x, y, *s)};
+        const float z = floor_height(x, y, *s);
+        if (block && (std::fabs(z - item.position.z) > block_floor_slack || block_at(w, {x, y, z}))) continue;
+        spot.position = {x, y, z};
         spot.in_room = r;
-        heading = item.angle + turn + 180.0f;
+        heading = angle + turn + 180.0f;
         return spot;
     }
     return spot;

@@ -17,6 +17,7 @@
 #include "game/entity.h"
 #include "game/game_commands.h"
 #include "game/game_update.h"
+#include "game/item_kinds.h"
 #include "game/teleport.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
@@ -386,6 +387,49 @@ TEST_F(teleport_test, tp_item_to_a_switch_stands_the_player_at_it_facing_the_wal
         played_level_open();
     }
     cvar_set_value("triggers", 0.0f);
+}
+
+// A block is used from a free cell beside it on its own floor: after tp
+// item the player faces it squarely along a cell axis and Ctrl readies it.
+// Block B has a step in front of it, block C block D, and block A, turned
+// off the axes here, stands square to them all the same.
+TEST_F(teleport_test, tp_item_to_a_block_faces_it_from_a_free_cell_and_ctrl_readies_it) {
+    const char* const cvars[] = {"items_blocks", "char_state_ids", "player_ground", "char_anim_commands"};
+    for (const char* name : cvars) cvar_set_value(name, 1.0f);
+    cvar_set_value("step_height", 256.0f);
+    lw::level desc = lw::demo_level();
+    desc.entities.at(demo::things::first_block_item).angle = 30 * 65536 / 360;
+    bytes_ = lw::write_level(desc);
+    build([&] { read_level(level_, SDL_RWFromMem(bytes_.data(), static_cast<int>(bytes_.size())), lw::tr1); });
+    for (int which = 0; which < 4; ++which) {
+        SCOPED_TRACE("block " + std::to_string(which));
+        const level_item& block = engine_world.level_items.at(demo::things::first_block_item + which);
+        ASSERT_EQ(static_cast<item_kind>(block.kind), item_kind::block);
+        const std::vector<std::string> printed =
+            replies(("tp item " + std::to_string(demo::things::first_block_item + which)).c_str());
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].rfind("Player: room ", 0), 0u) << printed[0];
+        const vector3 away = entity_position(player()) - block.position;
+        EXPECT_NEAR(std::fabs(away.x) + std::fabs(away.y), 1024.0f, 0.5f);
+        EXPECT_TRUE(std::fabs(away.x) < 0.5f || std::fabs(away.y) < 0.5f) << "not along a cell axis";
+        EXPECT_NEAR(away.z, 0.0f, 8.0f) << "not on the block's floor";
+        const double h = player().rot.x * M_PI / 180.0;
+        EXPECT_NEAR(-std::sin(h) * 1024.0, -away.x, 1.0);
+        EXPECT_NEAR(std::cos(h) * 1024.0, -away.y, 1.0);
+        for (int other = 0; other < 4; ++other) {
+            const vector3 d = entity_position(player()) -
+                              engine_world.level_items[demo::things::first_block_item + other].position;
+            EXPECT_FALSE(std::fabs(d.x) < 512.0f && std::fabs(d.y) < 512.0f) << "inside block " << other;
+        }
+        play(0.3f);
+        control_state.key_ctrl = 1;
+        play(0.3f);
+        EXPECT_EQ(entity_animation(player())->state_id, 38u) << "Ctrl did not ready the block";
+        control_state.key_ctrl = 0;
+        play(0.5f);
+    }
+    for (const char* name : cvars) cvar_set_value(name, 0.0f);
+    cvar_set_value("step_height", 0.0f);
 }
 
 // Every item of a real level, sprite items included: the player ends on a
