@@ -63,9 +63,9 @@
 // physics, scene, overlay, swap), medians of five passes of 60:
 //   budget start_view_frame_ms=F, budget draw_ms=D (draw_frame alone),
 //   budget physics_ms=S (the physics step alone, goal 0.05),
-//   budget creatures_ms=none and budget sound_ms=none (goals 0.05 for 30
-//   awake creatures and for 32 voices: their places, for when they are
-//   built), budget engine_allocs_per_frame=A (goal 0)
+//   budget creatures_ms=none (goal 0.05 for 30 awake creatures: its place),
+//   budget sound_ms=U (goal 0.05 for 32 voices: the sound's figure above,
+//   none with --start-view or --budgets), budget engine_allocs_per_frame=A (goal 0)
 // and balls thrown into the start view as a player throws them (0, 300 and
 // 1000, one every other frame a few degrees apart, at most 30 s to come to
 // rest), whole frames of that view:
@@ -501,6 +501,8 @@ ball_figures ball_passes() {
 // again before the next frame, and sound_frame timed alone. The device is
 // the one OpenAL's configuration names; the tool names the wave writer
 // into /dev/null unless ALSOFT_CONF is set, so it runs silent anywhere.
+double sound_ms_measured = -1.0;  // bench_sound's figure, for the budgets; -1 not measured
+
 void bench_sound() {
     cvar_set_value("snd_enable", 1.0f);
     const float dt = 1.0f / 60.0f;
@@ -551,6 +553,7 @@ void bench_sound() {
                 ms / frames, static_cast<double>(voices) / frames, heard.size(),
                 static_cast<double>(engine_allocations) / frames, static_cast<double>(sound_allocations) / frames,
                 sound_decoded_samples());
+    sound_ms_measured = ms / frames;
     cvar_set_value("snd_enable", 0.0f);
     sound_frame(engine_world, listener, dt);  // stops every voice
 }
@@ -642,8 +645,8 @@ whole_frames time_whole_frames() {
 }
 
 // The budgets of a frame of the start view, each a figure and its goal.
-// The creatures' and the sound's have their places here for when they are
-// built: each prints "none" until then.
+// The creatures' has its place here and prints "none"; the sound's is
+// bench_sound's figure when it ran.
 void bench_budgets(const char* path) {
     settle_start_view(path);
     const whole_frames w = time_whole_frames();
@@ -652,7 +655,10 @@ void bench_budgets(const char* path) {
     std::printf("budget draw_ms=%.3f (the frame's drawing alone)\n", w.draw_ms);
     std::printf("budget physics_ms=%.4f (goal 0.05: one step of the start view's world)\n", w.physics_ms);
     std::printf("budget creatures_ms=none (goal 0.05 for 30 awake: no creatures yet)\n");
-    std::printf("budget sound_ms=none (goal 0.05 with 32 voices: no sound yet)\n");
+    if (sound_ms_measured < 0)
+        std::printf("budget sound_ms=none (goal 0.05 with 32 voices: not measured in this run)\n");
+    else
+        std::printf("budget sound_ms=%.4f (goal 0.05 with 32 voices: sound_ms_per_frame)\n", sound_ms_measured);
     std::printf("budget engine_allocs_per_frame=%s (goal 0: whole frames of the start view)\n",
                 w.allocations == 0 ? "0" : std::to_string(static_cast<double>(w.allocations) / w.frames).c_str());
 }

@@ -27,6 +27,14 @@ void linef(listing_line out, const char* format, ...) {
 
 std::string name_or_number(const char* name, unsigned value) { return name ? name : std::to_string(value); }
 
+// A trigger's five mask bits, the highest first, as every listing shows them.
+std::string mask_bits(unsigned mask) {
+    std::string bits(5, '0');
+    for (int b = 0; b < 5; ++b)
+        if ((mask >> (4 - b)) & 1) bits[b] = '1';
+    return bits;
+}
+
 void list_room_line(const room& r, listing_line out) {
     std::string flags;
     if (r.flags & 1) flags += ", water";
@@ -79,8 +87,8 @@ void list_entry(const floor_cell_data& data, const floor_entry& e, const sector&
         linef(out, "    %s %u", function.c_str(), static_cast<unsigned>(e.data));
         return;
     }
-    linef(out, "    trigger: %s, mask %u%s, timer %u", name_or_number(trigger_type_name(e.sub_function), e.sub_function).c_str(),
-          static_cast<unsigned>(e.mask), e.once ? ", once" : "", static_cast<unsigned>(e.timer));
+    linef(out, "    trigger: %s, mask %s%s, timer %u", name_or_number(trigger_type_name(e.sub_function), e.sub_function).c_str(),
+          mask_bits(e.mask).c_str(), e.once ? ", once" : "", static_cast<unsigned>(e.timer));
     for (uint16_t i = 0; i < e.action_count && e.first_action + i < data.action_count; ++i) {
         const floor_action& a = data.actions[e.first_action + i];
         linef(out, "      %s %u", name_or_number(trigger_action_name(a.action), a.action).c_str(),
@@ -218,10 +226,10 @@ void list_items(const world& w, const room* only, listing_line out) {
 void list_item_triggers(const world& w, uint32_t index, listing_line out) {
     size_t count = 0;
     for_each_item_trigger(w, index, [&](const room&, const sector&, const world_trigger&) { count++; });
-    linef(out, "%zu triggers act on item %u", count, index);
+    linef(out, "%zu %s on item %u", count, count == 1 ? "trigger acts" : "triggers act", index);
     for_each_item_trigger(w, index, [&](const room& r, const sector& s, const world_trigger& t) {
-        linef(out, "  room %u cell (%d, %d): %s, mask %u%s, timer %u%s", r.index, s.index_x, s.index_y,
-              name_or_number(trigger_type_name(t.type), t.type).c_str(), static_cast<unsigned>(t.mask),
+        linef(out, "  room %u cell (%d, %d): %s, mask %s%s, timer %u%s", r.index, s.index_x, s.index_y,
+              name_or_number(trigger_type_name(t.type), t.type).c_str(), mask_bits(t.mask).c_str(),
               t.once ? ", once" : "", static_cast<unsigned>(t.timer), worked_item(w, t).c_str());
     });
 }
@@ -234,8 +242,8 @@ void list_sector_triggers(const world& w, const sector& s, listing_line out) {
         const char* type = trigger_type_name(t.type);
         int n = type ? snprintf(line, sizeof line, "trigger %s", type)
                      : snprintf(line, sizeof line, "trigger type %u", t.type);
-        n += snprintf(line + n, sizeof line - n, " mask %u%u%u%u%u timer %u%s:", (t.mask >> 4) & 1, (t.mask >> 3) & 1,
-                      (t.mask >> 2) & 1, (t.mask >> 1) & 1, t.mask & 1, t.timer, t.once ? " once" : "");
+        n += snprintf(line + n, sizeof line - n, " mask %s timer %u%s:", mask_bits(t.mask).c_str(), t.timer,
+                      t.once ? " once" : "");
         for (uint32_t k = 0; k < t.action_count && t.first_action + k < w.trigger_actions.size(); ++k) {
             if (n < 0 || static_cast<size_t>(n) >= sizeof line - 1) break;
             const floor_action& a = w.trigger_actions[t.first_action + k];

@@ -47,7 +47,7 @@ class LevelReportTest(unittest.TestCase):
                 "items": block(report, "%d items" % item_count, count=item_count + 1),
                 "triggers 35": block(report, "3 triggers act on item 35", count=4),
             }
-            self.assertIn("  room 33 cell (2, 16): switch, mask 31, once, timer 0, switch item 52",
+            self.assertIn("  room 33 cell (2, 16): switch, mask 11111, once, timer 0, switch item 52",
                           expected["triggers 35"])
 
             with Engine(wd) as eng:

@@ -204,13 +204,13 @@ TEST_F(game_commands_test, triggers_lists_the_cells_acting_on_an_item_and_the_tr
     ASSERT_EQ(played_level_load_bytes(level, bytes, lw::tr1), "");
     EXPECT_EQ(replies("triggers 3"), (std::vector<std::string>{
                                          "3 triggers act on item 3",
-                                         "  room 0 cell (1, 1): pad, mask 31, timer 0",
-                                         "  room 0 cell (1, 2): switch, mask 31, timer 0, switch item 4",
-                                         "  room 0 cell (2, 1): antipad, mask 31, timer 0",
+                                         "  room 0 cell (1, 1): pad, mask 11111, timer 0",
+                                         "  room 0 cell (1, 2): switch, mask 11111, timer 0, switch item 4",
+                                         "  room 0 cell (2, 1): antipad, mask 11111, timer 0",
                                      }));
     EXPECT_EQ(replies("triggers 4"), (std::vector<std::string>{
-                                         "1 triggers act on item 4",
-                                         "  room 0 cell (1, 2): switch, mask 31, timer 0, switch item 4",
+                                         "1 trigger acts on item 4",
+                                         "  room 0 cell (1, 2): switch, mask 11111, timer 0, switch item 4",
                                      }));
     EXPECT_EQ(replies("triggers 0"), std::vector<std::string>{"0 triggers act on item 0"});
 

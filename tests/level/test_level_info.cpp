@@ -253,9 +253,9 @@ TEST_F(LevelInfo, ListingsAreTheConsolesOfTheBuiltLevel) {
     std::string expected;
     for (const std::string& line : listed()) expected += line + "\n";
     EXPECT_EQ(r.out, expected);
-    for (const char* line : {"4 rooms", "  cell (1, 1): floor 0, ceiling 2048", "    trigger: pad, mask 31, timer 0",
+    for (const char* line : {"4 rooms", "  cell (1, 1): floor 0, ceiling 2048", "    trigger: pad, mask 11111, timer 0",
                              "5 items", "2 triggers act on item 3",
-                             "  room 0 cell (1, 2): switch, mask 31, timer 0, switch item 4"})
+                             "  room 0 cell (1, 2): switch, mask 11111, timer 0, switch item 4"})
         EXPECT_TRUE(has_line(r.out, line)) << line;
 
     run_result items = run("--items '" + path + "'");

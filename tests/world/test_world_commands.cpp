@@ -122,7 +122,7 @@ TEST_P(world_commands_test, rooms_n_shows_the_cells_floor_data_lamps_static_mesh
                 "  cell (1, 1): floor 0, ceiling 3072",
                 "  cell (1, 2): floor 0, ceiling 3072",
                 "  cell (2, 1): floor 0, ceiling 3072",
-                "    trigger: trigger, mask 0, timer 0",
+                "    trigger: trigger, mask 00000, timer 0",
                 "      activate item 1",
                 "  cell (2, 2): floor 0, ceiling 3072",
                 "  cell (3, 1): floor 0, ceiling 3072",
@@ -180,7 +180,7 @@ TEST_P(world_commands_test, rooms_n_decodes_every_kind_of_floor_data_under_its_c
     EXPECT_EQ(after("(5, 3)"), "  cell (5, 3): floor 0, ceiling 2048 /     climb: walls +y");
     EXPECT_EQ(after("(6, 3)"), "  cell (6, 3): floor 0, ceiling 2048 /     monkey bars 0");
     EXPECT_EQ(after("(6, 2)"), "  cell (6, 2): floor 0, ceiling 2048 /     death 0");
-    EXPECT_EQ(after("(5, 2)"), "  cell (5, 2): floor 0, ceiling 2048 /     trigger: 12, mask 31, timer 0");
+    EXPECT_EQ(after("(5, 2)"), "  cell (5, 2): floor 0, ceiling 2048 /     trigger: 12, mask 11111, timer 0");
     EXPECT_EQ(after("(1, 3)"), "  cell (1, 3): floor -384, ceiling 2048, floor slant x +3 z +0 /   cell (1, 4): floor 0, "
                                "ceiling 2048");
     EXPECT_EQ(after("(3, 3)"), "  cell (3, 3): floor -2048, ceiling 2048, below 1 /   cell (3, 4): floor 0, "
