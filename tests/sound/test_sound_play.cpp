@@ -1,15 +1,17 @@
 // The sound system on a real OpenAL device: OpenAL Soft's wave writer,
 // chosen by a configuration file of this test's own (ALSOFT_CONF), so the
 // device opens on any machine. What a sound id plays (map, details, chance,
-// loop modes, random samples), the bounded voices, the ambient sources by
-// distance and flip state, the under-water filter, snd_enable, and on the
-// real first level the sounds its player's animations name.
+// loop modes, random samples, random pitch and volume), the later
+// generations' pitch and range by ear, the bounded voices, the ambient
+// sources by distance and flip state, the under-water filter, snd_enable,
+// and on the real first level the sounds its player's animations name.
 #include <AL/efx.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -89,8 +91,10 @@ protected:
     }
 
     // The level read and handed over, the device opened (second frame).
+    // The second and third generations' samples go to MAIN.SFX beside it.
     void load(const lw::level& d) {
         ASSERT_TRUE(lw::write_level_file(d, "SOUND.PHD"));
+        if (d.game_version == lw::tr2 || d.game_version == lw::tr3) ASSERT_TRUE(lw::write_main_sfx(d, "MAIN.SFX"));
         tr_level level;
         ASSERT_EQ(fatal_message_of([&] { open_level(level, "SOUND.PHD", d.game_version); }), "");
         sound_level_load(level, "SOUND.PHD");
@@ -115,30 +119,47 @@ std::string sound_test::conf_;
 
 const int owners[64] = {};
 
-// The root mean square of the 16-bit values of a wave file's data, per
-// tenth of a second (the writer's own format: any channels, 22,050 Hz).
-std::vector<double> rms_per_tenth(const std::vector<char>& bytes) {
-    std::vector<double> out;
+// The 16-bit values of a wave file's data (the writer's own format:
+// stereo, 22,050 Hz), both channels in turn.
+std::vector<int16_t> wave_values(const std::vector<char>& bytes) {
     size_t at = 12;
     while (at + 8 <= bytes.size()) {
         const std::string id(bytes.data() + at, 4);
         uint32_t size;
         std::memcpy(&size, bytes.data() + at + 4, 4);
         if (id == "data") {
-            const size_t values = std::min<size_t>(size, bytes.size() - at - 8) / 2;
-            const size_t per_tenth = 22050 / 10 * 2;  // stereo
-            for (size_t v = 0; v + per_tenth <= values; v += per_tenth) {
-                double sum = 0;
-                for (size_t k = 0; k < per_tenth; ++k) {
-                    int16_t x;
-                    std::memcpy(&x, bytes.data() + at + 8 + 2 * (v + k), 2);
-                    sum += double(x) * x;
-                }
-                out.push_back(std::sqrt(sum / per_tenth));
-            }
-            return out;
+            std::vector<int16_t> values(std::min<size_t>(size, bytes.size() - at - 8) / 2);
+            std::memcpy(values.data(), bytes.data() + at + 8, values.size() * 2);
+            return values;
         }
         at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+constexpr size_t values_per_tenth = 22050 / 10 * 2;
+
+// The root mean square of the values per tenth of a second.
+std::vector<double> rms_per_tenth(const std::vector<char>& bytes) {
+    const std::vector<int16_t> values = wave_values(bytes);
+    std::vector<double> out;
+    for (size_t v = 0; v + values_per_tenth <= values.size(); v += values_per_tenth) {
+        double sum = 0;
+        for (size_t k = 0; k < values_per_tenth; ++k) sum += double(values[v + k]) * values[v + k];
+        out.push_back(std::sqrt(sum / values_per_tenth));
+    }
+    return out;
+}
+
+// The tone heard in each tenth of a second, in hertz: the left channel's
+// rises through zero.
+std::vector<double> hertz_per_tenth(const std::vector<char>& bytes) {
+    const std::vector<int16_t> values = wave_values(bytes);
+    std::vector<double> out;
+    for (size_t v = 0; v + values_per_tenth <= values.size(); v += values_per_tenth) {
+        int rises = 0;
+        for (size_t k = 2; k < values_per_tenth; k += 2) rises += values[v + k - 2] < 0 && values[v + k] >= 0;
+        out.push_back(rises * 10.0);
     }
     return out;
 }
@@ -277,6 +298,110 @@ TEST_F(sound_test, UnderWaterTheHighNotesAreMuffled) {
     const double muffled = std::max(level[n - 3], level[n - 2]);
     EXPECT_GT(open, 1000.0);
     EXPECT_LT(muffled, 0.3 * open);
+}
+
+// A detail's random pitch and volume flags: each play takes its own, the
+// pitch within a tenth of the detail's, the volume down to a quarter
+// below; without the flags every play is the same. Read at the voice's
+// OpenAL source.
+TEST_F(sound_test, RandomPitchAndVolumeVaryEachPlayWithinTheirSpread) {
+    struct flag_case {
+        const char* name;
+        uint16_t flags;
+        bool pitch_varies, volume_varies;
+    } cases[] = {{"neither", 0x0004, false, false},
+                 {"random pitch", 0x2004, true, false},
+                 {"random volume", 0x4004, false, true},
+                 {"both", 0x6004, true, true}};
+    lw::level d = sound_level();
+    d.sound_map = {0, 1, 2, 3};
+    d.sound_details.clear();
+    for (const flag_case& c : cases) d.sound_details.push_back({0, 16384, 0, 0, 0, c.flags});
+    load(d);
+    for (uint16_t id = 0; id < 4; ++id) {
+        const flag_case& c = cases[id];
+        SCOPED_TRACE(c.name);
+        float low_pitch = 10, high_pitch = 0, low_gain = 10, high_gain = 0;
+        for (int k = 0; k < 60; ++k) {
+            sound_play(id, {0, 0, 0}, nullptr);
+            ASSERT_EQ(sound_busy_voices(), 1);
+            ALfloat pitch = 0, gain = 0;
+            for (const sound_voice& v : sound.voices)
+                if (v.busy) {
+                    alGetSourcef(v.source, AL_PITCH, &pitch);
+                    alGetSourcef(v.source, AL_GAIN, &gain);
+                }
+            low_pitch = std::min(low_pitch, pitch), high_pitch = std::max(high_pitch, pitch);
+            low_gain = std::min(low_gain, gain), high_gain = std::max(high_gain, gain);
+            stop_all();
+        }
+        const float volume = 16384 / 32767.0f;
+        EXPECT_GE(low_pitch, 0.9f - 1e-4f);
+        EXPECT_LE(high_pitch, 1.1f + 1e-4f);
+        EXPECT_GE(low_gain, 0.75f * volume - 1e-4f);
+        EXPECT_LE(high_gain, volume + 1e-4f);
+        if (c.pitch_varies) {
+            EXPECT_GT(high_pitch - low_pitch, 0.15f);
+        } else {
+            EXPECT_FLOAT_EQ(low_pitch, 1.0f);
+            EXPECT_FLOAT_EQ(high_pitch, 1.0f);
+        }
+        if (c.volume_varies) {
+            EXPECT_GT(high_gain - low_gain, 0.18f * volume);
+        } else {
+            EXPECT_FLOAT_EQ(low_gain, volume);
+            EXPECT_FLOAT_EQ(high_gain, volume);
+        }
+    }
+}
+
+// By ear, on written levels of the third and fourth generations: a
+// detail's pitch plays its sample at 1 + pitch / 128 of its rate (an 880 Hz
+// tone at -64 is heard at 440 Hz), and its range, in cells, fades it
+// linearly from 256 units to nothing there.
+TEST_F(sound_test, LaterGenerationsPitchAndRangeByEar) {
+    for (int32_t code : {lw::tr3, lw::tr4}) {
+        SCOPED_TRACE(code);
+        lw::level d = lw::sample_level(code);
+        d.sound_map = {0, 1, 2};
+        // sample, volume, range in cells, chance, pitch, flags (looped)
+        d.sound_details = {{0, 255, 0, 0, 0, 0x0003}, {0, 255, 0, 0, -64, 0x0003}, {0, 255, 4, 0, 0, 0x0003}};
+        d.samples = {lw::wav_pcm16(lw::tone(880, 1.0, 0.3, 0, 22050), 22050)};
+        load(d);
+        // Each for 0.4 s: the plain tone, the one pitched down, the ranged
+        // one 2048 ahead (about halfway along its fade), then past its range.
+        struct step {
+            uint16_t id;
+            float distance;
+        } steps[] = {{0, 0}, {1, 0}, {2, 2048}, {2, 5000}};
+        const auto opened = std::chrono::steady_clock::now();
+        size_t starts[4];  // each step's first tenth in the heard file
+        for (size_t k = 0; k < 4; ++k) {
+            stop_all();
+            const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+            starts[k] = static_cast<size_t>(since * 10);
+            sound_play(steps[k].id, {0, steps[k].distance, 0}, nullptr);  // ahead of the listener
+            ASSERT_EQ(sound_busy_voices(), 1) << "a loop plays on out of its range, unheard";
+            frame();
+            usleep(400000);
+        }
+        sound_release();  // the wave file is complete once its device closes
+        std::ifstream f(conf_.substr(0, conf_.rfind('/')) + "/heard.wav", std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::vector<double> level = rms_per_tenth(bytes), hertz = hertz_per_tenth(bytes);
+        ASSERT_GT(level.size(), starts[3] + 2);
+        // The third tenth of each step, well inside it.
+        auto at = [&](size_t step) { return starts[step] + 2; };
+        EXPECT_NEAR(hertz[at(0)], 880, 40);
+        EXPECT_NEAR(hertz[at(1)], 440, 40);
+        EXPECT_NEAR(level[at(1)], level[at(0)], 0.15 * level[at(0)]);
+        const double fade = (4096.0 - 2048.0) / (4096.0 - 256.0);
+        EXPECT_NEAR(hertz[at(2)], 880, 40);
+        EXPECT_NEAR(level[at(2)], fade * level[at(0)], 0.05 * level[at(0)]);
+        EXPECT_LT(level[at(3)], 0.02 * level[at(0)]);
+        // The next generation's level opens a device of its own.
+        sound_init();
+    }
 }
 
 TEST_F(sound_test, SoundOffIsSilence) {
