@@ -63,7 +63,12 @@
 // physics, scene, overlay, swap), medians of five passes of 60:
 //   budget start_view_frame_ms=F, budget draw_ms=D (draw_frame alone),
 //   budget physics_ms=S (the physics step alone, goal 0.05),
-//   budget creatures_ms=none (goal 0.05 for 30 awake creatures: its place),
+//   budget creatures_ms=C creature_allocs_per_frame=K (goal 0.05 and 0: the
+//   level with 30 creatures more, of the first kind it has a model for, in
+//   the boxes of the player's ground zone and awake from the start, after
+//   two seconds of their chase: the items' controllers of a game step
+//   alone, the creatures' thinking and paths with every other item's, and
+//   the engine's allocations in them; none without a creature model),
 //   budget sound_ms=U (goal 0.05 for 32 voices: the sound's figure above,
 //   none with --start-view or --budgets), budget engine_allocs_per_frame=A (goal 0)
 // and balls thrown into the start view as a player throws them (0, 300 and
@@ -109,6 +114,8 @@
 #include "game/entity.h"
 #include "game/game_sound.h"
 #include "game/game_update.h"
+#include "game/items.h"
+#include "game/triggers.h"
 #include "level/level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
@@ -123,6 +130,7 @@
 #include "render/view.h"
 #include "render/visibility.h"
 #include "sound/sound.h"
+#include "world/boxes.h"
 #include "world/world.h"
 #include "world/world_build.h"
 
@@ -644,17 +652,152 @@ whole_frames time_whole_frames() {
     return {frame, draw, physics, engine_allocations, 60};
 }
 
+// --- creatures chasing the player ----------------------------------------------
+
+constexpr int chasing_creatures = 30;
+
+struct creature_figures {
+    double ms = -1.0;  // below 0: the level has no creature model
+    unsigned long allocations = 0;
+    int frames = 0, creatures = 0, hunting = 0;
+};
+
+// Where the extra creatures stand: boxes of the player's ground zone, spread
+// over it, away from the player's own, as world positions with their rooms.
+struct creature_spot {
+    vector3 at;
+    int16_t room;
+};
+
+std::vector<creature_spot> spots_in_player_zone(world& w, int count) {
+    std::vector<creature_spot> spots;
+    const entity* p = w.player;
+    if (!p) return spots;
+    const int32_t home = world_box_at(w, entity_position(*p) + vector3{0, 0, 64}, p->ref ? p->ref->room : nullptr);
+    if (home == box_none) return spots;
+    const uint16_t zone = world_box_zone(w, static_cast<uint32_t>(home), zone_ground1);
+    std::vector<uint32_t> boxes;
+    for (uint32_t b = 0; b < w.boxes.size(); ++b)
+        if (static_cast<int32_t>(b) != home && world_box_zone(w, b, zone_ground1) == zone) boxes.push_back(b);
+    const size_t step = std::max<size_t>(1, boxes.size() / static_cast<size_t>(count));
+    for (size_t i = 0; i < boxes.size() && static_cast<int>(spots.size()) < count; i += step) {
+        const world_box& b = w.boxes[boxes[i]];
+        const vector3 at = {0.5f * static_cast<float>(b.x_min + b.x_max), 0.5f * static_cast<float>(b.y_min + b.y_max),
+                            static_cast<float>(b.floor)};
+        const room* r = world_find_room(w, at + vector3{0, 0, 64});
+        if (r) spots.push_back({at, static_cast<int16_t>(r->index)});
+    }
+    return spots;
+}
+
+// The level with 30 creatures more (of the first creature kind it has a
+// model for: wolf, bear, bat), active from the start, in boxes of the
+// player's ground zone; its own creatures stay as the level has them. The
+// loader's steps as load_level runs them, with the extra items put into
+// the level record before the world is built.
+int load_with_creatures(const char* path) {
+    load_level(path);
+    uint32_t kind = 0;
+    for (uint32_t id : {7u, 8u, 9u})
+        if (!kind && world_find_model(engine_world, id)) kind = id;
+    if (!kind) return 0;
+    const std::vector<creature_spot> spots = spots_in_player_zone(engine_world, chasing_creatures);
+    tr_level level;
+    renderer_detach_world();
+    open_level(level, path, detect_level_version(path));
+    convert_textiles(level);
+    const uint32_t first = level.entities.count();
+    array_resize(level.entities, first + static_cast<uint32_t>(spots.size()), tr_entity{});
+    for (size_t i = 0; i < spots.size(); ++i) {
+        tr_entity& e = level.entities[first + static_cast<uint32_t>(i)];
+        e.object_id = static_cast<int16_t>(kind);
+        e.room = spots[i].room;
+        // The reader's axes: world (x, y, z) is the record's (x, -z, y).
+        e.position = {spots[i].at.x, spots[i].at.z, -spots[i].at.y};
+        e.flags = item_mask_full << 9;  // a full mask: active from the start
+    }
+    level_release_world();
+    world_init(engine_world);
+    world_build(engine_world, level);
+    physics_build_world(engine_world);
+    entities_build(engine_world);
+    textures_build(level);
+    renderer_attach_world(engine_world);
+    release_level(level);
+    return static_cast<int>(spots.size());
+}
+
+// Frames of the game step as game_update runs it, the player running about
+// on the bench's key script, the items' controllers (the creatures' thinking and their paths, and every
+// other item's) timed on their own: medians per frame of five passes of 60
+// after two seconds of chase, and the engine's allocations in them.
+creature_figures bench_creatures(const char* path) {
+    cvar_set_value("creatures", 1.0f);
+    cvar_set_value("triggers", 1.0f);
+    const float sense = cvar_get_value("creature_sense_range");
+    cvar_set_value("creature_sense_range", 1e9f);  // every one awake hunts, however far
+    creature_figures f;
+    f.creatures = load_with_creatures(path);
+    if (!f.creatures) return f;
+    control_state = control_state_t{};
+    cvar_set_value("free_look", 0.0f);
+    cvar_set_value("noclip", 0.0f);
+    const float dt = 1.0f / 60.0f;
+    int frames = 0;
+    // The player runs and turns, so that the creatures' goals keep moving
+    // and their paths keep starting over.
+    auto frame = [dt, &frames](double& items_ms) {
+        control_state.key_forward = 1;
+        control_state.key_right = (frames++ / 90) % 3 == 1;
+        look_and_fly(dt);
+        triggers_update(engine_world, dt);
+        auto start = clock_type::now();
+        items_update(engine_world, dt);
+        items_ms += ms_since(start);
+        entities_advance(engine_world, dt);
+        game_follow_player_body(engine_world);
+        physics_step(dt);
+    };
+    double ignored = 0;
+    for (int i = 0; i < 120; ++i) frame(ignored);
+    std::vector<double> passes;
+    for (int pass = 0; pass < 5; ++pass) {
+        double items_ms = 0;
+        for (int i = 0; i < 60; ++i) frame(items_ms);
+        passes.push_back(items_ms / 60);
+    }
+    engine_allocations = 0;
+    for (int i = 0; i < 60; ++i) {
+        counting = true;
+        double items_ms = 0;
+        frame(items_ms);
+        counting = false;
+    }
+    f.ms = median_of(passes);
+    f.allocations = engine_allocations;
+    f.frames = 60;
+    for (const creature_record& c : engine_world.creatures) f.hunting += c.hunting;
+    cvar_set_value("creature_sense_range", sense);
+    return f;
+}
+
 // The budgets of a frame of the start view, each a figure and its goal.
-// The creatures' has its place here and prints "none"; the sound's is
-// bench_sound's figure when it ran.
+// The sound's is bench_sound's figure when it ran.
 void bench_budgets(const char* path) {
+    const creature_figures c = bench_creatures(path);
     settle_start_view(path);
     const whole_frames w = time_whole_frames();
     std::printf("budget start_view_frame_ms=%.3f (the whole frame: events, game step, physics, scene, overlay, swap)\n",
                 w.frame_ms);
     std::printf("budget draw_ms=%.3f (the frame's drawing alone)\n", w.draw_ms);
     std::printf("budget physics_ms=%.4f (goal 0.05: one step of the start view's world)\n", w.physics_ms);
-    std::printf("budget creatures_ms=none (goal 0.05 for 30 awake: no creatures yet)\n");
+    if (c.ms < 0.0)
+        std::printf("budget creatures_ms=none (goal 0.05 for 30 awake: the level has no creature model)\n");
+    else
+        std::printf("budget creatures_ms=%.4f (goal 0.05: the items' controllers, %d creatures added to the level's, "
+                    "%d hunting the running player) creature_allocs_per_frame=%s (goal 0)\n",
+                    c.ms, c.creatures, c.hunting,
+                    c.allocations == 0 ? "0" : std::to_string(static_cast<double>(c.allocations) / c.frames).c_str());
     if (sound_ms_measured < 0)
         std::printf("budget sound_ms=none (goal 0.05 with 32 voices: not measured in this run)\n");
     else

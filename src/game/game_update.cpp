@@ -60,6 +60,10 @@ void game_update(float dt) {
 
 void game_advance_entities(world& w, float dt) {
     items_update(w, dt);
+    entities_advance(w, dt);
+}
+
+void entities_advance(world& w, float dt) {
     for (entity* e = w.entities; e; e = e->next) {
         if (entity_advance(*e, entity_goal_change(*e), dt) != 0) entity_update_bones(w, *e);
         if (e->body) entity_set_position(*e, physics_body_origin(e->body));

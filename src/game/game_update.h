@@ -28,10 +28,12 @@ struct camera;
 // without a player).
 void camera_look_into_room(camera& cam, const room& r);
 
-// The items' controllers (game/items.h), then dt seconds of every entity in
-// w's list, heading for its goal state where it has one; for each one whose key frame or animation changed,
-// entity_update_bones; one with a body stands at its body's origin.
+// The items' controllers (game/items.h), then entities_advance.
 void game_advance_entities(world& w, float dt);
+// dt seconds of every entity in w's list, heading for its goal state where
+// it has one; for each one whose key frame or animation changed,
+// entity_update_bones; one with a body stands at its body's origin.
+void entities_advance(world& w, float dt);
 
 // The player's room from its body's origin and its position 360 below it
 // (the bottom of the capsule); its fall is held to player_fall_speed_limit.
