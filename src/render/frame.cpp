@@ -5,6 +5,7 @@
 
 #include "console/engine_state.h"
 #include "game/camera.h"
+#include "render/box_view.h"
 #include "render/console_draw.h"
 #include "render/draw.h"
 #include "render/draw_entity.h"
@@ -67,6 +68,7 @@ void draw_scene() {
     visibility_update();
     draw_world();
     if (renderer.render_flags & render_sectors) draw_sector_view();
+    if (renderer.render_flags & render_boxes_ai) draw_box_view();
     if (renderer.render_flags & render_item_labels) item_labels_place();
     draw_world_axes();
     draw_physics_bodies();

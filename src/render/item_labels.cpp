@@ -10,6 +10,7 @@
 
 #include "game/camera.h"
 #include "game/entity.h"
+#include "game/creature.h"
 #include "game/item_kinds.h"
 #include "render/console_draw.h"
 #include "render/renderer.h"
@@ -101,9 +102,10 @@ void item_label_text(const world& w, uint32_t index, char* text, size_t size) {
     text[0] = 0;
     if (index >= w.level_items.size()) return;
     const level_item& item = w.level_items[index];
-    snprintf(text, size, "%u %s id %u %s%s%s", index, item_kind_name(static_cast<item_kind>(item.kind)), item.object_id,
+    const creature_record* c = creature_of(w, index);
+    snprintf(text, size, "%u %s id %u %s%s%s%s", index, item_kind_name(static_cast<item_kind>(item.kind)), item.object_id,
              item.active ? "active" : "inactive", item.invisible ? ", invisible" : "",
-             is_camera_target(w, index) ? ", camera target" : "");
+             c && c->mode == creature_mode::dead ? ", dead" : "", is_camera_target(w, index) ? ", camera target" : "");
 }
 
 void item_labels_place() {

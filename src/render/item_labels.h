@@ -14,8 +14,9 @@
 
 struct world;
 
-// "3 door id 57 inactive", ", invisible" for an item not shown yet, and
-// ", camera target" for one a look-at action names; cut to size.
+// "3 door id 57 inactive", ", invisible" for an item not shown yet,
+// ", dead" for a creature killed (game/creature.h), and ", camera target"
+// for one a look-at action names; cut to size.
 void item_label_text(const world& w, uint32_t index, char* text, size_t size);
 void item_labels_place();
 // Whether the last placing gave item index (camera index) a label.

@@ -32,6 +32,7 @@ void command_r_axis(command_args&) { toggle_render_flag(render_axes, "r_axis"); 
 void command_r_skip_room(command_args&) { toggle_render_flag(render_skip_room, "r_skip_room"); }
 void command_r_sectors(command_args&) { toggle_render_flag(render_sectors, "r_sectors"); }
 void command_r_item_labels(command_args&) { toggle_render_flag(render_item_labels, "r_item_labels"); }
+void command_r_boxes_ai(command_args&) { toggle_render_flag(render_boxes_ai, "r_boxes_ai"); }
 void command_map_view(command_args&) {
     map_view_toggle();
     if (cvar_get_value("r_print_state") != 0.0f)
@@ -54,6 +55,9 @@ void render_register_commands() {
                      help_order_later);
     command_register("r_item_labels", command_r_item_labels,
                      "r_item_labels - render mode: each item's index, kind, object id and state over it",
+                     help_order_later);
+    command_register("r_boxes_ai", command_r_boxes_ai,
+                     "r_boxes_ai - render mode: the creatures' boxes by zone, their links and the hunters' paths",
                      help_order_later);
     command_register("r_sectors", command_r_sectors,
                      "r_sectors - render mode: cells tinted by their floor data, with a legend", help_order_later);

@@ -30,6 +30,7 @@ enum : uint32_t {
     render_skip_room = 0x80,
     render_sectors = 0x100,      // render/sector_view.h
     render_item_labels = 0x200,  // render/item_labels.h
+    render_boxes_ai = 0x400,     // render/box_view.h
 };
 
 struct visible_entry {
