@@ -52,16 +52,17 @@ const int32_t ground = 20480;
 const int32_t plan_y = -16384;
 
 // What the level holds; demo_level() checks itself against these.
-const int room_count = 23;
+const int room_count = 24;
 const int page_count = 4;
 const int player_bones = 15;
 const int player_animations = 147;
 // 15 bones, door, ornament (2), vault door, switch, lantern, 3 statics, and
 // the things' collapsing floor, block, bridge, medipack, key and puzzle item
 // (on the floor and in the inventory), keyhole, puzzle hole and its done
-// look, and the dangers' blade, dart and emitter
-const int mesh_count = 39;
-const int model_count = 21;  // player, door, ornament, vault door, switch, lantern, the things' twelve, the dangers' three
+// look, the dangers' blade, dart and emitter, and the den's runner (7),
+// flyer (3), the pistols' arms (15) and their flash
+const int mesh_count = 65;
+const int model_count = 25;  // player, door, ornament, vault door, switch, lantern, the things' twelve, the dangers' three, the den's four
 const int static_mesh_count = 3;
 const int sprite_texture_count = 2;
 const uint32_t player_id = 0;
@@ -75,12 +76,16 @@ const uint32_t pillar_id = 30;     // architecture: collides
 const uint32_t pedestal_id = 31;
 const int32_t plant_item_id = 190;  // a sprite item
 const int32_t room_sprite_item_first = 191;  // fifth generation: the room sprites as items
+const uint32_t arms_id = 1;     // the player's arms with the pistols (game/weapons.h)
+const uint32_t runner_id = 7;   // the den's runner: the first generation's wolf
+const uint32_t flyer_id = 9;    // and flyer: its bat
+const uint32_t flash_id = 166;  // the pistols' muzzle flash
 
 enum room_index : int {
     entrance_hall, north_corridor, pool_hall, stair_hall, slope_corridor, east_corridor,
     chasm_hall, west_corridor, courtyard, cistern, shrine, vault,
     things_corridor, block_hall, key_room, far_hall, climbing_yard,
-    trap_hall, kill_shaft, lower_hall, tunnel, shaft, pool_room
+    trap_hall, kill_shaft, lower_hall, tunnel, shaft, pool_room, creature_den
 };
 // The items the shrine's switch trigger names, by their index in the level.
 const int vault_door_item = 9;
@@ -223,6 +228,21 @@ const int first_emitter_item = 24, blade_item = 26, medipack_item = 27;
 // lower hall at the pool's edge, on the shaft's shelf under the pool room.
 std::vector<std::pair<const char*, place>> named_places();
 }  // namespace dangers
+
+// The den (demo_creatures.cpp), north of the climbing yard, on the plan
+// grid: a hall of pillars with a pit, its doorway from the yard's north
+// wall, the pad just inside it that wakes its runner and its flyer.
+namespace den {
+const int first_cell_x = 11, first_cell_y = 8, cells_x = 13, cells_y = 10;
+const double ceiling = 3072, pit_floor = -1024;
+const int pillar_cells[4][2] = {{15, 11}, {15, 12}, {19, 13}, {19, 14}};
+const int pit_cells[2][2] = {{17, 15}, {18, 15}};  // from, to
+const int doorway_x[2] = {21, 22};  // cells y 8, from the yard's 7
+const int pad_y = 9;
+const int runner_cell[2] = {16, 16};  // asleep, facing south
+const int flyer_cell[2] = {20, 12};   // hanging 256 under the ceiling
+const int runner_item = 28, flyer_item = 29;
+}  // namespace den
 
 // The places as text, one per line: "room <index> <name> x y z heading",
 // then "start ..." and "jump_start ..." with the same fields, the dangers'

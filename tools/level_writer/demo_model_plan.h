@@ -60,6 +60,8 @@ struct model_builder {
 std::vector<model_builder> thing_model_builders();
 // The dangers' models (demo_dangers.cpp): the blade, the dart, the emitter.
 std::vector<model_builder> danger_model_builders();
+// The den's runner and flyer and the player's pistols (demo_creatures.cpp).
+std::vector<model_builder> creature_model_builders();
 
 // 0 to 1 and back, eased at both ends.
 double smooth(double t);

@@ -1058,6 +1058,7 @@ void build_models(level& l, texture_set& t) {
                                            {demo::lantern_id, build_lantern}};
     for (const model_builder& b : thing_model_builders()) builders.push_back(b);
     for (const model_builder& b : danger_model_builders()) builders.push_back(b);
+    for (const model_builder& b : creature_model_builders()) builders.push_back(b);
     std::sort(builders.begin(), builders.end(),
               [](const model_builder& a, const model_builder& b) { return a.id < b.id; });
     for (const model_builder& b : builders) b.build(l, t);
@@ -1087,6 +1088,7 @@ void build_items(level& l, texture_set& t) {
     add_item(l, switch_id, shrine, world_at(2560, 17920, 0), 0);
     build_thing_items(l, t);
     build_danger_items(l, t);
+    build_den_items(l);
 }
 
 }  // namespace demo_parts

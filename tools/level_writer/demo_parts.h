@@ -143,6 +143,11 @@ void build_thing_floor_data(level& l);
 // The dangers' items and floor data (demo_dangers.cpp), after the things'.
 void build_danger_items(level& l, texture_set& t);
 void build_danger_floor_data(level& l);
+// The den's items, its pad's floor data and its boxes: one a cell, joined
+// and zoned (demo_creatures.cpp), after the rooms' own.
+void build_den_items(level& l);
+void build_den_floor_data(level& l);
+void build_den_boxes(level& l);
 
 // The sound map, details, samples and sources, and the play-sound
 // commands of the run and the door; after the models.

@@ -102,6 +102,9 @@ void plan_climbing_yard(std::vector<room_plan>& rooms);
 // The dangers (demo_dangers.cpp), south of the chasm hall and joined to
 // it, planned into their rooms (demo::trap_hall ...).
 void plan_danger_rooms(std::vector<room_plan>& rooms);
+// The den (demo_creatures.cpp), north of the climbing yard and joined to it,
+// planned into rooms[demo::creature_den].
+void plan_den(std::vector<room_plan>& rooms);
 
 }  // namespace demo_parts
 }  // namespace lw

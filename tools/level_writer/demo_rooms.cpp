@@ -476,6 +476,7 @@ std::vector<room_plan> plan_rooms() {
     plan_thing_rooms(rooms);
     plan_climbing_yard(rooms);
     plan_danger_rooms(rooms);
+    plan_den(rooms);
 
     // Scenery.
     room_plan& en = rooms[entrance_hall];
@@ -635,6 +636,7 @@ void build_rooms(level& l, texture_set& t) {
         b.floor = static_cast<int16_t>(l.rooms.back().y_bottom);
         l.boxes.push_back(b);
     }
+    build_den_boxes(l);
 }
 
 sector& planned_sector(level& l, int room_index, int gx, int gy) {
@@ -663,6 +665,7 @@ void build_floor_data(level& l) {
     fd.push_back(demo::shrine);
     build_thing_floor_data(l);
     build_danger_floor_data(l);
+    build_den_floor_data(l);
     // Every planar slope's slant: clicks of rise across the cell towards +x
     // (low byte) and +y (high byte).
     constexpr uint16_t slant = 2;
@@ -694,7 +697,7 @@ const char* const room_names[room_count] = {
     "entrance_hall", "north_corridor", "pool_hall", "stair_hall", "slope_corridor", "east_corridor",
     "chasm_hall", "west_corridor", "courtyard", "cistern", "shrine", "vault",
     "things_corridor", "block_hall", "key_room", "far_hall", "climbing_yard",
-    "trap_hall", "kill_shaft", "lower_hall", "tunnel", "shaft", "pool_room",
+    "trap_hall", "kill_shaft", "lower_hall", "tunnel", "shaft", "pool_room", "creature_den",
 };
 
 std::vector<place> room_places() {
