@@ -44,6 +44,7 @@ def write_png(image, path):
 PICTURES = [
     ("view_sectors.png", ["r_sectors", "goto 3072 -3000 23300"], [("Up", 0.5), ("wait", 4.0)]),
     ("view_item_labels.png", ["r_item_labels"], []),
+    ("view_boxes_ai.png", ["r_boxes_ai", "wolf_bite 0", "bat_bite 0", "tp 22016 -6656 20480"], [("wait", 1.2)]),
     ("view_map.png", [], [("m", 0.1), ("wheel:5", 2)]),
     ("view_console.png", ["rooms 2", "rooms 2"], [("Prior", 0.1), ("Prior", 0.1)]),
 ]

@@ -40,7 +40,7 @@ class ConsoleTpTest(unittest.TestCase):
             eng.key("grave")
             line = self.command(eng, "pos", "room ")
             self.assertTrue(line.startswith("room %d pos " % SHRINE), line)
-            self.command(eng, "tp 99", "No room 99: the level has rooms 0 to 22")
+            self.command(eng, "tp 99", "No room 99: the level has rooms 0 to 23")
             self.command(eng, "tp 1 2 3", "No room at 1 2 3")
             eng.close_window()
             self.assertEqual(eng.wait_exit(), 0)

@@ -182,7 +182,7 @@ class DemoTest(DemoChecks, unittest.TestCase):
     def test_placed_in_any_room_the_player_stands_on_its_floor(self):
         with demo_workdir() as wd, Engine(wd) as eng:
             rooms, _ = read_places(wd)
-            self.assertEqual(len(rooms), 23)
+            self.assertEqual(len(rooms), 24)
             for place in rooms:
                 with self.subTest(room=place.name):
                     first = self.place(eng, wd, place, "room%d.txt" % place.room)
