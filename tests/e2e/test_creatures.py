@@ -12,7 +12,7 @@ import unittest
 
 from harness import Engine, Workdir, build_dir, source_dir, wait_until
 
-RUNNER, FLYER = 24, 25
+RUNNER, FLYER = 28, 29
 PAD = "22016 -6656 20480"  # the den's pad, facing north into the den
 
 
@@ -46,7 +46,7 @@ class DenTest(unittest.TestCase):
             for line in ("wolf_bite 0", "bat_bite 0"):  # the player lives through it
                 eng.type_text(line)
                 eng.key("Return")
-            self.command(eng, "tp " + PAD, r"^Player: room 17,")
+            self.command(eng, "tp " + PAD, r"^Player: room 23,")
             self.assertIn(", waits, 6 hit points", self.creature(eng, RUNNER))
             eng.key("grave")  # the game runs: the pad wakes them
             time.sleep(0.5)
