@@ -20,6 +20,8 @@
 #include "level/level.h"
 #include "level/level_file.h"
 #include "level/textiles.h"
+#include "level_writer/demo_level.h"
+#include "level_writer/write_level.h"
 #include "physics/physics.h"
 #include "support/fatal_catcher.h"
 #include "world/world.h"
@@ -84,6 +86,21 @@ inline float floor_under(const vector3& p) {
     const float f = sweep_sphere(1.0f, from, to);
     EXPECT_LT(f, 1.0f) << "no floor under the point";
     return from.z + (to.z - from.z) * f - 1.0f;
+}
+
+// The named cvars to 1 (but the one named `except`) and step_height to its
+// shipped 256 for a test, or all back to 0.
+template <size_t N>
+void played_cvars_set(const char* const (&names)[N], bool on, const std::string& except = "") {
+    for (const char* name : names) cvar_set_value(name, on && except != name ? 1.0f : 0.0f);
+    cvar_set_value("step_height", on ? 256.0f : 0.0f);
+}
+
+// The demo (level_writer/demo_level.h) in the first generation's layout,
+// written into bytes and loaded so.
+inline std::string played_demo_load(tr_level& level, std::vector<uint8_t>& bytes) {
+    bytes = lw::write_level(lw::demo_level(lw::tr1));
+    return played_level_load_bytes(level, bytes, lw::tr1);
 }
 
 inline void played_level_close(tr_level& level) {

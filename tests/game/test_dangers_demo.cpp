@@ -43,16 +43,13 @@ class dangers_demo_test : public ::testing::Test {
 protected:
     void SetUp() override {
         played_level_open();
-        for (const char* name : shipped_on) cvar_set_value(name, 1.0f);
-        cvar_set_value("step_height", 256.0f);
-        bytes_ = lw::write_level(lw::demo_level(lw::tr1));
-        ASSERT_EQ(played_level_load_bytes(level_, bytes_, lw::tr1), "");
+        played_cvars_set(shipped_on, true);
+        ASSERT_EQ(played_demo_load(level_, bytes_), "");
         ASSERT_NE(engine_world.player, nullptr);
     }
     void TearDown() override {
         played_level_close(level_);
-        for (const char* name : shipped_on) cvar_set_value(name, 0.0f);
-        cvar_set_value("step_height", 0.0f);
+        played_cvars_set(shipped_on, false);
     }
 
     static entity& player() { return *engine_world.player; }

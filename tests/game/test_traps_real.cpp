@@ -24,14 +24,11 @@ constexpr uint32_t emitter_id = 40;
 class traps_real_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        REQUIRE_TEST_LEVELS(files);
-        for (const std::string& f : files)
-            if (f.size() >= 10 && f.compare(f.size() - 10, 10, "LEVEL1.PHD") == 0) path_ = f;
-        if (path_.empty()) GTEST_SKIP() << "LEVEL1.PHD is not among the test levels";
+        REQUIRE_TEST_LEVEL(path, "LEVEL1.PHD");
         played_level_open();
         for (const char* name : {"triggers", "traps", "player_health", "player_ground"}) cvar_set_value(name, 1.0f);
         cvar_set_value("step_height", 256.0f);
-        ASSERT_EQ(played_level_load_file(level_, path_), "");
+        ASSERT_EQ(played_level_load_file(level_, path), "");
     }
     void TearDown() override {
         for (const char* name : {"triggers", "traps", "player_health", "player_ground", "step_height"})
@@ -56,7 +53,6 @@ protected:
         entity_place_body(engine_world, p);
     }
 
-    std::string path_;
     tr_level level_;
 };
 

@@ -22,6 +22,7 @@
 #include "level_writer/write_level.h"
 #include "render/console_draw.h"
 #include "render/frame.h"
+#include "render/drawn_level.h"
 #include "render/gl_window.h"
 #include "render/hud_bars.h"
 #include "render/renderer.h"
@@ -60,32 +61,13 @@ protected:
     void SetUp() override {
         gl_window_test::SetUp();
         if (IsSkipped()) return;
-        played_level_open();
-        cvar_set_value("player_health", 1.0f);
-        bytes_ = lw::write_level(lw::trigger_level(lw::tr1));
-        ASSERT_EQ(played_level_load_bytes(level_, bytes_, lw::tr1), "");
+        ASSERT_EQ(drawn_level_open(drawn_, lw::trigger_level(lw::tr1), width, height), "");
         ASSERT_NE(engine_world.player, nullptr);
-        screen_settings.width = width;
-        screen_settings.height = height;
-        glViewport(0, 0, width, height);
-        renderer_init();
-        textures_build(level_);
-        renderer_attach_world(engine_world);
-        view_attach_camera(engine_camera);
-        camera_set_fov(engine_camera, 75.0f, static_cast<float>(width) / height);
-        console_fonts_install();
-        console_state = console_state_t();
-        console_state.font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-        console_init();
-        glEnable(GL_DEPTH_TEST);
-        opened_ = true;
+        cvar_set_value("player_health", 1.0f);
     }
     void TearDown() override {
         cvar_set_value("player_health", 0.0f);
-        if (!opened_) return;
-        console_release();
-        renderer_release();
-        played_level_close(level_);
+        drawn_level_close(drawn_);
     }
     static picture frame() {
         engine_camera.pos = {-2048.0f, -5632.0f, 900.0f};
@@ -102,9 +84,7 @@ protected:
     }
     static entity& player() { return *engine_world.player; }
 
-    std::vector<uint8_t> bytes_;
-    tr_level level_;
-    bool opened_ = false;
+    drawn_level drawn_;
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "level_writer/write_level.h"
 #include "render/console_draw.h"
 #include "render/frame.h"
+#include "render/drawn_level.h"
 #include "render/gl_window.h"
 #include "render/item_labels.h"
 #include "render/renderer.h"
@@ -67,30 +68,9 @@ protected:
     void SetUp() override {
         gl_window_test::SetUp();
         if (IsSkipped()) return;
-        played_level_open();
-        bytes_ = lw::write_level(labelled_level());
-        ASSERT_EQ(played_level_load_bytes(level_, bytes_, lw::tr1), "");
-        screen_settings.width = width;
-        screen_settings.height = height;
-        glViewport(0, 0, width, height);
-        renderer_init();
-        textures_build(level_);
-        renderer_attach_world(engine_world);
-        view_attach_camera(engine_camera);
-        camera_set_fov(engine_camera, 75.0f, static_cast<float>(width) / height);
-        console_fonts_install();
-        console_state = console_state_t();
-        console_state.font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-        console_init();
-        glEnable(GL_DEPTH_TEST);
-        opened_ = true;
+        ASSERT_EQ(drawn_level_open(drawn_, labelled_level(), width, height), "");
     }
-    void TearDown() override {
-        if (!opened_) return;
-        console_release();
-        renderer_release();
-        played_level_close(level_);
-    }
+    void TearDown() override { drawn_level_close(drawn_); }
     // From room 0's west end, looking east at the door.
     std::vector<GLubyte> frame(bool labels) {
         engine_camera.pos = {-2048.0f, -5632.0f, 900.0f};
@@ -109,9 +89,7 @@ protected:
         return text;
     }
 
-    std::vector<uint8_t> bytes_;
-    tr_level level_;
-    bool opened_ = false;
+    drawn_level drawn_;
 };
 
 }  // namespace
