@@ -7,9 +7,10 @@
 // "up", "page down", "[0]" for the keypad's 0; an underscore may stand for
 // a space), actions those of key_action_names. The console's own keys (the
 // back quote, Escape), either Shift (it walks), the quick save and load keys
-// and Print Screen are not bound. key_bindings_reset sets the code's table;
-// the bindings config.cfg holds are applied once the console is up
-// (key_bindings_apply_config).
+// and Print Screen are not bound; while the death screen is up, L and R are
+// its own whatever they are bound to (app/input.h). key_bindings_reset
+// sets the code's table; the bindings config.cfg holds are applied once the
+// console is up (key_bindings_apply_config).
 #include <string>
 
 enum class key_action : unsigned char {
