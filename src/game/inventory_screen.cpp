@@ -82,13 +82,15 @@ bool inventory_screen_update(world& w, float dt) {
         screen.open = false;
         return false;
     }
+    // An item used since (here or with Ctrl) may have left the selection
+    // past the end.
+    const int count = static_cast<int>(inventory_items.entries.size());
+    if (screen.selected >= count) screen.selected = count > 0 ? count - 1 : 0;
     if (toggle) {
         screen.open = !screen.open;
         if (screen.open) say_selected(w);
     }
     if (!screen.open) return false;
-    const int count = static_cast<int>(inventory_items.entries.size());
-    if (screen.selected >= count) screen.selected = count > 0 ? count - 1 : 0;
     if (count > 0 && (left || right)) {
         screen.selected = (screen.selected + (right ? 1 : count - 1)) % count;
         say_selected(w);

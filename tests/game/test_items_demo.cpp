@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/cvar.h"
 #include "game/control.h"
 #include "game/entity.h"
@@ -223,6 +224,7 @@ TEST_F(demo_things_test, the_puzzle_hole_takes_its_gem_and_shows_it_set) {
 // The inventory screen: I opens it over the paused game, D and A turn it,
 // Return uses the selected item, I closes it.
 TEST_F(demo_things_test, the_inventory_screen_turns_uses_and_pauses) {
+    console_init();
     inventory_add(things::medipack_id);
     inventory_add(things::key_id);
     place(cell(things::keyhole_cell[0], things::keyhole_cell[1]), 0);
@@ -257,11 +259,14 @@ TEST_F(demo_things_test, the_inventory_screen_turns_uses_and_pauses) {
     EXPECT_FALSE(inventory_screen_open());
     EXPECT_EQ(inventory_count(things::key_id), 0);
     EXPECT_TRUE(item(things::key_door_item).active);
-    // Open and closed again with I.
+    // Open again with I, on the one item left, and closed.
     tap(control_state.key_inventory);
     EXPECT_TRUE(inventory_screen_open());
+    EXPECT_EQ(inventory_screen_selected(), 0);
+    EXPECT_STREQ(console_state.lines.at(1).data(), "Inventory: Small medipack (1)");
     tap(control_state.key_inventory);
     EXPECT_FALSE(inventory_screen_open());
+    console_release();
 }
 
 TEST_F(demo_things_test, without_the_cvar_the_inventory_key_does_nothing) {
