@@ -72,8 +72,11 @@ void level_end_reached(const world&) {
     console_printf("Level complete: %s", figures_line().c_str());
     const char* current = cvar_get_string("game_level");
     bool listed = false;
-    end.next = level_list_next(level_list_read(level_list_path), current, &listed);
-    if (!listed)
+    std::string problem;
+    end.next = level_list_next(level_list_read(level_list_path, &problem), current, &listed);
+    if (!problem.empty())
+        console_printf("The level list \"%s\" can not be read: %s", level_list_path, problem.c_str());
+    else if (!listed)
         console_printf("Level \"%s\" is not in the level list \"%s\"", current ? current : "", level_list_path);
     else if (end.next.empty())
         console_printf("Level \"%s\" is the last of the level list", current ? current : "");

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "console/tokenizer.h"
@@ -13,8 +14,31 @@ namespace {
 // Instructions a script may run before it is stopped: far more than a list
 // takes, far less than a stall.
 constexpr int instruction_budget = 1000000;
+// Memory a script may hold: a full list of the longest paths takes about a
+// tenth of it.
+constexpr size_t memory_budget = 8u << 20;
 
 void stop_script(lua_State* state, lua_Debug*) { luaL_error(state, "the level list runs too long"); }
+
+struct memory_use {
+    size_t used = 0;
+};
+
+// The allocator of the script's state: growth past the budget fails, which
+// Lua turns into a "not enough memory" error of the script.
+void* capped_alloc(void* ud, void* block, size_t old_size, size_t new_size) {
+    memory_use* use = static_cast<memory_use*>(ud);
+    if (new_size == 0) {
+        std::free(block);
+        use->used -= old_size;
+        return nullptr;
+    }
+    if (new_size > old_size && new_size - old_size > memory_budget - use->used) return nullptr;
+    void* grown = std::realloc(block, new_size);
+    if (!grown) return nullptr;
+    use->used = use->used - old_size + new_size;
+    return grown;
+}
 
 struct list_read {
     std::vector<std::string>* names;
@@ -40,15 +64,27 @@ int read_names(lua_State* state) {
 
 }  // namespace
 
-std::vector<std::string> level_list_read(const char* path) {
+std::vector<std::string> level_list_read(const char* path, std::string* problem) {
     std::vector<std::string> names;
-    lua_State* state = luaL_newstate();
-    if (!state) return names;
-    luaL_openlibs(state);
+    memory_use use;
+    // No library is opened: a table of names needs none, and the script
+    // can reach no file, process or other state of the engine.
+    lua_State* state = lua_newstate(capped_alloc, &use);
+    if (!state) {
+        if (problem) *problem = "not enough memory";
+        return names;
+    }
     lua_sethook(state, stop_script, LUA_MASKCOUNT, instruction_budget);
-    if (luaL_loadfile(state, path) == 0 && lua_pcall(state, 0, 0, 0) == 0) {
+    int status = luaL_loadfile(state, path);
+    if (status == 0) status = lua_pcall(state, 0, 0, 0);
+    if (status == 0) {
         list_read read = {&names};
-        if (lua_cpcall(state, read_names, &read) != 0) names.clear();
+        status = lua_cpcall(state, read_names, &read);
+        if (status != 0) names.clear();
+    }
+    if (status != 0 && problem) {
+        const char* message = lua_tostring(state, -1);
+        *problem = message ? message : "an error that is no text";
     }
     lua_close(state);
     return names;

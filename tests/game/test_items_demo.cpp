@@ -78,6 +78,17 @@ protected:
         for (float t = 0; t < seconds; t += frame) game_update(frame);
     }
     static uint32_t state_of(const entity& e) { return entity_animation(e)->state_id; }
+    // The console, its lines long enough for the game's.
+    static void open_console() {
+        console_state.line_size = 256;
+        console_state.lines_count = 64;
+        console_init();
+    }
+    static bool console_has_line_starting(const std::string& start) {
+        for (const std::vector<char>& line : console_state.lines)
+            if (std::string(line.data()).rfind(start, 0) == 0) return true;
+        return false;
+    }
     // Ctrl pressed for a few frames, then the game played on.
     static void press_ctrl(float then = 1.0f) {
         control_state.key_ctrl = 1;
@@ -224,7 +235,7 @@ TEST_F(demo_things_test, the_puzzle_hole_takes_its_gem_and_shows_it_set) {
 // The inventory screen: I opens it over the paused game, D and A turn it,
 // Return uses the selected item, I closes it.
 TEST_F(demo_things_test, the_inventory_screen_turns_uses_and_pauses) {
-    console_init();
+    open_console();
     inventory_add(things::medipack_id);
     inventory_add(things::key_id);
     place(cell(things::keyhole_cell[0], things::keyhole_cell[1]), 0);
@@ -493,6 +504,18 @@ TEST_F(demo_end_test, past_the_end_of_the_list_the_figures_stay) {
         EXPECT_EQ(level_end_take_next(), "");
         EXPECT_TRUE(level_end_showing());
     }
+}
+
+TEST_F(demo_end_test, a_list_that_can_not_be_read_is_said_so_and_the_figures_stay) {
+    open_console();
+    write_file("scripts/level_list.lua", "os.remove('save') levels = { 'data/demo/DEMO.PHD', 'data/demo/DEMO2.TR2' }");
+    cvar_set_string("game_level", "data/demo/DEMO.PHD");
+    place(cell(things::end_cell[0], things::end_cell[1]), 270);
+    ASSERT_TRUE(level_end_showing());
+    EXPECT_TRUE(console_has_line_starting("The level list \"scripts/level_list.lua\" can not be read: "));
+    play(6.0f);
+    EXPECT_EQ(level_end_take_next(), "");
+    console_release();
 }
 
 TEST_F(demo_end_test, without_the_cvar_the_end_is_only_logged) {

@@ -16,19 +16,32 @@ struct list_case {
     const char* name;
     const char* script;  // nullptr: no file
     names read;
+    const char* problem;  // a part of what the reading says is wrong; "" nothing
 };
 
 const list_case list_cases[] = {
-    {"in_order", "levels = { 'a/ONE.PHD', \"b/TWO.TR2\", 'THREE.TR4' }", {"a/ONE.PHD", "b/TWO.TR2", "THREE.TR4"}},
-    {"no_file", nullptr, {}},
-    {"broken", "levels = { 'a', ", {}},
-    {"an_error_at_the_end", "levels = { 'a' } error('stop')", {}},
-    {"no_table", "levels = 'a'", {}},
-    {"other_values_left_out", "levels = { 'a', 7, {}, '', 'b', 'c\\0d' }", {"a", "b"}},
-    {"up_to_the_first_hole", "levels = { 'a', 'b', nil, 'd' }", {"a", "b"}},
-    {"too_long_a_path_left_out", "levels = { string.rep('x', 5000), 'b' }", {"b"}},
-    {"a_script_that_never_ends", "while true do end", {}},
-    {"no_metamethods_run", "levels = setmetatable({}, { __index = function() while true do end end })", {}},
+    {"in_order", "levels = { 'a/ONE.PHD', \"b/TWO.TR2\", 'THREE.TR4' }", {"a/ONE.PHD", "b/TWO.TR2", "THREE.TR4"}, ""},
+    {"no_file", nullptr, {}, "cannot open list.lua"},
+    {"broken", "levels = { 'a', ", {}, "list.lua:1:"},
+    {"an_error_at_the_end", "levels = { 'a' } error('stop')", {}, "'error'"},
+    {"no_table", "levels = 'a'", {}, ""},
+    {"other_values_left_out", "levels = { 'a', 7, {}, '', 'b', 'c\\0d' }", {"a", "b"}, ""},
+    {"up_to_the_first_hole", "levels = { 'a', 'b', nil, 'd' }", {"a", "b"}, ""},
+    {"too_long_a_path_left_out", "local s = 'x' for i = 1, 13 do s = s .. s end levels = { s, 'b' }", {"b"}, ""},
+    {"a_script_that_never_ends", "while true do end", {}, "runs too long"},
+    {"no_metamethods_run", "levels = setmetatable({}, { __index = function() while true do end end })", {},
+     "'setmetatable'"},
+    // No library: nothing outside the script's own table is reachable.
+    {"no_os", "os.execute('touch ran') levels = { 'a' }", {}, "'os'"},
+    {"no_io", "io.open('written', 'w') levels = { 'a' }", {}, "'io'"},
+    {"no_string_library", "levels = { string.rep('x', 2 ^ 31) }", {}, "'string'"},
+    {"no_file_loading", "dofile('other.lua') levels = { 'a' }", {}, "'dofile'"},
+    {"no_requires", "require('os') levels = { 'a' }", {}, "'require'"},
+    // Memory is bounded however few instructions take it.
+    {"a_string_grown_without_bound", "local s = 'x' while true do s = s .. s end", {}, "not enough memory"},
+    {"a_list_that_takes_64_mib", "local t = {} local s = 'x' for i = 1, 20 do s = s .. s end "
+                                 "for i = 1, 64 do t[i] = s .. i end levels = { 'a' }",
+     {}, "not enough memory"},
 };
 
 class level_list_test : public testing::TestWithParam<list_case> {};
@@ -37,7 +50,14 @@ TEST_P(level_list_test, reads) {
     temp_workdir dir("level_list");
     const list_case& c = GetParam();
     if (c.script) write_file("list.lua", c.script);
-    EXPECT_EQ(level_list_read("list.lua"), c.read);
+    std::string problem;
+    EXPECT_EQ(level_list_read("list.lua", &problem), c.read);
+    if (c.problem[0])
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    else
+        EXPECT_EQ(problem, "");
+    EXPECT_FALSE(file_exists("ran"));
+    EXPECT_FALSE(file_exists("written"));
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, level_list_test, testing::ValuesIn(list_cases),
