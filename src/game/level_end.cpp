@@ -23,7 +23,8 @@ struct end_record {
     bool ended = false;
     float shown = 0.0f;         // seconds the figures have been shown
     std::string next;           // the level the end goes on to, "" none
-    bool continuing = false;    // the level now is the one an end went on to
+    std::string carried_to;     // the level handed out, which the carried things go on to
+    std::vector<std::string> lines;  // the figures as shown, made once at the end
 };
 
 end_record end;
@@ -47,7 +48,10 @@ std::string figures_line() {
 bool level_end_enabled() { return list_cvar.value() != 0.0f; }
 
 void level_end_start(const world& w) {
-    if (!end.continuing) inventory_clear(w.game_version);
+    // Only the level the end went on to takes what was carried: after a
+    // load of it that failed, any other level starts empty.
+    const char* level = cvar_get_string("game_level");
+    if (end.carried_to.empty() || !level || end.carried_to != level) inventory_clear(w.game_version);
     end = end_record{};
     std::vector<uint16_t> numbers;
     for (const floor_action& a : w.trigger_actions)
@@ -69,6 +73,11 @@ void level_end_reached(const world&) {
     if (end.ended) return;
     end.ended = true;
     end.shown = 0.0f;
+    // The time stands still while they are shown.
+    char secrets[64];
+    std::snprintf(secrets, sizeof secrets, "Secrets %zu of %d", end.figures.secrets_found.size(), end.secrets_total);
+    end.lines = {"Level complete", "Time " + time_text(end.figures.time), "Pickups " + std::to_string(end.figures.pickups),
+                 secrets};
     console_printf("Level complete: %s", figures_line().c_str());
     const char* current = cvar_get_string("game_level");
     bool listed = false;
@@ -91,20 +100,14 @@ void level_end_update(float dt) {
         end.figures.time += dt;
 }
 
-std::vector<std::string> level_end_figures() {
-    if (!end.ended) return {};
-    char secrets[64];
-    std::snprintf(secrets, sizeof secrets, "Secrets %zu of %d", end.figures.secrets_found.size(), end.secrets_total);
-    return {"Level complete", "Time " + time_text(end.figures.time), "Pickups " + std::to_string(end.figures.pickups),
-            secrets};
-}
+const std::vector<std::string>& level_end_figures() { return end.lines; }
 
 std::string level_end_take_next() {
     if (!end.ended || end.next.empty() || end.shown < figures_seconds) return {};
     std::string next = end.next;
     end.next.clear();
     inventory_keep_for_next_level();
-    end.continuing = true;
+    end.carried_to = next;
     return next;
 }
 

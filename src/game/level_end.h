@@ -13,7 +13,8 @@
 //
 // One record for the level played now: level_end_start at every level
 // start (entities_build) sets it up and empties the inventory, unless the
-// level is the one an end went on to.
+// level is the one the last end went on to (by its game_level), and that
+// only at the first level start after the end.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ void level_end_reached(const world& w);
 // While the figures are shown the game does not run; dt seconds of it.
 bool level_end_showing();
 void level_end_update(float dt);
-// The figures as the HUD shows them, one line each (empty when none).
-std::vector<std::string> level_end_figures();
+// The figures as the HUD shows them, one line each (empty when none):
+// made once when the level ends, not every frame they are drawn.
+const std::vector<std::string>& level_end_figures();
 // The level due now ("" none); taking it readies the carrying over.
 std::string level_end_take_next();
 

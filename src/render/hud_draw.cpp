@@ -49,7 +49,7 @@ void hud_draw() {
     const float centre_x = screen_settings.width / 2.0f;
     const char* notice = hud_notice_text();
     if (notice[0]) centred_line(centre_x, 3.0f * line, notice, line);
-    const std::vector<std::string> figures = level_end_figures();
+    const std::vector<std::string>& figures = level_end_figures();
     float y = screen_settings.height / 2.0f + figures.size() * line * 0.75f;
     for (const std::string& text : figures) {
         centred_line(centre_x, y, text.c_str(), line);

@@ -453,6 +453,12 @@ protected:
         write_file("scripts/level_list.lua", "levels = { 'data/demo/DEMO.PHD', 'data/demo/DEMO2.TR2' }");
         demo_things_test::SetUp();
     }
+    // A fresh load of the demo under another level's name.
+    void reload_as(const char* level) {
+        TearDown();
+        cvar_set_string("game_level", level);
+        demo_things_test::SetUp();
+    }
     temp_workdir dir_{"demo_end"};
 };
 
@@ -466,7 +472,7 @@ TEST_F(demo_end_test, the_end_of_the_level_shows_its_figures_and_goes_on_to_the_
     EXPECT_FALSE(level_end_showing());
     place(cell(things::end_cell[0], things::end_cell[1]), 270);
     ASSERT_TRUE(level_end_showing());
-    const std::vector<std::string> figures = level_end_figures();
+    const std::vector<std::string>& figures = level_end_figures();
     ASSERT_EQ(figures.size(), 4u);
     EXPECT_EQ(figures[0], "Level complete");
     EXPECT_EQ(figures[2], "Pickups 0");
@@ -475,20 +481,36 @@ TEST_F(demo_end_test, the_end_of_the_level_shows_its_figures_and_goes_on_to_the_
     const vector3 at = entity_position(player());
     control_state.key_forward = 1;
     EXPECT_EQ(level_end_take_next(), "") << "at once";
+    const std::string* first_line = figures.data();
+    const char* first_text = figures[0].data();
     play(4.5f);
     control_state.key_forward = 0;
     EXPECT_EQ(entity_position(player()).x, at.x);
+    // The lines drawn every frame are the ones made at the end.
+    EXPECT_EQ(level_end_figures().data(), first_line);
+    EXPECT_EQ(level_end_figures()[0].data(), first_text);
     EXPECT_EQ(level_end_take_next(), "data/demo/DEMO2.TR2");
     EXPECT_EQ(inventory_count(things::medipack_id), 2);
     EXPECT_EQ(inventory_count(things::key_id), 0);
 
-    // The next level starts with what was carried; any other load does not.
-    TearDown();
-    demo_things_test::SetUp();
+    // The next level starts with what was carried (the engine's load names
+    // it in game_level first); any other load does not.
+    reload_as("data/demo/DEMO2.TR2");
     EXPECT_FALSE(level_end_showing());
     EXPECT_EQ(inventory_count(things::medipack_id), 2);
-    TearDown();
-    demo_things_test::SetUp();
+    reload_as("data/demo/DEMO2.TR2");
+    EXPECT_EQ(inventory_count(things::medipack_id), 0);
+}
+
+// The next level's load failed (the running level stays): a level loaded
+// later starts with nothing carried.
+TEST_F(demo_end_test, after_the_next_level_failed_to_load_another_level_starts_empty) {
+    cvar_set_string("game_level", "data/demo/DEMO.PHD");
+    inventory_add(things::medipack_id, 2);
+    place(cell(things::end_cell[0], things::end_cell[1]), 270);
+    play(4.5f);
+    ASSERT_EQ(level_end_take_next(), "data/demo/DEMO2.TR2");
+    reload_as("data/other/LEVEL.PHD");
     EXPECT_EQ(inventory_count(things::medipack_id), 0);
 }
 
