@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "console/config.h"
+#include "console/log.h"
 #include "console/tokenizer.h"
 #include "game/creature.h"
 #include "game/entity.h"
 #include "game/inventory.h"
+#include "game/item_kinds.h"
 #include "game/items.h"
 #include "game/level_end.h"
 #include "game/triggers.h"
@@ -85,6 +87,17 @@ void read_creature(const char** pos, world& w) {
     creature_restore(w, index, static_cast<creature_mode>(mode), hit_points, hunting != 0, heading);
 }
 
+// The object ids the level knows, sorted: its models' and its sprites'.
+std::vector<uint32_t> level_object_ids(const world& w) {
+    std::vector<uint32_t> ids;
+    for (const animated_model& m : w.models) ids.push_back(m.id);
+    for (const sprite& s : w.sprites)
+        if (s.id != 0) ids.push_back(s.id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 void read_flip(const char** pos, world& w) {
     const int n = token_int(pos), mask = token_int(pos), once = token_int(pos), flipped = token_int(pos);
     if (n < 0 || n >= flip_count) return;
@@ -128,10 +141,21 @@ int parse_items_block(const char** pos, world& w) {
     // What is carried and found is the save's, whatever the load left.
     inventory_clear(w.game_version);
     figures.secrets_found.clear();
-    return parse_block(pos, "\tScript error: Items have no property: %s\n", [&](char* name, const char** p) {
+    // A kind is carried only if the generation names it as a pickup or the
+    // level has its model or sprite, so a save carries no more kinds than
+    // the level knows.
+    const std::vector<uint32_t> known = level_object_ids(w);
+    int dropped = 0;
+    const int lines = parse_block(pos, "\tScript error: Items have no property: %s\n", [&](char* name, const char** p) {
         if (is(name, "carried")) {
             const int object = token_int(p), count = token_int(p);
-            if (object >= 0 && count > 0) inventory_add(static_cast<uint32_t>(object), count);
+            const uint32_t id = static_cast<uint32_t>(object);
+            if (object < 0 || count <= 0) return true;
+            if (pickup_info_of(w.game_version, id).type != pickup_class::none ||
+                std::binary_search(known.begin(), known.end(), id))
+                inventory_add(id, count);
+            else
+                ++dropped;
         } else if (is(name, "figures")) {
             const float time = token_float(p);
             const int pickups = token_int(p);
@@ -159,4 +183,6 @@ int parse_items_block(const char** pos, world& w) {
         }
         return true;
     });
+    if (dropped > 0) log_problem("\tThe save carries %d kinds of things the level does not know: left out\n", dropped);
+    return lines;
 }

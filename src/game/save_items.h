@@ -20,7 +20,9 @@
 // things as the level's load left them. Read into the level the save names,
 // after its character block; a line naming an item, flip or camera the
 // level does not have, a model it does not have or a number that is not
-// finite is skipped.
+// finite is skipped, and so is a kind carried that is neither a pickup of
+// the level's generation nor a model or sprite of the level (one line in
+// d_log.txt counts those).
 #include <cstdio>
 
 struct world;

@@ -446,6 +446,24 @@ TEST_F(demo_save_test, a_save_of_the_earlier_format_still_loads) {
     EXPECT_FALSE(item(things::block_door_item).active);
 }
 
+// However many kinds a save says are carried, only those the level knows
+// load (a pickup of its generation, or a model or sprite it has); the rest
+// are left out with one line in d_log.txt.
+TEST_F(demo_save_test, a_save_carries_only_kinds_the_level_knows) {
+    std::string text = "0 \"DEMO.PHD\"\nITEMS {\n carried 93 2\n carried 108 1\n";
+    for (int id = 1000; id < 21000; ++id) text += " carried " + std::to_string(id) + " 1\n";
+    text += " carried 129 1\n}\n";
+    write_file("save/many", text);
+    load_state("many");
+    ASSERT_EQ(inventory_items.entries.size(), 3u);
+    EXPECT_EQ(inventory_count(things::medipack_id), 2);
+    EXPECT_EQ(inventory_count(things::medipack_look_id), 1) << "a model the level has";
+    EXPECT_EQ(inventory_count(things::key_id), 1);
+    const std::string log = read_file("d_log.txt");
+    EXPECT_NE(log.find("carries 20000 kinds of things the level does not know"), std::string::npos) << log;
+    EXPECT_EQ(log.find("carries", log.find("carries") + 1), std::string::npos) << "one line";
+}
+
 class demo_end_test : public demo_things_test {
 protected:
     void SetUp() override {
