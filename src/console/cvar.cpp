@@ -290,7 +290,7 @@ const default_cvar default_cvars[] = {
     {"char_hang", "0"},         // Ctrl grabs an edge in reach: hang, shimmy, pull up, let go
     {"char_slide", "0"},        // steep slopes slide the player down
     {"cam_level_pitch", "0"},   // the follow camera's pitch eases back to level while the player moves
-    {"cam_tight", "0"},         // a camera risen in a tight spot looks down at the player
+    {"cam_tight", "0"},         // in a tight spot the camera comes closer instead of rising
     {"cam_behind_on_tp", "0"},  // after tp or a load the camera starts behind the player
     {"water_surfaces", "0"},    // a water surface is no floor and no ceiling, whatever faces lie on it
     {"cam_cuts", "0"},          // a trigger's camera and look-at actions cut the view to a fixed camera

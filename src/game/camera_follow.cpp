@@ -39,12 +39,17 @@ vector3 swept(const vector3& from, const vector3& to) {
     return f < 1.0f ? from + (to - from) * f : to;
 }
 
-// The look from eye to the pivot: the yaw kept, the pitch turned down onto
-// the pivot, so that a camera risen in a tight spot keeps the player in view.
-vector3 looking_at(const vector3& eye, const vector3& pivot, const vector3& angles) {
-    const vector3 d = pivot - eye;
+// How far below level eye looks to see p (radians, down positive).
+float pitch_down_to(const vector3& eye, const vector3& p) {
+    const vector3 d = p - eye;
     const float across = std::sqrt(d.x * d.x + d.y * d.y);
-    const float down = static_cast<float>(std::atan2(-static_cast<double>(d.z), static_cast<double>(across)));
+    return static_cast<float>(std::atan2(-static_cast<double>(d.z), static_cast<double>(across)));
+}
+
+// The look from a camera pulled in close: the yaw kept, the pitch turned
+// down between the pivot and the body's middle, so that both stay in view.
+vector3 looking_down_at(const vector3& eye, const vector3& pivot, const vector3& middle, const vector3& angles) {
+    const float down = 0.5f * (pitch_down_to(eye, pivot) + pitch_down_to(eye, middle));
     return {angles.x, std::max(angles.y, down), angles.z};
 }
 
@@ -75,17 +80,21 @@ void camera_follow(camera& cam, const entity& player) {
     const vector3 to = from + vector3{static_cast<float>(-std::sin(static_cast<double>(yaw)) * dist),
                                       static_cast<float>(std::cos(static_cast<double>(yaw)) * dist), camera_rise};
     cam.pos = swept(from, to);
-    // Pulled in closer than that, it rises above the pivot instead, out of
-    // the player's head.
-    bool risen = false;
-    if (least > 0.0f && vector_length(cam.pos - from) < least) {
-        const vector3 above = swept(from, from + vector3{0.0f, 0.0f, least});
-        if (vector_length(above - from) > vector_length(cam.pos - from)) {
-            cam.pos = above;
-            risen = true;
-        }
+    if (least <= 0.0f || vector_length(cam.pos - from) >= least) {
+        camera_set_angles(cam, camera_angles);
+        return;
     }
-    camera_set_angles(cam, risen && tight_cvar.value() != 0.0f ? looking_at(cam.pos, from, camera_angles) : camera_angles);
+    // Pulled in closer than that: with cam_tight it stays there, closer,
+    // and looks down at the player; without, it rises above the pivot, out
+    // of the player's head, looking as before.
+    if (tight_cvar.value() != 0.0f) {
+        const vector3 middle = entity_position(player) + vector3{0.0f, 0.0f, player_capsule_half_height};
+        camera_set_angles(cam, looking_down_at(cam.pos, from, middle, camera_angles));
+        return;
+    }
+    const vector3 above = swept(from, from + vector3{0.0f, 0.0f, least});
+    if (vector_length(above - from) > vector_length(cam.pos - from)) cam.pos = above;
+    camera_set_angles(cam, camera_angles);
 }
 
 void camera_behind_player_after_move(camera& cam, const entity& player) {

@@ -12,7 +12,8 @@ struct entity;
 // touches the level; only static and kinematic objects stop it. With
 // cam_min_distance above 0 the pivot is kept under the ceiling and a camera
 // pulled in closer than that rises above the pivot instead; with cam_tight
-// 1 a camera risen so looks down at the pivot, keeping the player in view.
+// 1 it stays where the walls let it, closer, and looks down between the
+// pivot and the body's middle, keeping the player in view.
 void camera_follow(camera& cam, const entity& player);
 
 // With cam_follow 1, while the player moves and the look has rested for a

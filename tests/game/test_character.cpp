@@ -1,7 +1,7 @@
 // Character movement and the follow camera on a real physics body: each
 // movement direction, the turn, speed 0, the heading taking effect a frame
 // later, the same distance per second at two frame rates, the camera behind
-// the character, and noclip's carrying.
+// the character (in a tight written room too), and noclip's carrying.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,9 @@
 #include "game/entity.h"
 #include "game/entity_fixture.h"
 #include "game/game_update.h"
+#include "level_writer/demo_level.h"
+#include "level_writer/write_level.h"
+#include "played_level.h"
 #include "physics/physics.h"
 #include "physics/physics_fixtures.h"
 
@@ -378,30 +381,82 @@ TEST_F(character_test, the_pitch_eases_back_to_level_while_the_player_runs) {
     cvar_set_value("cam_level_pitch", 0.0f);
 }
 
-// A wall just behind the player: the camera rises out of its head, and
-// with cam_tight looks down at it instead of over it.
-TEST_F(character_test, a_camera_risen_in_a_tight_spot_keeps_the_player_in_view) {
+// Whether p is inside the camera's view volume.
+bool in_frame(camera& cam, const vector3& p) {
+    camera_update_planes(cam);
+    for (const plane& q : cam.clip_planes)
+        if (plane_distance(q, p) <= 0.0f) return false;
+    return true;
+}
+
+// A wall just behind the player: without cam_tight the camera rises out of
+// its head, looking level over it; with cam_tight it stays where the wall
+// lets it, closer, and looks down at the player. The look itself is left.
+TEST_F(character_test, a_camera_pulled_in_by_a_wall_comes_closer_with_cam_tight_and_rises_without) {
     entity_set_position(*player, {1000, 2000, 300});
     physics_body* wall = wall_at_y(2050);
-    const vector3 pivot = {1000, 2000, 900};
+    const vector3 pivot = {1000, 2000, 900}, middle = {1000, 2000, 300 + player_capsule_half_height};
     cvar_set_value("cam_min_distance", 256.0f);
     for (float tight : {0.0f, 1.0f}) {
         SCOPED_TRACE(tight);
         cvar_set_value("cam_tight", tight);
         camera_angles = {0, 0, 0};
         camera_follow(engine_camera, *player);
-        const vector3 to_pivot = vector_normalize(pivot - engine_camera.pos);
-        const vector3 view = {engine_camera.view_dir[0], engine_camera.view_dir[1], engine_camera.view_dir[2]};
-        const float off = std::acos(std::min(1.0f, vector_dot(view, to_pivot))) * 180.0f / static_cast<float>(M_PI);
-        if (tight != 0.0f)
-            EXPECT_LT(off, 1.0f) << "looking at the pivot";
-        else
-            EXPECT_GT(off, 60.0f) << "looking level, over the player";
+        const vector3 away = engine_camera.pos - pivot;
+        if (tight != 0.0f) {
+            // Along the line to where it wants to be, up to the wall (y 2042).
+            EXPECT_NEAR(away.y, 42.0f, 1.0f);
+            EXPECT_NEAR(away.z, 200.0f * 42.0f / 700.0f, 1.0f) << "not risen";
+            EXPECT_TRUE(in_frame(engine_camera, pivot)) << "the head in view";
+            EXPECT_TRUE(in_frame(engine_camera, middle)) << "the body in view";
+        } else {
+            EXPECT_NEAR(away.z, 256.0f, 1.0f) << "risen above the pivot";
+            EXPECT_FALSE(in_frame(engine_camera, pivot)) << "looking level, over the player";
+        }
         EXPECT_FLOAT_EQ(camera_angles.y, 0.0f) << "the look itself is left as it was";
     }
     cvar_set_value("cam_min_distance", 0.0f);
     cvar_set_value("cam_tight", 0.0f);
     physics_body_delete(wall);
+}
+
+// The demo's shrine, two cells square: the player two hundred units from
+// its west wall facing east, the camera behind it played as the game
+// plays it. With cam_tight the player stays in the frame, head and middle,
+// a second on; without, the camera risen over its head looks past it.
+TEST(camera_follow_level, in_a_tight_written_room_the_camera_comes_closer_and_keeps_the_player_in_the_frame) {
+    for (float tight : {1.0f, 0.0f}) {
+        SCOPED_TRACE(tight);
+        tr_level level;
+        played_level_open();
+        std::vector<uint8_t> bytes = lw::write_level(lw::demo_level(lw::tr1));
+        ASSERT_EQ(played_level_load_bytes(level, bytes, lw::tr1), "");
+        cvar_set_value("char_state_ids", 1.0f);
+        cvar_set_value("cam_min_distance", 256.0f);
+        cvar_set_value("cam_tight", tight);
+        camera_set_fov(engine_camera, 75.0f, 4.0f / 3.0f);
+        const float wall_x = 2 * 1024.0f;
+        played_level_place_player(wall_x + 200.0, 16.5 * 1024 + lw::demo::plan_y, lw::demo::ground, 270);
+        camera_angles = {static_cast<float>(yaw_from_heading(270.0f)), 0, 0};
+        for (int f = 0; f < 60; ++f) game_update(1.0f / 60.0f);
+        entity& p = *engine_world.player;
+        ASSERT_EQ(p.ref->room->index, static_cast<uint32_t>(lw::demo::shrine));
+        const vector3 feet = entity_position(p);
+        const vector3 head = feet + vector3{0, 0, 600}, middle = feet + vector3{0, 0, player_capsule_half_height};
+        EXPECT_GT(engine_camera.pos.x, wall_x) << "inside the room";
+        if (tight != 0.0f) {
+            EXPECT_LT(engine_camera.pos.x, feet.x) << "behind the player";
+            EXPECT_TRUE(in_frame(engine_camera, head));
+            EXPECT_TRUE(in_frame(engine_camera, middle));
+            EXPECT_LT(engine_camera.pos.z, head.z + 200.0f) << "not risen";
+        } else {
+            EXPECT_FALSE(in_frame(engine_camera, head) && in_frame(engine_camera, middle));
+        }
+        played_level_close(level);
+    }
+    cvar_set_value("cam_min_distance", 0.0f);
+    cvar_set_value("cam_tight", 0.0f);
+    cvar_set_value("char_state_ids", 0.0f);
 }
 
 }  // namespace
