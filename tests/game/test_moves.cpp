@@ -2,12 +2,14 @@
 // shipped settings: climbs of two and three clicks, a four-click wall that
 // Ctrl+W does not climb but a jump up and grab does, a hang grabbed from a
 // standing jump with a shimmy to the ledge's end, a pull-up and a let-go
-// into a fall, a slide down into the pit that ends on its flat floor, and a
-// running jump that clears the two-cell gap where a standing jump does not;
+// into a fall, a slide down into the pit that ends on its flat floor,
+// forwards or backwards as the player faced, turned to the fall line, with
+// Space jumping off it either way, and a running jump that clears the two-cell gap where a standing jump does not;
 // and in the pool below the pool hall, a run off its edge into the water
 // and a swim up from the bottom to tread water at the surface.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,71 @@ TEST_P(moves_test, the_steep_slope_slides_the_player_into_the_pit_where_the_slid
     EXPECT_LT(at().y, from.y - 1024.0f) << "down the slope";
     EXPECT_NEAR(at().z, ground() + yard::pit, 16.0f) << "on the pit's floor";
     EXPECT_EQ(state(), 2u) << "standing again on the flat";
+}
+
+TEST_P(moves_test, a_slide_faces_the_fall_line_forwards_or_backwards_as_the_player_stood) {
+    const struct {
+        const char* name;
+        double heading;
+        uint32_t slide_state;
+        float fall_line;  // the heading the slide turns to
+    } cases[] = {
+        {"facing down", 180, 24, 180.0f},
+        {"facing down askew", 145, 24, 180.0f},
+        {"facing up", 0, 32, 0.0f},
+        {"facing up askew", 35, 32, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const demo::place from = yard::slide();
+        control_state = control_state_t{};
+        played_level_place_player(from.x, from.y, from.z, c.heading);
+        bool slid = false, squared = false;
+        for (float t = 0; t < 4.0f; t += frame) {
+            game_update(frame);
+            if (state() != c.slide_state) continue;
+            slid = true;
+            squared |= std::fabs(std::remainder(player().rot.x - c.fall_line, 360.0f)) < 1.0f;
+        }
+        EXPECT_TRUE(slid) << "slid in state " << c.slide_state;
+        EXPECT_TRUE(squared) << "turned to the fall line";
+        EXPECT_LT(at().y, from.y - 1024.0f) << "down the slope";
+        EXPECT_NEAR(at().z, ground() + yard::pit, 16.0f) << "on the pit's floor";
+        EXPECT_EQ(state(), 2u) << "standing again on the flat";
+    }
+}
+
+TEST_P(moves_test, space_on_a_slide_jumps_off_it_forwards_or_backwards) {
+    const struct {
+        const char* name;
+        double heading;
+        uint32_t slide_state, jump_state;
+        int takeoff;
+    } cases[] = {
+        {"forward slide", 180, 24, 3, demo::anim::takeoff_forward},
+        {"backward slide", 0, 32, 25, demo::anim::takeoff_back},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const demo::place from = yard::slide();
+        control_state = control_state_t{};
+        played_level_place_player(from.x, from.y, from.z, c.heading);
+        ASSERT_TRUE(play_until_state(c.slide_state, 1.0f)) << "sliding";
+        keys(0, 0, true, false);
+        bool took_off = false, flew = false;
+        for (float t = 0; t < 0.6f; t += frame) {
+            game_update(frame);
+            took_off |= player().anim == c.takeoff;
+            flew |= state() == c.jump_state && player().in_arc;
+        }
+        keys(0, 0, false, false);
+        EXPECT_TRUE(took_off) << "took off in animation " << c.takeoff;
+        EXPECT_TRUE(flew) << "in the air in state " << c.jump_state;
+        play(2.5f);
+        EXPECT_LT(at().y, from.y - 1024.0f) << "jumped down the slope";
+        EXPECT_NEAR(at().z, ground() + yard::pit, 16.0f) << "landed in the pit";
+        EXPECT_EQ(player().movetype, movetype_floor);
+    }
 }
 
 TEST_P(moves_test, a_running_jump_clears_the_two_cell_gap_and_a_standing_jump_does_not) {

@@ -9,6 +9,7 @@
 // level.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "console/cvar.h"
@@ -276,6 +277,51 @@ TEST_F(play_real_moves_test, room_8s_slope_slides_the_player_down_towards_minus_
     play(2.0f);
     EXPECT_LT(at().y, 63488.0f) << "off the steep cell";
     EXPECT_EQ(state(), 2u) << "standing on the flatter floor";
+}
+
+// Facing up the slope it slides backwards on the model's own animations,
+// and Space jumps off either slide the way it faces or backs.
+TEST_F(play_real_moves_test, room_8s_slope_slides_backwards_facing_up_it_and_space_jumps_off_either_slide) {
+    const struct {
+        const char* name;
+        float heading;
+        uint32_t slide_state;
+        bool jump;
+        uint32_t jump_state;
+        int takeoff;
+    } cases[] = {
+        {"backward slide", 0, 32, false, 0, -1},
+        {"jump off forwards", 180, 24, true, 3, 76},
+        {"jump off backwards", 0, 32, true, 25, 74},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        control_state = control_state_t{};
+        played_level_place_player(60928, 64000, -3200, c.heading);
+        bool slid = false;
+        for (float t = 0; t < 0.5f && !slid; t += 1.0f / 60) {
+            game_update(1.0f / 60);
+            slid = state() == c.slide_state;
+        }
+        ASSERT_TRUE(slid) << "sliding in state " << c.slide_state;
+        control_state.key_jump = c.jump;
+        bool took_off = false, flew = false;
+        for (float t = 0; t < 0.6f; t += 1.0f / 60) {
+            game_update(1.0f / 60);
+            took_off |= static_cast<int>(engine_world.player->anim) == c.takeoff;
+            flew |= state() == c.jump_state && engine_world.player->in_arc;
+        }
+        control_state = control_state_t{};
+        if (c.jump) {
+            EXPECT_TRUE(took_off) << "took off in animation " << c.takeoff;
+            EXPECT_TRUE(flew) << "in the air in state " << c.jump_state;
+        }
+        play(2.5f);
+        EXPECT_LT(at().y, 63488.0f) << "off the steep cell";
+        EXPECT_NEAR(std::remainder(engine_world.player->rot.x - c.heading, 360.0f), 0.0f, 1.0f)
+            << "facing as it slid";
+        EXPECT_EQ(state(), 2u) << "standing on the flatter floor";
+    }
 }
 
 TEST_F(play_real_moves_test, a_running_jump_in_room_30_crosses_the_two_cell_gap) {
