@@ -2,7 +2,8 @@
 // body, so it is a floor the player can drop onto. A player standing on it
 // makes it shake (state 1); its model then plays on to the fall (state 2),
 // and it drops under gravity onto the floor below, lies there (state 3) and
-// fires the heavy triggers of the sector it landed on.
+// fires the heavy triggers of the sector it landed on. One with no floor
+// under it stops at the level's lowest floor.
 #include <cmath>
 
 #include "console/cvar.h"
@@ -48,17 +49,30 @@ void collapse_start(world& w, uint32_t index) {
     }
 }
 
-// Down by this frame's fall; on the floor under it, it lands.
+// The lowest floor of the level: the bottom of its lowest room.
+float lowest_floor(const world& w) {
+    float lowest = 0.0f;
+    for (size_t i = 0; i < w.rooms.size(); ++i)
+        if (i == 0 || w.rooms[i].box_min.z < lowest) lowest = w.rooms[i].box_min.z;
+    return lowest;
+}
+
+// Down by this frame's fall; on the floor under it, it lands. With no floor
+// under it (out of every room's cells) it comes to rest at the level's
+// lowest floor, out of the way, and fires nothing.
 void fall(world& w, uint32_t index, entity& e, float dt) {
     level_item& item = w.level_items[index];
     const key_frame* f = entity_key_frame(e);
     vector3 at = entity_position(e);
+    const float was = at.z;
     const sector* below = trigger_floor_sector(w, e.ref ? e.ref->room : item.room, at);
     item.step_value = std::fmin(item.step_value + gravity * dt, fall_speed_limit);
     at.z -= item.step_value * dt;
     const float bottom = f ? f->box_min.z : 0.0f;
-    if (below && at.z + bottom <= static_cast<float>(below->floor)) {
-        at.z = static_cast<float>(below->floor) - bottom;
+    const float floor = below ? static_cast<float>(below->floor) : lowest_floor(w);
+    if (at.z + bottom <= floor) {
+        // One already below that floor (placed outside every room) stays.
+        at.z = std::fmin(was, floor - bottom);
         item.step = landed;
         item.step_value = 0.0f;
         e.goal_state = state_landed;

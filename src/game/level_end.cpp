@@ -91,6 +91,13 @@ void level_end_reached(const world&) {
         console_printf("Level \"%s\" is the last of the level list", current ? current : "");
 }
 
+void level_end_resume() {
+    end.ended = false;
+    end.shown = 0.0f;
+    end.next.clear();
+    end.lines.clear();
+}
+
 bool level_end_showing() { return end.ended; }
 
 void level_end_update(float dt) {

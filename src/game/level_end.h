@@ -27,6 +27,9 @@ void level_end_count_pickup();
 void level_end_secret(uint16_t number);
 // The end-level action fired.
 void level_end_reached(const world& w);
+// The figures gone and the game running again (a save loaded over them);
+// the time and the counts go on as they are.
+void level_end_resume();
 // While the figures are shown the game does not run; dt seconds of it.
 bool level_end_showing();
 void level_end_update(float dt);

@@ -25,6 +25,7 @@
 #include "game/death.h"
 #include "game/entity.h"
 #include "game/health.h"
+#include "game/level_end.h"
 #include "game/save_items.h"
 #include "physics/physics.h"
 #include "world/model.h"
@@ -38,6 +39,16 @@ cvar_cached save_items_cvar{"save_items"};
 std::string last_save;
 
 bool is(const char* token, const char* word) { return strcmp(token, word) == 0; }
+
+// Whether the text from pos on holds a block of the level's things.
+bool has_items_block(const char* pos) {
+    char token[block_token_size];
+    while (pos) {
+        pos = next_token(pos, token);
+        if (is(token, "ITEMS")) return true;
+    }
+    return false;
+}
 
 std::string save_path(const char* name) {
     if (strchr(name, '/') || strchr(name, '\\')) return name;
@@ -304,7 +315,14 @@ int load_state(const char* name) {
         return 0;
     }
     const char* current = cvar_get_string("game_level");
-    if (!current || strcmp(token, current) != 0) {
+    const bool same = current && strcmp(token, current) == 0;
+    // The things are loaded into the level as it starts, the level running
+    // too: only so does every item come back as it was saved (one taken
+    // since is in its place again, a floor fallen since stands). Where the
+    // level cannot start again they go into it as it is.
+    const bool things = save_items_cvar.value() != 0.0f && has_items_block(pos);
+    const bool afresh = same && things && installed_level_loader && installed_level_loader(token);
+    if (!same) {
         // The loader sets game_level and engine_version itself; a level it
         // cannot load leaves the save unread, so the next save still names
         // the level that is loaded.
@@ -312,10 +330,12 @@ int load_state(const char* name) {
             warning("Save \"%s\" is of level \"%s\", which can not be loaded", name, token);
             return 0;
         }
-    } else {
+    } else if (!afresh) {
         cvar_set_value("engine_version", static_cast<float>(version));
     }
     last_save = name;
+    // The game goes on from the save, whatever end the level had reached.
+    level_end_resume();
     while (pos) {
         pos = next_token(pos, token);
         if (is(token, "LARA"))

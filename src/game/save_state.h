@@ -30,8 +30,11 @@
 // link), synced to disk and renamed over the old file, so a failed save
 // leaves the previous one whole and of two engines saving one name the last
 // rename wins. Loading a save of another level loads that level first; then
-// only the player character changes. A save whose level cannot be loaded
-// changes nothing.
+// only the player character changes. While "save_items" is 1 a save with
+// the level's things loads its level afresh even when it is the one
+// running (where it cannot start again, the things go into it as it is),
+// and the things are then set as saved. A save of another level that
+// cannot be loaded changes nothing. A load ends the figures of a level's end.
 #include <cstdio>
 #include <string>
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "console/cvar.h"
@@ -16,10 +17,12 @@
 #include "game/camera_follow.h"
 #include "game/entity.h"
 #include "game/game_update.h"
+#include "game/save_state.h"
 #include "level_writer/trigger_levels.h"
 #include "level_writer/write_level.h"
 #include "physics/physics.h"
 #include "played_level.h"
+#include "support/temp_workdir.h"
 #include "world/world.h"
 
 namespace {
@@ -129,6 +132,48 @@ TEST_F(camera_cut_test, a_once_camera_cuts_once) {
     place(once_x, once_y);
     play(0.2f);
     EXPECT_EQ(camera_cut_current(), -1);
+}
+
+// A save from before a "once" camera cut, loaded on the level running,
+// lets it cut again: the level's things come back as they were saved.
+class camera_cut_save_test : public camera_cut_test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories("save");
+        camera_cut_test::SetUp();
+        cvar_set_value("save_items", 1.0f);
+        cvar_set_string("game_level", "CUTS.PHD");
+        running_ = this;
+        save_set_level_loader([](const char*) {
+            running_->camera_cut_test::TearDown();
+            running_->camera_cut_test::SetUp();
+            return true;
+        });
+    }
+    void TearDown() override {
+        save_set_level_loader(nullptr);
+        cvar_set_value("save_items", 0.0f);
+        camera_cut_test::TearDown();
+    }
+    static camera_cut_save_test* running_;
+    temp_workdir dir_{"camera_cut_save"};
+};
+
+camera_cut_save_test* camera_cut_save_test::running_ = nullptr;
+
+TEST_F(camera_cut_save_test, a_save_from_before_a_once_cut_loads_with_the_cut_to_come) {
+    place(once_x, once_y - 1024);
+    play(0.2f);
+    ASSERT_EQ(save_state("before"), 1);
+    place(once_x, once_y);
+    play(0.2f);
+    ASSERT_EQ(camera_cut_current(), 1);
+    play(1.5f);
+    load_state("before");
+    EXPECT_EQ(camera_cut_current(), -1);
+    place(once_x, once_y);
+    play(0.2f);
+    EXPECT_EQ(camera_cut_current(), 1) << "the once camera cut already";
 }
 
 // A look-at alone turns the follow camera's view toward the item, where

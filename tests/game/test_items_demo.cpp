@@ -116,6 +116,24 @@ TEST_F(demo_things_test, a_floor_collapses_under_the_player_into_its_pit) {
     EXPECT_NEAR(entity_position(player()).z, pit + 48.0f, 16.0f) << "the player did not come down with it";
 }
 
+// A slab that falls where no room's cell lies under it comes to rest at the
+// level's lowest floor instead of falling on for ever.
+TEST_F(demo_things_test, a_floor_with_nothing_under_it_stops_at_the_lowest_floor) {
+    level_item& slab = item(things::collapsing_floor_item);
+    place(cell(things::collapse_cell[0], things::collapse_cell[1]), 90);
+    for (float t = 0; t < 3.0f && state_of(*slab.entity) != 2u; t += frame) play(frame);
+    ASSERT_EQ(state_of(*slab.entity), 2u) << "not falling";
+    vector3 out = entity_position(*slab.entity);
+    out.x += 64.0f * 1024.0f;  // east of every room of the demo
+    entity_set_position(*slab.entity, out);
+    float lowest = engine_world.rooms.at(0).box_min.z;
+    for (const room& r : engine_world.rooms) lowest = std::fmin(lowest, r.box_min.z);
+    play(6.0f);
+    EXPECT_EQ(state_of(*slab.entity), 3u) << "not landed";
+    const float bottom = entity_key_frame(*slab.entity)->box_min.z;
+    EXPECT_NEAR(entity_position(*slab.entity).z + bottom, lowest, 1.0f);
+}
+
 TEST_F(demo_things_test, a_floor_without_the_cvar_stays) {
     TearDown();
     load("items_collapse");
@@ -386,17 +404,35 @@ protected:
         demo_block_test::SetUp();
         cvar_set_value("save_items", 1.0f);
         cvar_set_string("game_level", "DEMO.PHD");
+        running_ = this;
+        loads_ = 0;
+        save_set_level_loader(load_again);
     }
     void TearDown() override {
+        save_set_level_loader(nullptr);
         demo_block_test::TearDown();
         cvar_set_value("save_items", 0.0f);
     }
+    // The engine's load of a save's level: here the demo afresh, under the
+    // save's name.
+    static bool load_again(const char* path) {
+        ++loads_;
+        running_->demo_block_test::TearDown();
+        running_->demo_block_test::SetUp();
+        cvar_set_string("game_level", path);
+        return true;
+    }
+    static demo_save_test* running_;
+    static int loads_;
     void reload() {
         TearDown();
         SetUp();
     }
     temp_workdir dir_{"demo_save"};
 };
+
+demo_save_test* demo_save_test::running_ = nullptr;
+int demo_save_test::loads_ = 0;
 
 TEST_F(demo_save_test, the_things_load_back_as_they_were_saved) {
     move(0, 1, 0, false);
@@ -431,6 +467,60 @@ TEST_F(demo_save_test, the_things_load_back_as_they_were_saved) {
     play(1.5f);
     control_state.key_forward = 0;
     EXPECT_EQ(player().ref->room->index, static_cast<uint32_t>(demo::far_hall));
+}
+
+// A save loaded on the level already running gives back the saved things
+// too: the key taken since lies on the floor again and is not carried, the
+// block pushed since stands where it stood, its door is shut again.
+TEST_F(demo_save_test, a_load_on_the_running_level_gives_back_what_was_saved) {
+    ASSERT_EQ(save_state("start"), 1);
+    const level_item* key = &item(things::key_item);
+    place(cell(things::key_cell[0], things::key_cell[1]), 0);
+    press_ctrl();
+    ASSERT_TRUE(key->taken);
+    ASSERT_EQ(inventory_count(things::key_id), 1);
+    move(0, 1, 0, false);
+    ASSERT_TRUE(item(things::block_door_item).active);
+
+    load_state("start");
+    EXPECT_EQ(loads_, 1) << "the level loaded afresh";
+    key = &item(things::key_item);
+    EXPECT_FALSE(key->taken);
+    ASSERT_NE(key->entity, nullptr);
+    EXPECT_FALSE(key->entity->hidden);
+    EXPECT_EQ(inventory_count(things::key_id), 0);
+    expect_at(0, block_cell(0));
+    EXPECT_FALSE(item(things::block_door_item).active);
+    // And the key can be taken again.
+    place(cell(things::key_cell[0], things::key_cell[1]), 0);
+    press_ctrl();
+    EXPECT_TRUE(item(things::key_item).taken);
+    EXPECT_EQ(inventory_count(things::key_id), 1);
+}
+
+// A load while the figures of the level's end show goes on playing from the
+// save, whether the save has the things (the level loaded afresh) or not
+// (the level kept).
+TEST_F(demo_save_test, a_load_over_the_figures_goes_on_playing) {
+    for (const bool things : {true, false}) {
+        SCOPED_TRACE(things ? "with the things" : "without them");
+        cvar_set_value("save_items", things ? 1.0f : 0.0f);
+        place(cell(things::end_cell[0] - 2, things::end_cell[1]), 270);
+        ASSERT_EQ(save_state("before_the_end"), 1);
+        cvar_set_value("save_items", 1.0f);
+        place(cell(things::end_cell[0], things::end_cell[1]), 270);
+        ASSERT_TRUE(level_end_showing());
+        loads_ = 0;
+        load_state("before_the_end");
+        EXPECT_EQ(loads_, things ? 1 : 0);
+        EXPECT_FALSE(level_end_showing());
+        EXPECT_TRUE(level_end_figures().empty());
+        const float x = entity_position(player()).x;
+        control_state.key_forward = 1;
+        play(0.5f);
+        control_state.key_forward = 0;
+        EXPECT_GT(entity_position(player()).x, x + 100.0f) << "the game runs";
+    }
 }
 
 TEST_F(demo_save_test, a_save_of_the_earlier_format_still_loads) {
