@@ -1,8 +1,9 @@
 // The moves on the demo's climbing yard, with the real physics and the
-// shipped settings: climbs of two and three clicks, a four-click wall that
+// shipped settings: climbs of two and three clicks, facing as before, and
+// none onto a top without head room or depth, a four-click wall that
 // Ctrl+W does not climb but a jump up and grab does, a hang grabbed from a
-// standing jump with a shimmy to the ledge's end, a pull-up and a let-go
-// into a fall, a slide down into the pit that ends on its flat floor,
+// standing jump with a shimmy to the ledge's end, a pull-up (none under a
+// low roof) and a let-go into a fall, a slide down into the pit that ends on its flat floor,
 // forwards or backwards as the player faced, turned to the fall line, with
 // Space jumping off it either way, and a running jump that clears the two-cell gap where a standing jump does not;
 // and in the pool below the pool hall, a run off its edge into the water
@@ -101,7 +102,64 @@ TEST_P(moves_test, ctrl_and_forward_climb_the_two_and_three_click_blocks) {
         EXPECT_NEAR(at().z, ground() + b.top, 16.0f) << "on top";
         EXPECT_GT(at().y, b.from.y + 512.0f) << "beyond the wall";
         EXPECT_EQ(state(), 2u) << "standing";
+        EXPECT_NEAR(std::remainder(player().rot.x - b.from.heading, 360.0f), 0.0f, 0.5f) << "facing as before";
     }
+}
+
+// Facing a block askew, the climb squares the player to the wall, and it
+// faces that way on top.
+TEST_P(moves_test, a_climb_begun_askew_ends_facing_the_wall_it_climbed) {
+    const demo::place from = yard::climb_2();
+    place({from.room, from.x, from.y, from.z, 25});
+    keys(1, 0, false, true);
+    play(1.0f);
+    keys(0, 0, false, false);
+    play(3.0f);
+    EXPECT_NEAR(at().z, ground() + yard::block_2, 16.0f) << "on top";
+    EXPECT_NEAR(std::remainder(player().rot.x, 360.0f), 0.0f, 0.5f) << "facing north, the wall's way";
+}
+
+TEST_P(moves_test, a_top_without_head_room_or_depth_is_not_climbed) {
+    const struct {
+        const char* name;
+        demo::place from;
+    } blocks[] = {{"roof too low", yard::low_roof()}, {"top falls away", yard::falling_top()}};
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(b.name);
+        place(b.from);
+        keys(1, 0, false, true);
+        bool climbed = false;
+        for (float t = 0; t < 2.0f; t += frame) {
+            game_update(frame);
+            climbed |= player().anim == demo::anim::climb_2 || player().anim == demo::anim::climb_3;
+        }
+        keys(0, 0, false, false);
+        play(1.0f);
+        EXPECT_FALSE(climbed);
+        EXPECT_NEAR(at().z, ground(), 16.0f) << "at the foot";
+        EXPECT_LT(at().y, 7 * 1024.0f) << "short of the wall";
+    }
+}
+
+TEST_P(moves_test, a_hang_under_a_low_roof_does_not_pull_up) {
+    place(yard::ledge_jump_low_roof());
+    keys(1, 0, true, false);
+    play(0.1f);
+    keys(1, 0, true, true);
+    ASSERT_TRUE(play_until_state(10, 2.0f)) << "grabbed the ledge";
+    keys(0, 0, false, true);
+    play(0.5f);
+    const float hang_z = at().z;
+    keys(1, 0, false, true);
+    bool pulled = false;
+    for (float t = 0; t < 3.0f; t += frame) {
+        game_update(frame);
+        pulled |= player().anim == demo::anim::pull_up;
+    }
+    EXPECT_FALSE(pulled);
+    EXPECT_EQ(state(), 10u) << "still hanging";
+    EXPECT_NEAR(at().z, hang_z, 4.0f);
+    keys(0, 0, false, false);
 }
 
 TEST_P(moves_test, a_four_click_wall_is_not_climbed_but_a_jump_up_grabs_it_and_pulls_up) {

@@ -182,18 +182,27 @@ namespace yard {
 const int first_cell_x = 11, first_cell_y = -4, cells_x = 13, cells_y = 12;
 const double ceiling = 4096;
 const double block_2 = 512, block_3 = 768, block_4 = 1024;  // the blocks along the north wall
+// Two-click blocks between them that refuse a climb: one with its roof this
+// far above its top, one whose top falls back to the yard's floor across
+// its cell; the ledge's north end has its roof as low.
+const int low_roof_x = 15, falling_top_x = 18;
+const double low_head_room = 512;
 const double ledge = 1280;                                  // along the east wall, cells y 0 to 4
 const int ledge_first_y = 0, ledge_last_y = 4;
 const double pit = -1536, slope_drop = 768;  // the slope falls 768 over each of its two cells
 const int gap_first_x = 19;                  // the gap: cells x 19 and 20
-// Facing north a cell short of the two- and three-click blocks, and
-// against the four-click wall; facing east a cell short of the ledge (a
-// standing jump forward reaches it); on the slope's upper cell facing down
-// it (south); facing east two cells short of the gap, and at its edge.
+// Facing north a cell short of the two- and three-click blocks (and of the
+// low-roofed and falling-topped ones), and against the four-click wall;
+// facing east a cell short of the ledge (a standing jump forward reaches
+// it), there and at its low-roofed end; on the slope's upper cell facing
+// down it (south); facing east two cells short of the gap, and at its edge.
 place climb_2();
 place climb_3();
+place low_roof();
+place falling_top();
 place wall_4();
 place ledge_jump();
+place ledge_jump_low_roof();
 place slide();
 place run_up();
 place gap_edge();
