@@ -306,6 +306,9 @@ const default_cvar default_cvars[] = {
     {"player_health", "0"},     // hit points and air: falls, drowning and traps hurt, and the player dies
     {"fall_hurt_speed", "140"},   // a landing faster than this (units a frame at 30 a second) hurts
     {"fall_death_speed", "154"},  // and one at this speed kills
+    {"fall_gravity", "6"},        // the original's fall: its speed grows this much a frame (units a frame at 30 a second)
+    {"fall_speed_fast", "128"},   // up to this speed
+    {"fall_gravity_fast", "1"},   // and this much a frame after it
     {"creatures", "0"},         // wolves, bears and bats wake from their triggers, hunt the player and bite
     {"creature_sense_range", "16384"},  // a woken creature hunts the player once it comes this near
     {"creature_path_budget", "1024"},  // boxes the creatures' path searches expand in a frame, all together

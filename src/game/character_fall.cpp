@@ -10,6 +10,18 @@ namespace {
 
 cvar_cached arcs_cvar{"char_jump_arcs"};
 cvar_cached ground_cvar{"player_ground"};
+cvar_cached gravity_cvar{"fall_gravity"};
+cvar_cached gravity_fast_cvar{"fall_gravity_fast"};
+cvar_cached speed_fast_cvar{"fall_speed_fast"};
+
+constexpr float fall_rate_limit = 4096.0f;
+
+// x when it lies in (0, fall_rate_limit] ([0, ...] with zero_allowed), else
+// the fallback.
+float rate_or(float x, float fallback, bool zero_allowed) {
+    const bool above = zero_allowed ? x >= 0.0f : x > 0.0f;
+    return above && x <= fall_rate_limit ? x : fallback;
+}
 
 // The direction of the jump: along the heading, or back or to a side as
 // move_dir says (a back jump faces forward and flies backwards).
@@ -26,16 +38,26 @@ vector3 jump_direction(const entity& player) {
 
 bool jump_arcs_on() { return arcs_cvar.value() != 0.0f; }
 
+fall_rates fall_rates_now() {
+    const fall_rates d;
+    fall_rates r;
+    r.gravity = rate_or(gravity_cvar.value(d.gravity), d.gravity, false);
+    r.gravity_fast = rate_or(gravity_fast_cvar.value(d.gravity_fast), d.gravity_fast, false);
+    r.speed_fast = rate_or(speed_fast_cvar.value(d.speed_fast), d.speed_fast, true);
+    return r;
+}
+
 float fall_speed_after(float fall_speed, float dt) {
     float frames = dt * fall_frames_per_second;
     if (!(frames > 0.0f)) return fall_speed;
-    if (fall_speed < fall_speed_fast) {
-        const float to_fast = (fall_speed_fast - fall_speed) / fall_gravity;
-        if (frames <= to_fast) return fall_speed + fall_gravity * frames;
+    const fall_rates r = fall_rates_now();
+    if (fall_speed < r.speed_fast) {
+        const float to_fast = (r.speed_fast - fall_speed) / r.gravity;
+        if (frames <= to_fast) return fall_speed + r.gravity * frames;
         frames -= to_fast;
-        fall_speed = fall_speed_fast;
+        fall_speed = r.speed_fast;
     }
-    return fall_speed + fall_gravity_fast * frames;
+    return fall_speed + r.gravity_fast * frames;
 }
 
 bool fall_rising(const entity& player) { return player.in_arc && player.fall_speed < 0.0f; }

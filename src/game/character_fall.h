@@ -2,8 +2,9 @@
 // The original's fall, with char_jump_arcs 1: a jump flies the arc its
 // jump-velocity command gives (game/entity_commands.h) and every fall of
 // the player, off a ledge as out of a jump, falls under the original's
-// gravity instead of the physics world's: 6 units per frame per frame at 30
-// frames a second, and 1 once the fall speed passes 128 units per frame.
+// gravity instead of the physics world's: fall_gravity (6) units per frame
+// per frame at 30 frames a second, and fall_gravity_fast (1) once the fall
+// speed passes fall_speed_fast (128) units per frame.
 // The fall speed is the player's fall_speed (units per frame at 30 a second,
 // down positive), so whatever measures a fall (a landing's hurt) reads it
 // there. It needs the floor test of player_ground 1 to land. With 0 the
@@ -17,10 +18,17 @@ bool jump_arcs_on();
 // The fall speed (units per frame at 30 frames a second, down positive)
 // after dt seconds of the original's gravity.
 float fall_speed_after(float fall_speed, float dt);
-constexpr float fall_gravity = 6.0f;       // units per frame per frame
-constexpr float fall_gravity_fast = 1.0f;  // once the fall speed passes fall_speed_fast
-constexpr float fall_speed_fast = 128.0f;
 constexpr float fall_frames_per_second = 30.0f;
+
+// The original's gravity as the cvars give it now; a value that is no
+// number, or out of its range (gravities 0..4096 without 0, the speed
+// 0..4096), counts as its default.
+struct fall_rates {
+    float gravity = 6.0f;       // units per frame per frame
+    float gravity_fast = 1.0f;  // once the fall speed passes speed_fast
+    float speed_fast = 128.0f;  // units per frame
+};
+fall_rates fall_rates_now();
 
 // Each frame of character control, after the state machine: a player in
 // the air (movetype 4) falls, flying its jump's arc when it has one; one on

@@ -109,8 +109,9 @@ void ground_update(entity& player, float dt) {
     const float depth = step + ground_slack;
     const vector3 o = physics_body_origin(body);
     const float drop = drop_below(body, o, depth, player.movetype == movetype_freefall);
-    // A jump's arc leaves the floor while it still touches it.
-    bool on_floor = drop <= ground_slack && !fall_rising(player);
+    // A jump's arc leaves the floor while it still touches it. Nothing met
+    // within depth is no floor, even when depth is only the slack.
+    bool on_floor = drop <= ground_slack && drop < depth && !fall_rising(player);
     vector3 v = physics_body_velocity(body);
     // Running down a step the body is held to the floor instead of leaving it.
     if (!on_floor && step > 0.0f && player.movetype == movetype_floor && !player.in_arc && drop < depth &&

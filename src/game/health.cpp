@@ -118,11 +118,12 @@ int whole_points(float value) {
 float fall_speed_after_height(float height) {
     if (!(height > 0.0f)) return 0.0f;
     if (!jump_arcs_on()) return std::sqrt(2.0f * physics_gravity * height) / health_frames_per_second;
-    // Speeds grow by fall_gravity a frame up to fall_speed_fast, then by
-    // fall_gravity_fast; over a frame the body falls the mean speed.
-    const float to_fast = fall_speed_fast * fall_speed_fast / (2.0f * fall_gravity);
-    if (height <= to_fast) return std::sqrt(2.0f * fall_gravity * height);
-    return std::sqrt(fall_speed_fast * fall_speed_fast + 2.0f * fall_gravity_fast * (height - to_fast));
+    // Speeds grow by the gravity a frame up to the fast speed, then by the
+    // fast gravity; over a frame the body falls the mean speed.
+    const fall_rates r = fall_rates_now();
+    const float to_fast = r.speed_fast * r.speed_fast / (2.0f * r.gravity);
+    if (height <= to_fast) return std::sqrt(2.0f * r.gravity * height);
+    return std::sqrt(r.speed_fast * r.speed_fast + 2.0f * r.gravity_fast * (height - to_fast));
 }
 
 float fall_damage(float fall_speed) {

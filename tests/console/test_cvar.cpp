@@ -50,7 +50,8 @@ const char* const default_names[] = {
     // meshes in GL buffers, balls by level of detail
     "r_buffers", "r_ball_lod",
     // health, falls, air, traps and death
-    "player_health", "fall_hurt_speed", "fall_death_speed", "traps",
+    "player_health", "fall_hurt_speed", "fall_death_speed", "fall_gravity", "fall_speed_fast", "fall_gravity_fast",
+    "traps",
     // creatures and the player's weapons
     "creatures", "creature_sense_range", "creature_path_budget", "wolf_hit_points", "bear_hit_points",
     "bat_hit_points", "wolf_bite", "bear_bite", "bat_bite", "weapons", "weapon_range", "pistol_damage",

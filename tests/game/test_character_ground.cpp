@@ -203,26 +203,33 @@ TEST_F(ground_test, running_down_three_one_click_steps_never_leaves_the_floor_fo
     EXPECT_LE(longest, air_moment);
 }
 
+// With step_height 0 as with a step: the floor test still sees the floor go.
 TEST_F(ground_test, running_off_a_ledge_falls_with_the_fall_animation_and_lands) {
-    build(tiers({-4096, 1024, 4096}, {0, -1536}), {0, 0, 0});
-    control_state.key_forward = 1;
-    bool fell = false;
-    for (int i = 0; i < 180 && !fell; ++i) {
-        play_frame();
-        fell = player->movetype == 4;
+    for (float step : {click_height, 0.0f}) {
+        SCOPED_TRACE(step);
+        cvar_set_value("step_height", step);
+        build(tiers({-4096, 1024, 4096}, {0, -1536}), {0, 0, 0});
+        control_state.key_forward = 1;
+        bool fell = false;
+        for (int i = 0; i < 180 && !fell; ++i) {
+            play_frame();
+            fell = player->movetype == 4;
+        }
+        ASSERT_TRUE(fell);
+        EXPECT_EQ(player->anim, free_fall_animation);
+        EXPECT_GT(feet().z, -1536.0f + 64.0f) << "it falls before it reaches the floor below";
+        // The jump key in the air gives nothing.
+        const vector3 before = physics_body_velocity(player->body);
+        jump_impulse(*player);
+        EXPECT_EQ(physics_body_velocity(player->body).z, before.z);
+        control_state.key_forward = 0;
+        run(1.5f);
+        EXPECT_EQ(player->movetype, 1);
+        EXPECT_NEAR(feet().z, -1536.0f, 24.0f);
+        EXPECT_EQ(player->anim, land_animation);
+        TearDown();
+        SetUp();
     }
-    ASSERT_TRUE(fell);
-    EXPECT_EQ(player->anim, free_fall_animation);
-    EXPECT_GT(feet().z, -1536.0f + 64.0f) << "it falls before it reaches the floor below";
-    // The jump key in the air gives nothing.
-    const vector3 before = physics_body_velocity(player->body);
-    jump_impulse(*player);
-    EXPECT_EQ(physics_body_velocity(player->body).z, before.z);
-    control_state.key_forward = 0;
-    run(1.5f);
-    EXPECT_EQ(player->movetype, 1);
-    EXPECT_NEAR(feet().z, -1536.0f, 24.0f);
-    EXPECT_EQ(player->anim, land_animation);
 }
 
 TEST_F(ground_test, a_walk_stops_at_a_deep_drop_but_not_at_a_step_down) {

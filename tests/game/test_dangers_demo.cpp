@@ -50,6 +50,9 @@ protected:
     void TearDown() override {
         played_level_close(level_);
         played_cvars_set(shipped_on, false);
+        cvar_set_value("fall_gravity", 6.0f);
+        cvar_set_value("fall_speed_fast", 128.0f);
+        cvar_set_value("fall_gravity_fast", 1.0f);
     }
 
     static entity& player() { return *engine_world.player; }
@@ -118,6 +121,33 @@ TEST_F(dangers_demo_test, falls_into_the_lower_hall_cost_by_their_height_and_kil
         EXPECT_GE(lost, r.least);
         EXPECT_LE(lost, r.most);
         EXPECT_EQ(player_is_dead(player()), r.most >= player_health_max);
+    }
+}
+
+TEST_F(dangers_demo_test, the_falls_growth_is_its_cvars_which_the_body_falls_by_and_its_landing_costs) {
+    const demo::place floor = demo::room_places()[demo::lower_hall];
+    struct row {
+        float gravity, speed_fast, gravity_fast;
+        float least, most;  // hit points a 16-click fall costs
+    } rows[] = {{6, 128, 1, 230, 390}, {3, 128, 1, 0, 0}, {6, 200, 1, 1000, 1000}, {6, 128, 3, 1000, 1000}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.gravity << " " << r.speed_fast << " " << r.gravity_fast);
+        cvar_set_value("fall_gravity", r.gravity);
+        cvar_set_value("fall_speed_fast", r.speed_fast);
+        cvar_set_value("fall_gravity_fast", r.gravity_fast);
+        put(point(floor) + vector3{0, 0, 16 * 256.0f}, 90);
+        float top_speed = 0.0f;
+        for (float t = 0; t < 3.0f; t += frame) {
+            game_update(frame);
+            top_speed = std::max(top_speed, player().fall_speed);
+        }
+        EXPECT_EQ(player().movetype, movetype_floor);
+        // The body fell by these numbers: its speed reached the one the
+        // height gives them (less the frame that lands it).
+        EXPECT_NEAR(top_speed, fall_speed_after_height(16 * 256.0f), 3.0f);
+        const float lost = player_health_max - health();
+        EXPECT_GE(lost, r.least);
+        EXPECT_LE(lost, r.most);
     }
 }
 

@@ -4,7 +4,10 @@
 // under water, drowns, and refills at the surface.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "console/cvar.h"
+#include "game/character_fall.h"
 #include "game/death.h"
 #include "game/entity.h"
 #include "game/entity_fixture.h"
@@ -31,6 +34,9 @@ protected:
         cvar_set_value("player_health", 0.0f);
         cvar_set_value("fall_hurt_speed", 140.0f);
         cvar_set_value("fall_death_speed", 154.0f);
+        cvar_set_value("fall_gravity", 6.0f);
+        cvar_set_value("fall_speed_fast", 128.0f);
+        cvar_set_value("fall_gravity_fast", 1.0f);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) health_step(*player, frame);
@@ -54,6 +60,43 @@ TEST_F(health_test, a_landing_costs_the_square_of_its_speed_over_140_and_kills_a
     cvar_set_value("fall_death_speed", 120.0f);
     EXPECT_NEAR(fall_damage(110.0f), 250.0f, 0.01f) << "each number is a cvar";
     EXPECT_EQ(fall_damage(120.0f), 1000.0f);
+}
+
+TEST_F(health_test, the_falls_growth_comes_from_its_cvars_and_a_bad_value_counts_as_its_default) {
+    cvar_set_value("char_jump_arcs", 1.0f);
+    // 6 a frame to 128, then 1: 22 frames reach 128 + 4, 5 more 137.
+    EXPECT_NEAR(fall_speed_after(0.0f, 10 * frame), 60.0f, 0.01f);
+    EXPECT_NEAR(fall_speed_after(100.0f, 10 * frame), 128.0f + 10.0f - 28.0f / 6.0f, 0.01f);
+    EXPECT_NEAR(fall_speed_after_height(128.0f * 128.0f / 12.0f), 128.0f, 0.01f);
+    struct row {
+        float gravity, speed_fast, gravity_fast;
+        float after_10, after_40;  // from rest
+    } rows[] = {
+        {6, 128, 1, 60, 128 + 40 - 128.0f / 6},
+        {3, 60, 2, 30, 60 + 2 * (40 - 20)},
+        {6, 0, 1, 10, 40},           // always the fast gravity
+        {0, 128, 1, 60, 128 + 40 - 128.0f / 6},   // no gravity: the default
+        {-6, -1, 1e9f, 60, 128 + 40 - 128.0f / 6},  // out of range: the defaults
+        {NAN, NAN, NAN, 60, 128 + 40 - 128.0f / 6},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.gravity << " " << r.speed_fast << " " << r.gravity_fast);
+        cvar_set_value("fall_gravity", r.gravity);
+        cvar_set_value("fall_speed_fast", r.speed_fast);
+        cvar_set_value("fall_gravity_fast", r.gravity_fast);
+        EXPECT_NEAR(fall_speed_after(0.0f, 10 * frame), r.after_10, 0.01f);
+        EXPECT_NEAR(fall_speed_after(0.0f, 40 * frame), r.after_40, 0.01f);
+        // The height fallen gives the speed reached: the mean speed of a
+        // frame a frame, in the limit.
+        float speed = 0.0f, height = 0.0f;
+        for (int i = 0; i < 4000; ++i) {
+            const float next = fall_speed_after(speed, 0.01f * frame);
+            height += 0.5f * (speed + next) * 0.01f;
+            speed = next;
+        }
+        EXPECT_NEAR(fall_speed_after_height(height), speed, 0.05f);
+    }
+    cvar_set_value("char_jump_arcs", 0.0f);
 }
 
 TEST_F(health_test, hurting_and_healing_stay_within_0_and_1000_and_show_the_bar) {
