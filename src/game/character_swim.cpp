@@ -153,7 +153,8 @@ bool steer(entity& player, const control_record& c, const water_place& at, float
     if (c.forward < 0) want = want - dir * (swim_speed * 0.5f);
     want.z += (c.jump ? vertical_speed : 0.0f) - (down ? vertical_speed : 0.0f);
 
-    const bool at_surface = at.has_surface && o.z >= tread_z - surface_slack;
+    // A dive plays out under the surface: a jump's entry carries the body down.
+    const bool at_surface = at.has_surface && o.z >= tread_z - surface_slack && current_state(player) != diving.state;
     if (at_surface && !down) {
         if (player.movetype == movetype_underwater) play(player, surfacing);
         player.movetype = movetype_on_water;

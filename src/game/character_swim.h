@@ -5,7 +5,8 @@
 // down. The surface is the water room's ceiling where a dry room lies above
 // it; there the player treads water with its head out, swims on with W, dives
 // with C, and climbs out with Ctrl onto an edge at most one click above the
-// surface. The animations are the first generation's, each checked against
+// surface. A jump or a fall into the water dives, and the dive plays out
+// under the surface before the player floats up. The animations are the first generation's, each checked against
 // its state in the player's model: swimming (86, state 17), stopping
 // underwater (108, state 13), surfacing (114, state 33), treading (110,
 // state 33), swimming at the surface (116, state 34), diving (112, state 35)

@@ -6,10 +6,12 @@
 // low roof) and a let-go into a fall, a slide down into the pit that ends on its flat floor,
 // forwards or backwards as the player faced, turned to the fall line, with
 // Space jumping off it either way, and a running jump that clears the two-cell gap where a standing jump does not;
-// and in the pool below the pool hall, a run off its edge into the water
-// and a swim up from the bottom to tread water at the surface.
+// and in the pool below the pool hall, a run off its edge into the water,
+// jumps into it that dive through its surface, and a swim up from the
+// bottom to tread water at the surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -366,6 +368,44 @@ TEST_P(moves_test, running_off_the_pool_halls_edge_enters_the_water_and_a_swim_u
     play(4.0f);
     EXPECT_EQ(player().movetype, movetype_on_water);
     EXPECT_NEAR(at().z, ground() - 300.0f - 360.0f, 48.0f) << "its head out of the water";
+}
+
+// Jumps from the pool hall's floor into the pool: the arc ends in the water,
+// diving under its surface (no floor there), and the player comes up to
+// tread water.
+TEST_P(moves_test, a_jump_into_the_pool_dives_through_its_surface_and_comes_up_to_tread) {
+    const demo::place hall = demo::room_places()[demo::pool_hall];
+    const struct {
+        const char* name;
+        double back;      // from the hall's floor spot, facing north a cell short of the pool
+        float run_first;  // seconds of running before Space
+    } jumps[] = {{"standing jump", -512, 0.0f}, {"running jump", 512, 0.3f}};
+    for (const auto& j : jumps) {
+        SCOPED_TRACE(j.name);
+        place({demo::pool_hall, 4.5 * 1024, hall.y - j.back, hall.z, 0});
+        keys(1, 0, false, false);
+        play(j.run_first);
+        keys(1, 0, true, false);
+        bool flew = false, dived = false, stood_on_water = false;
+        float lowest_feet = at().z;
+        for (float t = 0; t < 2.0f; t += frame) {
+            game_update(frame);
+            if (t > 0.3f) keys(0, 0, false, false);
+            flew |= player().in_arc;
+            dived |= flew && player().movetype == movetype_underwater && state() == 35;
+            stood_on_water |= player().movetype == movetype_floor && !player().in_arc && at().y > hall.y + 1024.0f &&
+                              at().z > ground() - 64.0f;
+            lowest_feet = std::min(lowest_feet, at().z);
+        }
+        EXPECT_TRUE(flew) << "jumped";
+        EXPECT_TRUE(dived) << "the arc ended in a dive";
+        EXPECT_FALSE(stood_on_water) << "landed on the surface";
+        EXPECT_LT(lowest_feet, ground() - 720.0f) << "its head went under the surface";
+        ASSERT_NE(player().ref->room, nullptr);
+        EXPECT_EQ(player().ref->room->index, static_cast<uint32_t>(demo::cistern));
+        play(4.0f);
+        EXPECT_EQ(player().movetype, movetype_on_water) << "treading at the surface";
+    }
 }
 
 std::string generation_name(const testing::TestParamInfo<int32_t>& info) {
