@@ -284,16 +284,21 @@ void put_away(player_weapons& s) {
     s.aim[0] = s.aim[1] = vector3{0, 0, 0};
 }
 
+// Carried, with rounds to fire, and the level has its model.
+bool ready_to_draw(world& w, const player_weapons& s, weapon wanted) {
+    return carried(wanted) && loaded(s, wanted) && world_find_model(w, info_of(wanted).model);
+}
+
 // A weapon's key: draw it, holster it, or change to it.
-void press(player_weapons& s, const entity& player, weapon wanted) {
+void press(world& w, player_weapons& s, const entity& player, weapon wanted) {
     if (wanted == weapon::none) wanted = s.current;
     if (s.phase == arms_phase::holstered) {
-        if (!carried(wanted) || !loaded(s, wanted) || player.movetype != movetype_floor) return;
+        if (!ready_to_draw(w, s, wanted) || player.movetype != movetype_floor) return;
         s.current = wanted;
         s.phase = arms_phase::drawing;
         s.phase_time = 0.0f;
     } else if (s.phase == arms_phase::drawing || s.phase == arms_phase::ready) {
-        s.next = wanted != s.current && carried(wanted) && loaded(s, wanted) ? wanted : weapon::none;
+        s.next = wanted != s.current && ready_to_draw(w, s, wanted) ? wanted : weapon::none;
         s.phase = arms_phase::holstering;
         s.phase_time = 0.0f;
         s.target = -1;
@@ -399,7 +404,7 @@ void weapons_update(world& w, float dt) {
     if (player_is_dead(*player) || player->movetype == movetype_underwater || player->movetype == movetype_on_water) {
         put_away(s);
     } else if (pressed) {
-        press(s, *player, pressed == weapon_key_draw || pressed > static_cast<uint8_t>(weapon::uzis)
+        press(w, s, *player, pressed == weapon_key_draw || pressed > static_cast<uint8_t>(weapon::uzis)
                               ? weapon::none
                               : static_cast<weapon>(pressed));
     }

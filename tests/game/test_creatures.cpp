@@ -16,6 +16,7 @@
 #include "game/entity.h"
 #include "game/game_update.h"
 #include "game/save_state.h"
+#include "game/triggers.h"
 #include "level_writer/creature_levels.h"
 #include "level_writer/write_level.h"
 #include "physics/physics.h"
@@ -352,6 +353,29 @@ TEST_F(creature_test, creatures_leave_a_dead_player_alone) {
     play(2.0f);
     EXPECT_EQ(record(cs::runner_item).bites, 1u);
     EXPECT_EQ(state_of(item(cs::runner_item)), 9u) << "crouching";
+}
+
+}  // namespace
+
+namespace {
+
+// The bear of room 17, woken (as its trigger in room 21 would), comes for
+// a player in its zone, rears up and swipes: 200 hit points a blow.
+TEST_F(creatures_real_test, the_bear_rears_up_and_swipes) {
+    cvar_setting health("player_health", "1");
+    const uint32_t bear = 30;
+    ASSERT_EQ(engine_world.level_items[bear].object_id, 8u);
+    place_player({11264, 59392, -6656});
+    play(0.5f);
+    item_set_active(engine_world, bear, true);
+    const entity& e = *engine_world.level_items[bear].entity;
+    bool reared = false;
+    EXPECT_TRUE(play_until(20.0f, [&] {
+        reared = reared || e.model->animations[static_cast<size_t>(e.anim)].state_id == 4;
+        return creature_of(engine_world, bear)->bites > 0;
+    })) << "the bear at " << entity_position(e).x << " " << entity_position(e).y;
+    EXPECT_TRUE(reared) << "up on its hind legs before the swipe";
+    EXPECT_FLOAT_EQ(engine_world.player->vitals.health, 1000.0f - 200.0f * creature_of(engine_world, bear)->bites);
 }
 
 }  // namespace

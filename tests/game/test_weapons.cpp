@@ -12,6 +12,7 @@
 #include "game/creature.h"
 #include "game/entity.h"
 #include "game/game_update.h"
+#include "game/inventory.h"
 #include "game/weapons.h"
 #include "physics/physics.h"
 #include "played_level.h"
@@ -153,4 +154,37 @@ TEST_F(weapons_real_test, a_shot_flashes_at_the_firing_muzzle) {
     EXPECT_EQ(o.extra_mesh[0], world_find_model(engine_world, 166)->bones[0].mesh);
     play(0.2f);
     EXPECT_EQ(o.extra_count, 0) << "the flash is gone";
+}
+
+// The other weapons the inventory holds: the uzis draw only with a clip
+// carried, fire on it at their own rate, and the pistols' key changes back.
+TEST_F(weapons_real_test, the_uzis_draw_once_carried_with_a_clip_and_fire_at_their_rate) {
+    inventory_clear(engine_world.game_version);
+    place(100);
+    control_state.weapon_press = 4;
+    play(1.0f);
+    EXPECT_EQ(weapons_state.phase, arms_phase::holstered) << "not carried";
+    inventory_add(87);  // the uzis
+    control_state.weapon_press = 4;
+    play(1.0f);
+    EXPECT_EQ(weapons_state.phase, arms_phase::holstered) << "no clip";
+    inventory_add(91);  // a clip
+    control_state.weapon_press = 4;
+    play(1.5f);
+    ASSERT_EQ(weapons_state.phase, arms_phase::ready);
+    EXPECT_EQ(weapons_state.current, weapon::uzis);
+    EXPECT_EQ(weapons_state.arms.mesh[10], world_find_model(engine_world, 4)->bones[10].named_mesh);
+    control_state.key_ctrl = 1;
+    play(0.5f);
+    control_state.key_ctrl = 0;
+    const uint32_t shots = weapons_state.shots;
+    EXPECT_GE(shots, 4u) << "faster than the pistols' three a second";
+    EXPECT_EQ(inventory_count(91), 0) << "the clip opened";
+    EXPECT_EQ(weapons_state.rounds[static_cast<int>(weapon::uzis)], 100 - static_cast<int>(shots));
+    EXPECT_EQ(wolf(near_wolf).hit_points, 6 - static_cast<int>(std::min(shots, 6u)));
+    control_state.weapon_press = 1;
+    play(2.5f);
+    EXPECT_EQ(weapons_state.current, weapon::pistols) << "the uzis put away, the pistols out";
+    EXPECT_EQ(weapons_state.phase, arms_phase::ready);
+    inventory_clear(engine_world.game_version);
 }
