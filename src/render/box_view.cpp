@@ -8,6 +8,7 @@
 #include "game/creature.h"
 #include "game/entity.h"
 #include "render/renderer.h"
+#include "render/sector_view.h"
 #include "world/box_path.h"
 #include "world/boxes.h"
 #include "world/world.h"
@@ -122,16 +123,7 @@ void draw_box_view() {
     if (!w || w->boxes.empty()) return;
     if (drawn_in.size() != w->boxes.size()) drawn_in.assign(w->boxes.size(), 0);
     ++frame_stamp;
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -2.0f);
+    floor_overlay_begin();
     for (uint32_t i = 0; i < renderer.visible_count; ++i) {
         const room* r = renderer.visible[i].room_ref;
         if (!r) continue;
@@ -147,5 +139,5 @@ void draw_box_view() {
     glLineWidth(3.0f);
     for (const creature_record& c : w->creatures)
         if (c.mode == creature_mode::awake && c.hunting) draw_path(*w, c);
-    glPopAttrib();
+    floor_overlay_end();
 }

@@ -176,11 +176,8 @@ const char* sector_tint_name(sector_tint tint) {
     return tint < sector_tint::count ? tint_names[static_cast<int>(tint)] : "none";
 }
 
-void draw_sector_view() {
-    drawn_tints = 0;
-    const world* w = renderer.world;
-    if (!w) return;
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+void floor_overlay_begin() {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_CULL_FACE);
@@ -190,12 +187,21 @@ void draw_sector_view() {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
+}
+
+void floor_overlay_end() { glPopAttrib(); }
+
+void draw_sector_view() {
+    drawn_tints = 0;
+    const world* w = renderer.world;
+    if (!w) return;
+    floor_overlay_begin();
     for (uint32_t i = 0; i < renderer.visible_count; ++i) {
         const room* r = renderer.visible[i].room_ref;
         if (!r) continue;
         for (const sector& s : r->sectors) draw_cell(*w, *r, s);
     }
-    glPopAttrib();
+    floor_overlay_end();
 }
 
 void draw_sector_legend() {

@@ -48,6 +48,13 @@ sector_tint sector_floor_tint(const world& w, const sector& s);
 const float* sector_tint_colour(sector_tint tint);
 const char* sector_tint_name(sector_tint tint);
 
+// The GL state of the views drawn over the floors (this one and the
+// creatures' boxes, render/box_view.h): unlit, untextured, blended at their
+// alpha, both sides, tested against the depth buffer but not written to it,
+// and pulled a little toward the camera; end puts back what begin changed.
+void floor_overlay_begin();
+void floor_overlay_end();
+
 // The view over the visible rooms (the camera's matrices loaded); remembers
 // which tints it drew for the legend.
 void draw_sector_view();

@@ -48,11 +48,7 @@ bool play_until(float seconds, Condition done) {
 }
 
 void place_player(const vector3& at) {
-    entity& p = *engine_world.player;
-    entity_set_position(p, at);
-    p.movetype = movetype_freefall;
-    entity_place_body(engine_world, p);
-    physics_body_set_velocity(p.body, {0, 0, 0});
+    played_level_place_player(at.x, at.y, at.z, engine_world.player->rot.x);
 }
 
 vector3 cell_point(const int (&cell)[2], float z = 0.0f) {

@@ -50,14 +50,7 @@ protected:
         return {gx * 1024.0f + 512.0f, gy * 1024.0f + 512.0f + demo::plan_y, demo::ground + height};
     }
     static void place(const vector3& p, float heading) {
-        entity& e = *engine_world.player;
-        e.rot = {heading, 0, 0};
-        entity_set_position(e, p + vector3{0, 0, 16});
-        entity_update_transform(e);
-        entity_set_animation(e, demo::anim::stand, 0);
-        e.movetype = movetype_freefall;
-        entity_place_body(engine_world, e);
-        physics_body_set_velocity(e.body, {0, 0, 0});
+        played_level_place_player(p.x, p.y, p.z + 16, heading);
         play(0.5f);
     }
     static void play(float seconds) {

@@ -44,13 +44,7 @@ protected:
     }
     // On room 14's floor east of the wolves, facing along the heading.
     static void place(float heading) {
-        entity& p = *engine_world.player;
-        p.rot = {heading, 0, 0};
-        entity_update_transform(p);
-        entity_set_position(p, {24064, 50688, -6656});
-        p.movetype = movetype_freefall;
-        entity_place_body(engine_world, p);
-        physics_body_set_velocity(p.body, {0, 0, 0});
+        played_level_place_player(24064, 50688, -6656, heading);
         play(0.5f);
     }
     static void draw() {

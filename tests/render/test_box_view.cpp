@@ -115,9 +115,7 @@ TEST_F(box_view_test, a_hunting_creatures_path_is_drawn_to_the_player) {
     cvar_set_value("wolf_bite", 0.0f);
     const float x = cs::cell_centre(cs::wall_x), y = cs::cell_centre(cs::cells_z);
     EXPECT_EQ(count(frame(true, x, y), box_path_colour), 0);
-    entity_set_position(*engine_world.player,
-                        {cs::cell_centre(cs::trigger_cell[0]), cs::cell_centre(cs::trigger_cell[1]), 0.0f});
-    entity_place_body(engine_world, *engine_world.player);
+    played_level_place_player(cs::cell_centre(cs::trigger_cell[0]), cs::cell_centre(cs::trigger_cell[1]), 0, 0);
     for (int i = 0; i < 30; ++i) game_update(1.0f / 60.0f);
     ASSERT_EQ(creature_of(engine_world, cs::runner_item)->hunting, 1);
     EXPECT_GT(count(frame(true, x, y), box_path_colour), 40) << "the runner's path round the wall's end";
