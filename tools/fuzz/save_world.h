@@ -48,7 +48,8 @@ inline std::unique_ptr<animated_model> fuzz_make_model(const std::vector<uint32_
 }
 
 // Three rooms side by side along x, each 1000 wide, the player in room 1;
-// three level items, the first with an entity of the same model in room 0,
+// three level items, the first with an entity of the same model in room 0
+// and a creature's record,
 // the last a sprite item of room 2; two cameras.
 inline entity* fuzz_make_world(world& w, animated_model* model) {
     world_init(w);
@@ -80,6 +81,9 @@ inline entity* fuzz_make_world(world& w, animated_model* model) {
     w.level_items.resize(3);
     w.level_items[0].entity = thing;
     w.level_items[0].room = &w.rooms[0];
+    // The thing is a creature too, whose line a save carries.
+    w.level_items[0].creature = 0;
+    w.creatures.resize(1);
     w.rooms[2].sprites.resize(1);
     w.level_items[2].room = &w.rooms[2];
     w.level_items[2].room_sprite = 0;
