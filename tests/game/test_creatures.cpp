@@ -3,10 +3,12 @@
 // (the wolf's states) goes round the wall to the player and bites, a flyer
 // (the bat's) flies at the player's chest and bites, a killed one plays its
 // death and stays dead; the states the controllers head for on the real
-// level's own models.
+// level's own models, its wolves and bear at work, and its wolves through
+// a save.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -372,6 +374,67 @@ TEST_F(creatures_real_test, the_bear_rears_up_and_swipes) {
     })) << "the bear at " << entity_position(e).x << " " << entity_position(e).y;
     EXPECT_TRUE(reared) << "up on its hind legs before the swipe";
     EXPECT_FLOAT_EQ(engine_world.player->vitals.health, 1000.0f - 200.0f * creature_of(engine_world, bear)->bites);
+}
+
+}  // namespace
+
+namespace {
+
+// The real level's wolves of room 14 through a save: the one killed loads
+// dead where it fell, the one hunting loads hunting where it ran, with the
+// hit points it had left.
+class creatures_real_save_test : public creatures_real_test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories("save");
+        creatures_real_test::SetUp();
+    }
+    void reload() {
+        creatures_real_test::TearDown();
+        creatures_real_test::SetUp();
+    }
+    temp_workdir dir_{"creature_real_save"};
+    cvar_setting save_items_{"save_items", "1"};
+    cvar_setting level_name_{"game_level", "LEVEL1.PHD"};
+};
+
+TEST_F(creatures_real_save_test, a_killed_wolf_stays_dead_and_a_live_one_keeps_its_place_and_hit_points) {
+    constexpr uint32_t killed = 26, hunting = 27;
+    place_player({31232, 47616, -4352});  // their trigger on room 13's ledge
+    play(0.3f);
+    place_player({30208, 52224, -6400});  // below the ledge, in their zone
+    creature_hit(engine_world, killed, 6.0f);
+    creature_hit(engine_world, hunting, 2.0f);
+    ASSERT_TRUE(play_until(5.0f, [&] { return creature_of(engine_world, killed)->mode == creature_mode::dead; }));
+    play(2.0f);  // to the death's last frame
+    const entity& body = *engine_world.level_items[killed].entity;
+    const vector3 lies = entity_position(body);
+    const entity& runner = *engine_world.level_items[hunting].entity;
+    const vector3 runs = entity_position(runner);
+    const float heading = runner.rot.x;
+    ASSERT_EQ(creature_of(engine_world, hunting)->mode, creature_mode::awake);
+    ASSERT_EQ(save_state("wolves"), 1);
+
+    reload();
+    ASSERT_EQ(creature_of(engine_world, killed)->mode, creature_mode::waits) << "a fresh load";
+    load_state("wolves");
+    const creature_record& dead = *creature_of(engine_world, killed);
+    const creature_record& live = *creature_of(engine_world, hunting);
+    const entity& body_again = *engine_world.level_items[killed].entity;
+    const entity& runner_again = *engine_world.level_items[hunting].entity;
+    EXPECT_EQ(dead.mode, creature_mode::dead);
+    EXPECT_EQ(dead.hit_points, 0);
+    EXPECT_EQ(live.mode, creature_mode::awake);
+    EXPECT_EQ(live.hunting, 1);
+    EXPECT_EQ(live.hit_points, 4);
+    EXPECT_NEAR(entity_position(runner_again).x, runs.x, 0.5f);
+    EXPECT_NEAR(entity_position(runner_again).y, runs.y, 0.5f);
+    EXPECT_NEAR(runner_again.rot.x, heading, 0.01f);
+    play(1.0f);
+    EXPECT_EQ(state_of(body_again), 11u) << "the wolf's death";
+    EXPECT_NEAR(entity_position(body_again).x, lies.x, 0.5f);
+    EXPECT_NEAR(entity_position(body_again).y, lies.y, 0.5f);
+    EXPECT_FALSE(creature_hit(engine_world, killed, 1.0f));
 }
 
 }  // namespace
