@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/cvar.h"
@@ -25,6 +27,7 @@ struct screen_record {
     float turn = 0.0f;
     // The keys as the previous frame left them: each acts once per press.
     uint8_t inventory_seen = 0, left_seen = 0, right_seen = 0, enter_seen = 0;
+    std::vector<std::string> lines;  // each carried item's name and count
 };
 
 screen_record screen;
@@ -44,6 +47,25 @@ void say_selected(const world& w) {
     char scratch[32];
     console_printf("Inventory: %s (%d)", inventory_name(w.game_version, e[screen.selected].object_id, scratch),
                    e[screen.selected].count);
+}
+
+// An item used (here or with Ctrl) may leave the selection past the end.
+void keep_selection_inside() {
+    const int count = static_cast<int>(inventory_items.entries.size());
+    if (screen.selected >= count) screen.selected = count > 0 ? count - 1 : 0;
+}
+
+// Made when the screen opens, turns or uses an item, not every frame.
+void make_lines(const world& w) {
+    screen.lines.clear();
+    char text[64], scratch[32];
+    const std::vector<inventory_entry>& e = inventory_items.entries;
+    for (size_t i = 0; i < e.size(); ++i) {
+        const char* name = inventory_name(w.game_version, e[i].object_id, scratch);
+        const bool chosen = static_cast<int>(i) == screen.selected;
+        std::snprintf(text, sizeof text, chosen ? "[ %s  x %d ]" : "%s  x %d", name, e[i].count);
+        screen.lines.emplace_back(text);
+    }
 }
 
 void use_selected(world& w) {
@@ -82,10 +104,8 @@ bool inventory_screen_update(world& w, float dt) {
         screen.open = false;
         return false;
     }
-    // An item used since (here or with Ctrl) may have left the selection
-    // past the end.
+    keep_selection_inside();
     const int count = static_cast<int>(inventory_items.entries.size());
-    if (screen.selected >= count) screen.selected = count > 0 ? count - 1 : 0;
     if (toggle) {
         screen.open = !screen.open;
         if (screen.open) say_selected(w);
@@ -96,6 +116,10 @@ bool inventory_screen_update(world& w, float dt) {
         say_selected(w);
     }
     if (enter) use_selected(w);
+    if (toggle || left || right || enter) {
+        keep_selection_inside();
+        make_lines(w);
+    }
     // The ring turns the short way round to the selected entry.
     float gap = screen.selected - screen.turn;
     if (count > 0) gap = std::remainder(gap, static_cast<float>(count));
@@ -111,6 +135,8 @@ bool inventory_screen_open() { return screen.open; }
 int inventory_screen_selected() { return screen.selected; }
 
 float inventory_screen_turn() { return screen.turn; }
+
+const std::vector<std::string>& inventory_screen_lines() { return screen.lines; }
 
 void inventory_screen_reset() {
     const control_state_t& c = control_state;

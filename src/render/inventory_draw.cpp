@@ -5,7 +5,8 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "console/engine_state.h"
 #include "game/inventory.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr float ring_radius = 600.0f;
 constexpr float ring_depth = 2200.0f;  // the ring's centre ahead of the eye
-constexpr float ring_drop = 150.0f;    // and below it
+constexpr float ring_tilt = 0.52f;     // radians, its far side up toward the eye
 constexpr double spin_degrees_per_second = 40.0;
 
 void darken_scene() {
@@ -49,7 +50,6 @@ void darken_scene() {
 // turning about its own up axis.
 void draw_ring(world& w) {
     const std::vector<inventory_entry>& entries = inventory_items.entries;
-    const float n = static_cast<float>(entries.size());
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -73,10 +73,9 @@ void draw_ring(world& w) {
         const uint32_t look = pickup_info_of(w.game_version, entries[i].object_id).look;
         const animated_model* m = look ? world_find_model(w, look) : nullptr;
         if (!m || m->animations.empty() || !m->animations[0].frames) continue;
-        const double a = 2.0 * M_PI * (static_cast<float>(i) - inventory_screen_turn()) / n;
+        const vector3 at = inventory_ring_place(i, entries.size(), inventory_screen_turn());
         glPushMatrix();
-        glTranslatef(static_cast<float>(std::sin(a) * ring_radius), -ring_drop,
-                     static_cast<float>(std::cos(a) * ring_radius) - ring_depth);
+        glTranslatef(at.x, at.y, at.z);
         // The models stand z up; GL's eye looks along -z with y up.
         glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
         glRotatef(static_cast<float>(spin), 0.0f, 0.0f, 1.0f);
@@ -90,28 +89,31 @@ void draw_ring(world& w) {
     glPopMatrix();
 }
 
-void draw_names(const world& w) {
-    const std::vector<inventory_entry>& entries = inventory_items.entries;
+// Every carried item's line, the first on top, above the HUD's notice.
+void draw_names() {
+    const std::vector<std::string>& lines = inventory_screen_lines();
     overlay_mode(true);
     const float x = screen_settings.width / 2.0f, line = console_font_line_height();
     hud_centred_line(x, screen_settings.height - 3.0f * line, "Inventory");
-    char text[64], scratch[32];
-    if (entries.empty()) {
-        hud_centred_line(x, 5.0f * line, "Nothing carried");
-    } else {
-        const inventory_entry& e = entries[static_cast<size_t>(inventory_screen_selected()) % entries.size()];
-        std::snprintf(text, sizeof text, "%s  x %d", inventory_name(w.game_version, e.object_id, scratch), e.count);
-        hud_centred_line(x, 5.0f * line, text);
-    }
+    if (lines.empty()) hud_centred_line(x, 5.0f * line, "Nothing carried");
+    for (size_t i = 0; i < lines.size(); ++i)
+        hud_centred_line(x, (5.0f + static_cast<float>(lines.size() - 1 - i)) * line, lines[i].c_str());
     overlay_mode(false);
 }
 
 }  // namespace
+
+vector3 inventory_ring_place(size_t i, size_t n, float turn) {
+    const double a = n ? 2.0 * M_PI * (static_cast<double>(i) - turn) / static_cast<double>(n) : 0.0;
+    const float across = static_cast<float>(std::sin(a)) * ring_radius;
+    const float ahead = static_cast<float>(std::cos(a)) * ring_radius;  // toward the eye
+    return {across, -ahead * std::sin(ring_tilt), ahead * std::cos(ring_tilt) - ring_depth};
+}
 
 void inventory_draw() {
     world* w = renderer.world;
     if (!inventory_screen_open() || !w) return;
     darken_scene();
     draw_ring(*w);
-    draw_names(*w);
+    draw_names();
 }

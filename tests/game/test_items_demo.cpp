@@ -252,6 +252,30 @@ TEST_F(demo_things_test, the_puzzle_hole_takes_its_gem_and_shows_it_set) {
 
 // The inventory screen: I opens it over the paused game, D and A turn it,
 // Return uses the selected item, I closes it.
+// The screen names every carried item with its count, in the ring's order,
+// the selected one in brackets, and follows the turn and a use.
+TEST_F(demo_things_test, the_inventory_screen_names_every_carried_item) {
+    inventory_add(things::medipack_id);
+    inventory_add(things::medipack_id);
+    inventory_add(things::key_id);
+    place(cell(things::keyhole_cell[0], things::keyhole_cell[1]), 0);
+    auto tap = [](uint8_t& key) {
+        key = 1;
+        play(0.1f);
+        key = 0;
+        play(0.1f);
+    };
+    using lines = std::vector<std::string>;
+    tap(control_state.key_inventory);
+    EXPECT_EQ(inventory_screen_lines(), (lines{"[ Small medipack  x 2 ]", "Key 1  x 1"}));
+    tap(control_state.key_right);
+    EXPECT_EQ(inventory_screen_lines(), (lines{"Small medipack  x 2", "[ Key 1  x 1 ]"}));
+    tap(control_state.key_enter);
+    ASSERT_EQ(inventory_count(things::key_id), 0);
+    tap(control_state.key_inventory);
+    EXPECT_EQ(inventory_screen_lines(), (lines{"[ Small medipack  x 2 ]"}));
+}
+
 TEST_F(demo_things_test, the_inventory_screen_turns_uses_and_pauses) {
     open_console();
     inventory_add(things::medipack_id);
