@@ -176,12 +176,12 @@ bool steer(entity& player, const control_record& c, const water_place& at, float
     return false;
 }
 
-// The animation for the mode and the keys; a surfacing or a dive plays to
-// its end.
+// The animation for the mode and the keys; a surfacing, a dive or a pickup
+// under water plays to its end.
 void animate(entity& player, const control_record& c) {
     if (player.movetype == movetype_on_water)
         play(player, c.forward > 0 ? surface_swimming : treading);
-    else if (current_state(player) != diving.state)
+    else if (current_state(player) != diving.state && current_state(player) != player_state::pickup)
         play(player, c.forward > 0 ? swimming : stopping);
 }
 

@@ -12,7 +12,6 @@
 #include "game/hud_notice.h"
 #include "game/inventory.h"
 #include "game/items.h"
-#include "game/triggers.h"
 #include "world/floor_data.h"
 #include "world/model.h"
 #include "world/world.h"
@@ -21,18 +20,8 @@ namespace {
 
 cvar_cached holes_cvar{"items_pickup"};
 
-constexpr float hole_reach = 640.0f;
 constexpr int anim_use_key = 131, anim_use_puzzle = 134;
 constexpr uint8_t used = 1;
-
-// The key triggers naming the hole, under the player and under the hole.
-void fire_key_triggers(world& w, uint32_t index, const entity& player) {
-    const level_item& hole = w.level_items[index];
-    const sector* under_player = trigger_floor_sector(w, player.ref ? player.ref->room : nullptr, entity_position(player));
-    const sector* under_hole = trigger_floor_sector(w, hole.room, hole.position);
-    for (const sector* s : {under_player, under_hole == under_player ? nullptr : under_hole})
-        if (s) trigger_fire_for_item(w, *s, trigger_key, index, trigger_mask_op::set);
-}
 
 void show_done_model(world& w, level_item& hole) {
     const uint32_t done = hole_done_model(w.game_version, hole.object_id);
@@ -47,7 +36,7 @@ bool hole_use(world& w, uint32_t index) {
     entity* player = w.player;
     level_item& hole = w.level_items[index];
     if (holes_cvar.value() == 0.0f || hole.step == used || !player || player->movetype != movetype_floor) return false;
-    if (!player_reaches(*player, hole, item_look_point(hole), hole_reach)) return false;
+    if (!player_reaches(*player, hole)) return false;
     const uint32_t fitting = hole_fitting_pickup(w.game_version, hole.object_id);
     char scratch[32], line[64];
     if (!inventory_take(fitting)) {
@@ -61,7 +50,7 @@ bool hole_use(world& w, uint32_t index) {
     std::snprintf(line, sizeof line, "Used: %s", inventory_name(w.game_version, fitting, scratch));
     hud_notice_show(line);
     if (!key) show_done_model(w, hole);
-    fire_key_triggers(w, index, *player);
+    items_fire_naming(w, index, *player, trigger_key);
     return true;
 }
 

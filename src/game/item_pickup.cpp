@@ -12,7 +12,6 @@
 #include "game/inventory.h"
 #include "game/items.h"
 #include "game/level_end.h"
-#include "game/triggers.h"
 #include "world/floor_data.h"
 #include "world/model.h"
 #include "world/world.h"
@@ -21,18 +20,8 @@ namespace {
 
 cvar_cached pickup_cvar{"items_pickup"};
 
-constexpr float pickup_reach = 640.0f;
 constexpr uint32_t state_pickup = 39;
 constexpr int anim_pickup = 135, anim_pickup_underwater = 130;
-
-// The pickup triggers naming the item, under it and under the player.
-void fire_pickup_triggers(world& w, uint32_t index, const entity& player) {
-    const level_item& item = w.level_items[index];
-    const sector* under_item = trigger_floor_sector(w, item.room, item.position);
-    const sector* under_player = trigger_floor_sector(w, player.ref ? player.ref->room : nullptr, entity_position(player));
-    for (const sector* s : {under_item, under_player == under_item ? nullptr : under_player})
-        if (s) trigger_fire_for_item(w, *s, trigger_pickup, index, trigger_mask_op::set);
-}
 
 bool pickup_use(world& w, uint32_t index) {
     entity* player = w.player;
@@ -40,7 +29,7 @@ bool pickup_use(world& w, uint32_t index) {
     if (pickup_cvar.value() == 0.0f || item.taken || !player || !player->body) return false;
     const bool underwater = player->movetype == movetype_underwater;
     if (player->movetype != movetype_floor && !underwater) return false;
-    if (!player_reaches(*player, item, item_look_point(item), pickup_reach)) return false;
+    if (!player_reaches(*player, item)) return false;
     item_remove_from_level(w, item);
     inventory_add(item.object_id);
     level_end_count_pickup();
@@ -49,7 +38,7 @@ bool pickup_use(world& w, uint32_t index) {
     hud_notice_show(line);
     const model_animation* a = entity_animation(*player);
     if (!a || a->state_id != state_pickup) entity_set_animation(*player, underwater ? anim_pickup_underwater : anim_pickup, 0);
-    fire_pickup_triggers(w, index, *player);
+    items_fire_naming(w, index, *player, trigger_pickup);
     return true;
 }
 

@@ -11,14 +11,11 @@
 
 namespace {
 
-// The action key works a switch this close to its item.
-constexpr float switch_reach = 640.0f;
-
 bool switch_use(world& w, uint32_t index) {
     const entity* player = w.player;
     const level_item& item = w.level_items[index];
     if (!triggers_enabled() || !two_state_item(item) || !player || !player->ref || !player->ref->room) return false;
-    if (!player_reaches(*player, item, item_look_point(item), switch_reach)) return false;
+    if (!player_reaches(*player, item)) return false;
     const sector* s = trigger_floor_sector(w, player->ref->room, entity_position(*player));
     return s && trigger_fire_for_item(w, *s, trigger_switch, index, trigger_mask_op::toggle);
 }

@@ -5,10 +5,8 @@
 
 namespace {
 
-void trapdoor_start(world& w, uint32_t index) { two_state_start(w, index); }
-
 void trapdoor_update(world& w, uint32_t index, float) { two_state_follow(w, index); }
 
 }  // namespace
 
-const item_controller item_trapdoor = {trapdoor_start, nullptr, trapdoor_update};
+const item_controller item_trapdoor = {two_state_start, nullptr, trapdoor_update};

@@ -53,8 +53,10 @@ vector3 item_look_point(const level_item& item) {
     return centre;
 }
 
-bool player_reaches(const entity& player, const level_item& item, const vector3& look, float reach) {
+bool player_reaches(const entity& player, const level_item& item) {
     constexpr float facing_cos = 0.5f;  // 60 degrees
+    constexpr float reach = item_reach;
+    const vector3 look = item_look_point(item);
     const vector3 p = entity_position(player);
     const float dx = item.position.x - p.x, dy = item.position.y - p.y;
     if (dx * dx + dy * dy > reach * reach) return false;
@@ -63,6 +65,14 @@ bool player_reaches(const entity& player, const level_item& item, const vector3&
     if (length < 0.25f * reach) return true;
     const float ahead = (vx * player.transform.m[4] + vy * player.transform.m[5]) / length;
     return ahead >= facing_cos;
+}
+
+void items_fire_naming(world& w, uint32_t index, const entity& player, uint8_t type) {
+    const level_item& item = w.level_items[index];
+    const sector* under_player = trigger_floor_sector(w, player.ref ? player.ref->room : nullptr, entity_position(player));
+    const sector* under_item = trigger_floor_sector(w, item.room, item.position);
+    for (const sector* s : {under_player, under_item == under_player ? nullptr : under_item})
+        if (s) trigger_fire_for_item(w, *s, type, index, trigger_mask_op::set);
 }
 
 bool items_use_at_hole(world& w, uint32_t object_id) {

@@ -65,9 +65,16 @@ item_kind item_kind_find(const world& w, uint32_t index);
 // Where the player looks to work or take an item: its model's centre in the
 // current key frame, else its position.
 vector3 item_look_point(const level_item& item);
-// The player stands within reach of the item's position and faces `look`
-// within 60 degrees (from nearer than a quarter of the reach it need not).
-bool player_reaches(const entity& player, const level_item& item, const vector3& look, float reach);
+// How near the player works a switch or a hole or takes a pickup.
+constexpr float item_reach = 640.0f;
+// The player stands within item_reach of the item's position and faces its
+// look point within 60 degrees (from nearer than a quarter of the reach it
+// need not).
+bool player_reaches(const entity& player, const level_item& item);
+// Fires the triggers of the type (world/floor_data.h) whose first action
+// names item index, under the player and under the item (a sector once),
+// each setting its mask.
+void items_fire_naming(world& w, uint32_t index, const entity& player, uint8_t type);
 
 // Uses the carried object at a hole the player reaches that it fits, as
 // Ctrl there does; false when there is none.

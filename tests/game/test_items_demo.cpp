@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/commands.h"
 #include "console/console.h"
 #include "console/cvar.h"
 #include "game/control.h"
@@ -25,9 +26,11 @@
 #include "level_writer/write_level.h"
 #include "physics/physics.h"
 #include "played_level.h"
+#include "support/cvar_setting.h"
 #include "support/temp_workdir.h"
 #include "world/model.h"
 #include "world/world.h"
+#include "world/world_commands.h"
 
 namespace {
 
@@ -109,8 +112,11 @@ TEST_F(demo_things_test, a_floor_collapses_under_the_player_into_its_pit) {
     place(on, 90);
     EXPECT_NEAR(entity_position(player()).z, on.z, 8.0f) << "the slab did not hold the player";
     EXPECT_EQ(state_of(*slab.entity), 1u) << "not shaking";
+    const std::vector<uint16_t>& secrets = level_end_figures_record().secrets_found;
+    EXPECT_TRUE(secrets.empty()) << "standing on the slab fired its pit's trigger";
     play(3.0f);
     EXPECT_EQ(state_of(*slab.entity), 3u) << "not landed";
+    EXPECT_EQ(secrets, std::vector<uint16_t>{1}) << "landing fired no trigger";
     const float pit = demo::ground + things::pit_floor;
     EXPECT_NEAR(entity_position(*slab.entity).z, pit + 48.0f, 1.0f);
     EXPECT_NEAR(entity_position(player()).z, pit + 48.0f, 16.0f) << "the player did not come down with it";
@@ -201,6 +207,63 @@ TEST_F(demo_things_test, a_pickup_is_taken_into_the_inventory_once) {
     EXPECT_EQ(inventory_count(things::medipack_id), 1);
     ASSERT_EQ(inventory_items.entries.size(), 2u);
     EXPECT_EQ(inventory_items.entries[0].object_id, static_cast<uint32_t>(things::key_id)) << "in the order taken";
+}
+
+// The medipack's pickup trigger fires when it is taken, not when the player
+// stands on it; "items" then lists it as taken.
+TEST_F(demo_things_test, a_pickup_trigger_fires_when_its_item_is_taken) {
+    open_console();
+    commands_clear();
+    world_register_commands();
+    const std::vector<uint16_t>& secrets = level_end_figures_record().secrets_found;
+    place(cell(things::medipack_cell[0], things::medipack_cell[1]) + vector3{400, 0, 0}, 90);
+    play(0.5f);
+    EXPECT_TRUE(secrets.empty()) << "fired by standing there";
+    auto listed = [] {
+        console_command("items");
+        for (int i = 1; i < console_state.lines_count; ++i) {
+            const std::string line = console_state.lines.at(i).data();
+            if (line.rfind(std::to_string(things::medipack_item) + ": id ", 0) == 0) return line;
+        }
+        return std::string();
+    };
+    EXPECT_EQ(listed().find(", taken"), std::string::npos) << listed();
+    press_ctrl();
+    ASSERT_TRUE(item(things::medipack_item).taken);
+    EXPECT_EQ(secrets, std::vector<uint16_t>{0}) << "the pickup trigger did not fire";
+    EXPECT_NE(listed().find(", taken"), std::string::npos) << listed();
+    commands_clear();
+    console_release();
+}
+
+// Under water Ctrl takes a pickup too, with the swimming pickup (130).
+TEST_F(demo_things_test, a_pickup_is_taken_under_water) {
+    const cvar_setting swim("player_swim", "1");
+    const vector3 deep = {9 * 1024.0f + 512.0f, -12.5f * 1024.0f + demo::plan_y,
+                          static_cast<float>(demo::ground + demo::dangers::tunnel_floor + 1024.0)};
+    place(deep, 270);
+    ASSERT_EQ(player().movetype, movetype_underwater);
+    // The key, moved to just east of the swimmer.
+    level_item& key = item(things::key_item);
+    key.room = &engine_world.rooms.at(demo::tunnel);
+    key.position = entity_position(player()) + vector3{300, 0, 0};
+    entity_set_position(*key.entity, key.position);
+    entity_update_transform(*key.entity);
+    control_state.key_ctrl = 1;
+    for (int i = 0; i < 6 && !key.taken; ++i) game_update(frame);
+    control_state.key_ctrl = 0;
+    ASSERT_TRUE(key.taken);
+    EXPECT_EQ(inventory_count(things::key_id), 1);
+    // It plays to its end, then the swim goes on.
+    bool whole = true;
+    for (float t = 0; t < 0.3f; t += frame) {
+        game_update(frame);
+        whole = whole && player().anim == demo::anim::pickup_underwater;
+    }
+    EXPECT_TRUE(whole) << "the pickup under water was cut short";
+    play(1.0f);
+    EXPECT_EQ(player().movetype, movetype_underwater);
+    EXPECT_NE(player().anim, demo::anim::pickup_underwater) << "stuck in the pickup";
 }
 
 TEST_F(demo_things_test, the_keyhole_refuses_without_its_key_and_opens_its_door_with_it) {
@@ -608,7 +671,7 @@ TEST_F(demo_end_test, the_end_of_the_level_shows_its_figures_and_goes_on_to_the_
     ASSERT_EQ(figures.size(), 4u);
     EXPECT_EQ(figures[0], "Level complete");
     EXPECT_EQ(figures[2], "Pickups 0");
-    EXPECT_EQ(figures[3], "Secrets 0 of 0");
+    EXPECT_EQ(figures[3], "Secrets 0 of 2");
     // The game stands still while they are shown.
     const vector3 at = entity_position(player());
     control_state.key_forward = 1;

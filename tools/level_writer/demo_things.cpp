@@ -3,7 +3,7 @@
 // plate (the others stand where a wall, a step and a second block refuse
 // them), a key and a gem on the floor; beyond the door a room whose keyhole
 // opens the next door and whose niche takes the gem; then a hall with a collapsing floor over a pit, a medipack
-// beyond it, a bridge over a second pit and the end of the level.
+// beyond it (taking it finds a secret, as the slab landing does), a bridge over a second pit and the end of the level.
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -179,7 +179,8 @@ void build_thing_items(level& l, texture_set& t) {
 void build_thing_floor_data(level& l) {
     using namespace demo;
     constexpr uint16_t last = 0x8000, portal = 1, trigger = 4, full_mask = 0x1F << 9;
-    constexpr uint16_t key_type = 3 << 8, heavy_type = 5 << 8, end_level = 7 << 10;
+    constexpr uint16_t key_type = 3 << 8, pickup_type = 4 << 8, heavy_type = 5 << 8, end_level = 7 << 10,
+                       secret = 10 << 10;
     std::vector<uint16_t>& fd = l.floor_data;
     auto entry = [&](int room_index, int gx, int gy, std::vector<uint16_t> words) {
         planned_sector(l, room_index, gx, gy).fd_index = static_cast<uint16_t>(fd.size());
@@ -191,6 +192,12 @@ void build_thing_floor_data(level& l) {
     entry(key_room, keyhole_cell[0], keyhole_cell[1],
           {last | key_type | trigger, full_mask, item(keyhole_item), static_cast<uint16_t>(last | item(key_door_item))});
     entry(far_hall, end_cell[0], end_cell[1], {last | trigger, full_mask, static_cast<uint16_t>(last | end_level)});
+    // Taking the medipack finds the level's first secret, the fallen slab
+    // landing in its pit the second.
+    entry(far_hall, medipack_cell[0], medipack_cell[1],
+          {last | pickup_type | trigger, full_mask, item(medipack_item), static_cast<uint16_t>(last | secret)});
+    entry(far_hall, collapse_cell[0], collapse_cell[1],
+          {last | heavy_type | trigger, full_mask, static_cast<uint16_t>(last | secret | 1)});
     entry(key_room, puzzle_hole_cell[0], puzzle_hole_cell[1],
           {last | key_type | trigger, full_mask, static_cast<uint16_t>(last | item(puzzle_hole_item))});
     // The doorways lead through their wall portals.
