@@ -268,6 +268,7 @@ const default_cvar default_cvars[] = {
     {"con_scrollback", "0"},    // Page Up and Page Down scroll through the console's last lines
     {"max_balls", "0"},         // most balls kept at once (0: every one)
     {"ball_sleep", "0"},        // balls come to rest and sleep
+    {"ball_sleep_near_player", "0"},  // balls touching the player's capsule sleep too
     {"char_state_ids", "0"},    // the player's state changes found by the state they lead to
     {"player_ground", "0"},     // the ground test sets movetype: falls, landings, walks stop at drops
     {"step_height", "0"},       // highest step the player climbs while moving on a floor

@@ -80,7 +80,9 @@ physics_body* static_body_new(const matrix4& m, physics_shape* shape, object_ref
 // The player's capsule (radius 128, cylinder 464, so 360 from its centre to
 // its bottom), mass 65, upright (angular factor 0), frictionless, never
 // sleeping, with continuous collision; its centre 360 above the position of
-// transform. Added to the world.
+// transform. Added to the world. With the cvar ball_sleep_near_player 1 the
+// bodies it touches sleep as if it were not there (it keeps them awake
+// otherwise), and wake when it moves into them faster than 32 units/s.
 constexpr float player_capsule_radius = 128.0f;
 constexpr float player_capsule_half_height = 360.0f;
 physics_body* player_body_new(const matrix4& transform, object_ref* ref);

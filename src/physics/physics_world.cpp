@@ -3,8 +3,10 @@
 // stepping and the camera's sphere sweep.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "console/cvar.h"
 #include "physics/physics.h"
 #include "physics/physics_internal.h"
 #include "world/world.h"
@@ -33,6 +35,97 @@ constexpr float longest_frame = 1.0f;
 constexpr int sweep_group = btBroadphaseProxy::DefaultFilter;
 constexpr int sweep_mask = btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter;
 
+cvar_cached lone_islands_cvar{"ball_sleep_near_player"};
+
+// A body moving into a sleeping one faster than this wakes it.
+constexpr float push_wake_speed = 32.0f;  // units/s
+
+// A moving body that never sleeps: the player's capsule. Bullet puts the
+// bodies that touch, directly or through others, into one island that
+// sleeps only as a whole, so such a body would keep a pile of balls beside
+// it awake for good. With ball_sleep_near_player 1 it stands in an island
+// of its own, as a kinematic body does, and what it touches sleeps apart.
+bool stands_alone(const btCollisionObject* o) {
+    return o->getActivationState() == DISABLE_DEACTIVATION && !o->isStaticOrKinematicObject();
+}
+
+// The speed at which `mover` closes on the other body of the manifold.
+float closing_speed(const btPersistentManifold& m, const btCollisionObject* mover) {
+    const auto* body = btRigidBody::upcast(mover);
+    if (!body) return 0.0f;
+    const btVector3& v = body->getLinearVelocity();
+    // The normal points from body 1 towards body 0.
+    const float sign = m.getBody0() == mover ? -1.0f : 1.0f;
+    float fastest = 0.0f;
+    for (int i = 0; i < m.getNumContacts(); ++i)
+        fastest = std::max(fastest, sign * v.dot(m.getContactPoint(i).m_normalWorldOnB));
+    return fastest;
+}
+
+class level_world : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    bool lone() const { return lone_; }
+
+protected:
+    void internalSingleStepSimulation(btScalar dt) override {
+        const bool lone = lone_islands_cvar.value() == 1.0f;
+        if (lone != lone_) {
+            lone_ = lone;
+            forget_lone_pairs();
+        }
+        btDiscreteDynamicsWorld::internalSingleStepSimulation(dt);
+    }
+
+    // Bullet merges islands only over bodies with a contact response; the
+    // lone bodies lose theirs while the islands are found, and only then.
+    // What they push into wakes, as Bullet wakes what a kinematic body touches.
+    void calculateSimulationIslands() override {
+        if (lone_) set_lone_response(false);
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+        if (!lone_) return;
+        set_lone_response(true);
+        wake_pushed();
+    }
+
+private:
+    static void set_lone_response(bool on) {
+        for (physics_body* b : physics.kept_bodies) {
+            btRigidBody* body = b->body;
+            if (!stands_alone(body)) continue;
+            const int flags = body->getCollisionFlags();
+            body->setCollisionFlags(on ? flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                       : flags | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        }
+    }
+
+    // The pairs of the lone bodies made in the other order are made anew,
+    // so that each contact lands in the island the switch calls for.
+    void forget_lone_pairs() {
+        for (physics_body* b : physics.kept_bodies)
+            if (stands_alone(b->body) && b->body->getBroadphaseHandle())
+                getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
+                                                                               getDispatcher());
+    }
+
+    void wake_pushed() {
+        btDispatcher* dispatcher = getDispatcher();
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+            const btPersistentManifold& m = *dispatcher->getManifoldByIndexInternal(i);
+            const btCollisionObject* a = m.getBody0();
+            const btCollisionObject* b = m.getBody1();
+            const btCollisionObject* mover = stands_alone(a) ? a : (stands_alone(b) ? b : nullptr);
+            btCollisionObject* other = const_cast<btCollisionObject*>(mover == a ? b : a);
+            if (!mover || other->isStaticOrKinematicObject() || other->getActivationState() != ISLAND_SLEEPING) continue;
+            if (closing_speed(m, mover) > push_wake_speed) other->activate();
+        }
+    }
+
+    bool lone_ = false;
+};
+
+bool lone_islands() { return physics.world && static_cast<const level_world*>(physics.world)->lone(); }
+
 bool objects_may_collide(const btCollisionObject* a, const btCollisionObject* b) {
     return refs_may_collide(static_cast<const object_ref*>(a->getUserPointer()),
                             static_cast<const object_ref*>(b->getUserPointer()));
@@ -54,6 +147,16 @@ void room_pair_filter(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     if (!a->isActive() && !b->isActive()) return;  // asleep, or asleep against the level: keeps its contacts
     if (objects_may_collide(a, b)) {
+        if (lone_islands() && stands_alone(b) && !stands_alone(a) && !a->isStaticOrKinematicObject()) {
+            // The lone body first: its contacts are solved in its own island,
+            // which is always awake, even against a body asleep in another.
+            btBroadphasePair swapped = pair;
+            swapped.m_pProxy0 = pair.m_pProxy1;
+            swapped.m_pProxy1 = pair.m_pProxy0;
+            btCollisionDispatcher::defaultNearCallback(swapped, dispatcher, info);
+            pair.m_algorithm = swapped.m_algorithm;
+            return;
+        }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
@@ -145,7 +248,7 @@ void physics_init() {
     physics.broadphase = new btDbvtBroadphase();
     physics.solver = new btSequentialImpulseConstraintSolver();
     physics.world =
-        new btDiscreteDynamicsWorld(physics.dispatcher, physics.broadphase, physics.solver, physics.configuration);
+        new level_world(physics.dispatcher, physics.broadphase, physics.solver, physics.configuration);
     physics.world->setGravity(btVector3(0, 0, -physics_gravity));
     physics.world->setInternalTickCallback(track_free_bodies, nullptr, false);
     // Only moving bodies get new bounds each step; whatever moves a static

@@ -233,6 +233,91 @@ TEST_F(physics_collision_test, sleeping_ball_wakes_when_another_lands_on_it) {
     cvar_clear();
 }
 
+// How far a ball's centre is from the capsule's axis, between its caps' centres.
+float axis_distance(const physics_body* capsule, const physics_body* ball) {
+    const vector3 c = physics_body_origin(capsule);
+    vector3 o = physics_body_origin(ball);
+    const float half_cylinder = player_capsule_half_height - player_capsule_radius;
+    const float z = std::clamp(o.z, c.z - half_cylinder, c.z + half_cylinder);
+    return vector_length(o - vector3{c.x, c.y, z});
+}
+
+// Balls rolled down a groove against the player's capsule, which stands at
+// the wall at the groove's foot: a pile that touches it for good. With
+// ball_sleep_near_player 1 the pile sleeps beside the never-sleeping capsule;
+// with 0 (the library's islands) the capsule keeps it awake. Walking into the
+// pile wakes it and pushes it up the slope, either way, while a slow lean
+// leaves it asleep; the capsule never gets into a ball. Switched while the
+// balls settle, the switch holds as well.
+TEST_F(physics_collision_test, pile_against_the_player_sleeps_only_with_ball_sleep_near_player) {
+    cvar_register_defaults();
+    cvar_set_string("ball_sleep", "1");
+    constexpr float slope = 0.1f;  // the floor falls towards -x, and towards y = 0 twice as steeply
+    constexpr float wall_x = -512.0f;
+    const auto floor_z = [](float x, float y = 0.0f) { return slope * (x + 2.0f * std::fabs(y)); };
+    // The switch while the balls settle, then for the rest of the test.
+    const struct {
+        const char *first, *near;
+    } cases[] = {{"1", "1"}, {"0", "0"}, {"0", "1"}, {"1", "0"}};
+    for (const auto& c : cases) {
+        const char* near = c.near;
+        cvar_set_string("ball_sleep_near_player", c.first);
+        test_world tw(1);
+        tw.set_box(0, {-4096, -4096, -2048}, {4096, 4096, 4096});
+        const auto corner = [&](float x, float y) { return vector3{x, y, floor_z(x, y)}; };
+        tw.set_mesh(0, {{{corner(wall_x, -2048), corner(4096, -2048), corner(4096, 0), corner(wall_x, 0)}},
+                        {{corner(wall_x, 0), corner(4096, 0), corner(4096, 2048), corner(wall_x, 2048)}},
+                        {{{wall_x, -2048, -1024}, {wall_x, 2048, -1024}, {wall_x, 2048, 2048}, {wall_x, -2048, 2048}}}});
+        physics_build_world(tw.w);
+        object_ref player_ref{0, nullptr, &tw[0], nullptr};
+        const float start_x = wall_x + player_capsule_radius + 1.0f;
+        // The balls first, so that Bullet names each of their pairs with the capsule ball first.
+        std::vector<physics_body*> balls;
+        for (int k = 0; k < 4; ++k) {
+            const float x = start_x + 300.0f + 300.0f * static_cast<float>(k);
+            balls.push_back(spawn_ball({x, 0, floor_z(x) + 140}, {0, 0, -1}, &tw[0]));
+            physics_body_set_velocity(balls.back(), {0, 0, 0});
+        }
+        physics_body* player = player_body_new(translation({start_x, 0, floor_z(start_x) + 20}), &player_ref);
+        // As the game drives a player standing still: no ground speed, the fall kept.
+        for (int i = 0; i < 600; ++i) {
+            if (i == 120) cvar_set_string("ball_sleep_near_player", near);
+            physics_body_set_velocity(player, {0, 0, physics_body_velocity(player).z});
+            physics_step(frame);
+        }
+        EXPECT_NEAR(physics_body_origin(player).x, start_x, 3.0f) << "the capsule stays at the wall";
+        int touching = 0;
+        for (physics_body* b : balls) {
+            touching += std::fabs(axis_distance(player, b) - 256.0f) < 4.0f;
+            EXPECT_EQ(physics_body_sleeping(b), near[0] == '1') << "ball_sleep_near_player " << c.first << ", " << near;
+        }
+        EXPECT_GE(touching, 1) << "the pile touches the capsule";
+        float closest = 1e9f;
+        const auto drive = [&](float vx, int frames) {
+            for (int i = 0; i < frames; ++i) {
+                physics_body_set_velocity(player, {vx, 0, physics_body_velocity(player).z});
+                physics_step(frame);
+                for (physics_body* b : balls) closest = std::min(closest, axis_distance(player, b));
+            }
+        };
+        drive(20.0f, 60);  // leaning on it more slowly than any walk
+        if (near[0] == '1')
+            for (physics_body* b : balls) EXPECT_TRUE(physics_body_sleeping(b)) << "a lean leaves the pile asleep";
+        std::vector<vector3> rest;
+        for (physics_body* b : balls) rest.push_back(physics_body_origin(b));
+        drive(600.0f, 30);
+        float pushed = 0.0f;
+        for (size_t k = 0; k < balls.size(); ++k) {
+            pushed = std::max(pushed, physics_body_origin(balls[k]).x - rest[k].x);
+            EXPECT_FALSE(physics_body_sleeping(balls[k])) << "walked into, the pile wakes";
+        }
+        EXPECT_GT(pushed, 40.0f) << "and is pushed up the slope, ball_sleep_near_player " << c.first << ", " << near;
+        EXPECT_GT(closest, 250.0f) << "the capsule never gets into a ball, ball_sleep_near_player " << c.first << ", " << near;
+        physics_body_delete(player);
+    }
+    cvar_clear();
+}
+
 TEST_F(physics_collision_test, ball_without_a_room_touches_only_what_has_none) {
     test_world tw(1);
     tw.set_box(0, {10000, 10000, 0}, {12000, 12000, 4096});
