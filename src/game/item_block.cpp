@@ -122,6 +122,17 @@ void place_block(world& w, level_item& block, entity& e, const vector3& at) {
     entity_update_bones(w, e);
 }
 
+// A block at rest is the floor of its cell, 1024 higher, for the climbs and
+// hangs (world/floor_height.h); moving, it is none.
+void raise_floor(world& w, level_item& block, entity& e) {
+    sector* under = nullptr;
+    if (block.step == resting || block.step == ready) under = trigger_floor_sector(w, e.ref ? e.ref->room : block.room, block.position);
+    if (under == block.raised) return;
+    if (block.raised) block.raised->thing_height = 0;
+    if (under) under->thing_height = static_cast<int16_t>(cell);
+    block.raised = under;
+}
+
 void block_start(world& w, uint32_t index) {
     entity* e = block_entity(w, index);
     if (!e || e->collide != 0) return;
@@ -131,9 +142,11 @@ void block_start(world& w, uint32_t index) {
 
 void block_update(world& w, uint32_t index, float) {
     entity* e = block_entity(w, index);
-    entity* player = w.player;
-    if (!e || !player || !player->body) return;
+    if (!e) return;
     level_item& block = w.level_items[index];
+    raise_floor(w, block, *e);
+    entity* player = w.player;
+    if (!player || !player->body) return;
     const uint32_t state = player_state(*player);
     vector3 axis;
     switch (block.step) {
@@ -157,6 +170,7 @@ void block_update(world& w, uint32_t index, float) {
         }
         block.step = pull ? pulled : pushed;
         block.step_value = 0.0f;
+        raise_floor(w, block, *e);
         break;
     }
     default: {
@@ -175,6 +189,7 @@ void block_update(world& w, uint32_t index, float) {
         place_block(w, block, *e, from + axis * cell);
         block.step = resting;
         block.step_value = 0.0f;
+        raise_floor(w, block, *e);
         if (const sector* s = trigger_floor_sector(w, e->ref ? e->ref->room : block.room, block.position))
             triggers_fire_heavy(w, *s);
         break;

@@ -73,7 +73,7 @@ floor_ceiling floor_ceiling_at(world& w, room& r, float x, float y) {
 
     float fx, fy;
     fractions(*f, x, y, fx, fy);
-    h.floor = slanted_floor(static_cast<float>(f->floor), f->floor_tilt_x, f->floor_tilt_y, fx, fy);
+    h.floor = slanted_floor(static_cast<float>(f->floor), f->floor_tilt_x, f->floor_tilt_y, fx, fy) + f->thing_height;
     h.floor_tilt_x = f->floor_tilt_x;
     h.floor_tilt_y = f->floor_tilt_y;
     h.floor_room = f->room;

@@ -21,7 +21,8 @@
 // below (above) has no floor (ceiling) of its own: the query goes on down
 // (up) into the cell of the room in place there at the same point; a wall
 // cell with a portal belongs to the room beyond. Where the way down or up
-// passes between a dry room and water, the surface is marked.
+// passes between a dry room and water, the surface is marked. A thing at
+// rest on a cell (a pushable block) raises its floor by its height.
 #include <cstdint>
 
 struct room;

@@ -66,6 +66,7 @@ struct sector {
     uint32_t first_trigger = 0;     // into world.triggers
     uint16_t trigger_count = 0;
     uint8_t door_solid = 0;         // a shut door stands here: solid for the player
+    int16_t thing_height = 0;       // a thing at rest on the floor (a block) raises it so much
     // The floor data's slants, in clicks across the cell (world/floor_height.h).
     int8_t floor_tilt_x = 0, floor_tilt_y = 0;
     int8_t ceiling_tilt_x = 0, ceiling_tilt_y = 0;
@@ -229,6 +230,7 @@ struct level_item {
     uint8_t step = 0;         // its kind's own progress (a floor's collapse, a block's move, a hole used)
     float step_value = 0.0f;  // and a number that goes with it
     int32_t creature = -1;    // its record in world.creatures; -1 for any other item
+    sector* raised = nullptr;  // the cell whose floor it raises while at rest (a block)
 };
 
 // What a creature item keeps besides its activation (game/creature.h): the

@@ -28,6 +28,7 @@
 #include "played_level.h"
 #include "support/cvar_setting.h"
 #include "support/temp_workdir.h"
+#include "world/floor_height.h"
 #include "world/model.h"
 #include "world/world.h"
 #include "world/world_commands.h"
@@ -436,12 +437,55 @@ TEST_F(demo_block_test, a_block_pushed_onto_its_plate_opens_the_door) {
     EXPECT_TRUE(move(0, 1, 0, false));
     expect_at(0, start - vector3{1024, 0, 0});
     EXPECT_TRUE(door.active) << "the plate did not fire";
+    // The floor the climbs see: raised where the block rests, not where it stood.
+    auto floor_at = [](const vector3& p) {
+        return floor_ceiling_at(engine_world, engine_world.rooms.at(demo::block_hall), p.x, p.y).floor;
+    };
+    EXPECT_NEAR(floor_at(start), demo::ground, 1.0f);
+    EXPECT_NEAR(floor_at(start - vector3{1024, 0, 0}), demo::ground + 1024.0f, 1.0f);
     const vector3 p = entity_position(player());
     EXPECT_NEAR(p.x, start.x + 640.0f - 1024.0f, 32.0f) << "the player did not end a cell on";
     EXPECT_NEAR(p.y, start.y, 32.0f);
     // Pulled back east from the plate: the door stays open (no timer).
     move(0, 1, 0, true);
     expect_at(0, start);
+}
+
+// A block is a wall 1024 high: walked into, it stops the player; a jump up
+// with Ctrl hangs from its edge, and W pulls up onto it, where it is a floor.
+TEST_F(demo_block_test, a_block_stops_the_player_is_hung_from_and_climbed) {
+    const cvar_setting hang("char_hang", "1"), climb("char_climb", "1"), arcs("char_jump_arcs", "1"),
+        step("step_height", "256");
+    const vector3 c = block_cell(2), south = c - vector3{0, 1024, 0};
+    place(south, 0);
+    control_state.key_forward = 1;
+    play(1.0f);
+    control_state.key_forward = 0;
+    play(0.3f);
+    EXPECT_LT(entity_position(player()).y, c.y - 512.0f) << "walked into the block";
+    EXPECT_NEAR(entity_position(player()).z, demo::ground, 16.0f);
+
+    place(south + vector3{0, 256, 0}, 0);
+    control_state.key_jump = 1;
+    play(0.1f);
+    control_state.key_ctrl = 1;
+    bool hanging = false;
+    for (float t = 0; t < 2.0f && !hanging; t += frame) {
+        game_update(frame);
+        hanging = state_of(player()) == 10u;
+    }
+    control_state.key_jump = 0;
+    ASSERT_TRUE(hanging) << "no hang from the block's edge";
+    play(1.0f);
+    EXPECT_NEAR(entity_position(player()).z, demo::ground + 1024.0f - 735.0f, 24.0f) << "hands on the edge";
+    control_state.key_forward = 1;
+    play(0.2f);
+    control_state.key_forward = 0;
+    play(3.0f);
+    control_state.key_ctrl = 0;
+    play(0.5f);
+    EXPECT_NEAR(entity_position(player()).z, demo::ground + 1024.0f, 16.0f) << "not pulled up onto it";
+    EXPECT_NEAR(entity_position(player()).y, c.y, 512.0f) << "not on the block";
 }
 
 TEST_F(demo_block_test, blocks_refuse_a_wall_a_step_another_block_and_a_pull_against_the_wall) {
