@@ -787,4 +787,63 @@ TEST_F(demo_end_test, without_the_cvar_the_end_is_only_logged) {
     EXPECT_FALSE(level_end_showing());
 }
 
+// Every layout's end is reached on foot: in the first the key's door stops
+// the player until the key opens it; in the later ones, whose block and key
+// are inert, both doors start open, and the end trigger ends the level.
+class demo_layout_test : public ::testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override {
+        played_level_open();
+        played_cvars_set(shipped_on, true);
+        bytes_ = lw::write_level(lw::demo_level(GetParam()));
+        ASSERT_EQ(played_level_load_bytes(level_, bytes_, GetParam()), "");
+        ASSERT_NE(engine_world.player, nullptr);
+    }
+    void TearDown() override {
+        played_level_close(level_);
+        played_cvars_set(shipped_on, false);
+    }
+    // From cell (gx, gy) facing heading, W held for that long or until the
+    // level ends; where the player got to.
+    static vector3 walk(int gx, int gy, float heading, float seconds) {
+        entity& p = *engine_world.player;
+        const vector3 at = {gx * 1024.0f + 512.0f, gy * 1024.0f + 512.0f + demo::plan_y, demo::ground + 16.0f};
+        p.rot = {heading, 0, 0};
+        entity_set_position(p, at);
+        entity_update_transform(p);
+        entity_set_animation(p, demo::anim::stand, 0);
+        p.movetype = movetype_freefall;
+        entity_place_body(engine_world, p);
+        for (float t = 0; t < 0.5f; t += frame) game_update(frame);
+        control_state.key_forward = 1;
+        for (float t = 0; t < seconds && !level_end_showing(); t += frame) game_update(frame);
+        control_state.key_forward = 0;
+        return entity_position(p);
+    }
+    std::vector<uint8_t> bytes_;
+    tr_level level_;
+};
+
+TEST_P(demo_layout_test, the_far_hall_and_the_end_are_reached_on_foot_where_the_things_are_inert) {
+    const float far_hall_y = 27 * 1024.0f + demo::plan_y;
+    const vector3 got = walk(things::door_gx, 25, 0, 2.0f);
+    if (lw::is_tr1(GetParam())) {
+        EXPECT_LT(got.y, far_hall_y) << "the key's door let the player through unopened";
+        return;
+    }
+    EXPECT_GT(got.y, far_hall_y) << "the key's door stayed shut";
+    // Past the inert bridge along the north row, through its pit's shallow end.
+    const vector3 past = walk(things::bridge_cell[0] - 2, things::bridge_cell[1] + 1, 270, 3.0f);
+    EXPECT_GT(past.x, (things::bridge_cell[0] + 1) * 1024.0f) << "the bridge's pit was not crossed";
+    EXPECT_NEAR(past.z, demo::ground, 16.0f);
+    walk(things::end_cell[0] - 2, things::end_cell[1], 270, 3.0f);
+    EXPECT_TRUE(level_end_showing()) << "the end trigger was not reached";
+}
+
+std::string generation_name(const testing::TestParamInfo<int32_t>& info) {
+    return "code_" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(every_layout, demo_layout_test, testing::ValuesIn(lw::demo::generations), generation_name);
+
 }  // namespace

@@ -178,6 +178,7 @@ void room_sprites_as_items(level& l) {
 
 void fit_generation(level& l) {
     if (is_tr1(l.game_version)) return;
+    open_thing_doors(l);
     pages(l);
     for (room& r : l.rooms) room_lights(l, r);
     for (entity& e : l.entities) e.intensity2 = e.intensity1;

@@ -140,6 +140,11 @@ void build_items(level& l, texture_set& t);
 // after the others'.
 void build_thing_items(level& l, texture_set& t);
 void build_thing_floor_data(level& l);
+// In a later generation's layout the block and the key that open the
+// things' two doors are inert (only the first generation's table names
+// their ids): there the doors start open, so the far hall and the end of
+// the level are reached on foot.
+void open_thing_doors(level& l);
 // The dangers' items and floor data (demo_dangers.cpp), after the things'.
 void build_danger_items(level& l, texture_set& t);
 void build_danger_floor_data(level& l);

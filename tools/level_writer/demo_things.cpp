@@ -207,5 +207,11 @@ void build_thing_floor_data(level& l) {
     entry(far_hall, door_gx, 26, {last | portal, static_cast<uint16_t>(key_room)});
 }
 
+void open_thing_doors(level& l) {
+    constexpr uint16_t full_mask = 0x1F << 9;
+    for (int index : {demo::things::block_door_item, demo::things::key_door_item})
+        l.entities.at(static_cast<size_t>(index)).flags |= full_mask;
+}
+
 }  // namespace demo_parts
 }  // namespace lw
