@@ -16,6 +16,7 @@
 #include "game/save_state.h"
 #include "game/teleport.h"
 #include "game/triggers.h"
+#include "game/weapons.h"
 #include "world/flipmap.h"
 #include "world/floor_data.h"
 #include "world/level_listing.h"
@@ -102,12 +103,16 @@ void command_pos(command_args&) {
     }
     const vector3 p = entity_position(*player);
     const int room = player->ref && player->ref->room ? static_cast<int>(player->ref->room->index) : -1;
+    char weapon[48] = "";
+    if (weapons_on(engine_world))
+        snprintf(weapon, sizeof(weapon), " weapon %s %s", weapon_name(weapons_state.current),
+                 arms_phase_name(weapons_state.phase));
     char health[48] = "";
     if (health_on())
         snprintf(health, sizeof(health), " health %d air %d", whole_points(player->vitals.health),
                  whole_points(player->vitals.air));
-    console_printf("room %d pos %.0f %.0f %.0f heading %.1f camera %.0f %.0f %.0f yaw %.1f%s", room, p.x, p.y, p.z,
-                   wrap_degrees(player->rot.x), c.pos.x, c.pos.y, c.pos.z, yaw, health);
+    console_printf("room %d pos %.0f %.0f %.0f heading %.1f camera %.0f %.0f %.0f yaw %.1f%s%s", room, p.x, p.y, p.z,
+                   wrap_degrees(player->rot.x), c.pos.x, c.pos.y, c.pos.z, yaw, weapon, health);
 }
 
 // The sector whose triggers fire for the player (the camera without one or
@@ -169,7 +174,7 @@ void game_register_commands() {
     command_register("room_info", command_room_info, "room_info - the camera's room and sector", help_order_later);
     command_register("flip", command_flip, "flip [N] - swap the rooms of flip N, or of every flip, with their alternates",
                      help_order_later);
-    command_register("pos", command_pos, "pos - the player's room, position and heading, the camera's; with player_health its health and air", help_order_later);
+    command_register("pos", command_pos, "pos - the player's room, position and heading, the camera's; with weapons the weapon and whether it is out; with player_health its health and air", help_order_later);
     command_register("triggers", command_triggers,
                      "triggers [ITEM] - the triggers under the player, or every cell whose triggers act on ITEM "
                      "(on, off: the cvar triggers)",

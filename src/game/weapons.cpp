@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 #include "console/cvar.h"
 #include "game/control.h"
@@ -427,3 +428,15 @@ void weapons_update(world& w, float dt) {
 }
 
 bool weapons_hold_ctrl() { return weapons_state.phase != arms_phase::holstered; }
+
+const char* weapon_name(weapon w) {
+    static const char* const names[] = {"none", "pistols", "shotgun", "magnums", "uzis"};
+    const size_t n = static_cast<size_t>(w);
+    return n < std::size(names) ? names[n] : names[0];
+}
+
+const char* arms_phase_name(arms_phase p) {
+    static const char* const names[] = {"holstered", "drawing", "ready", "holstering"};
+    const size_t n = static_cast<size_t>(p);
+    return n < std::size(names) ? names[n] : names[0];
+}

@@ -56,3 +56,6 @@ void weapons_start(world& w);
 void weapons_update(world& w, float dt);
 // A weapon is out (or on its way): Ctrl is the weapon's.
 bool weapons_hold_ctrl();
+// Their names as `pos` gives them: "pistols", "ready".
+const char* weapon_name(weapon w);
+const char* arms_phase_name(arms_phase p);

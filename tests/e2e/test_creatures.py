@@ -1,19 +1,18 @@
-"""The demo's den played with real keys and the shipped settings: the pad
-wakes the runner and the flyer, 1 draws the pistols (the picture changes),
-Ctrl held shoots both dead as they come, `items` (read from standard
-output, con_echo) says so, and a save keeps them dead."""
+"""The demo's den played with real keys and the shipped settings: 1 draws
+the pistols (`pos` says so), walking onto the pad wakes the
+runner and the flyer, Ctrl held shoots both dead as they come, `items`
+(read from standard output, con_echo) says so, and a save keeps them dead."""
 
 import os
 import re
 import shutil
 import subprocess
-import time
 import unittest
 
 from harness import Engine, Workdir, build_dir, source_dir, wait_until
 
 RUNNER, FLYER = 28, 29
-PAD = "22016 -6656 20480"  # the den's pad, facing north into the den
+DOORWAY = "22016 -7680 20480"  # the doorway's cell south of the den's pad, facing north into the den
 
 
 def den_workdir():
@@ -40,22 +39,33 @@ class DenTest(unittest.TestCase):
     def creature(self, eng, item):
         return self.command(eng, "items", r"^%d: id " % item)
 
+    def weapon(self, eng):
+        """The weapon part of `pos` with the console shown and closed again."""
+        eng.key("grave")
+        line = self.command(eng, "pos", r"^room ")
+        eng.key("grave")
+        return re.search(r" weapon (\w+ \w+)", line).group(1)
+
     def test_the_pistols_shoot_the_woken_creatures_dead_and_a_save_keeps_them_so(self):
         with den_workdir() as wd, Engine(wd) as eng:
             eng.key("grave")
             for line in ("wolf_bite 0", "bat_bite 0"):  # the player lives through it
                 eng.type_text(line)
                 eng.key("Return")
-            self.command(eng, "tp " + PAD, r"^Player: room 23,")
+            self.command(eng, "tp " + DOORWAY, r"^Player: room 23,")
             self.assertIn(", waits, 6 hit points", self.creature(eng, RUNNER))
-            eng.key("grave")  # the game runs: the pad wakes them
-            time.sleep(0.5)
-            holstered = eng.grab()
+            eng.key("grave")
+            self.assertEqual(self.weapon(eng), "pistols holstered")
             eng.key("1")
-            time.sleep(1.0)
-            drawn = eng.grab()
-            self.assertFalse(drawn.same_rgb(holstered), "the arms came up with the pistols")
+            wait_until(lambda: self.weapon(eng) == "pistols ready", 10, "the pistols drawn", interval=0.1)
 
+            def woken():
+                eng.key("w", hold=0.2)  # running north onto the pad
+                eng.key("grave")
+                line = self.creature(eng, RUNNER)
+                eng.key("grave")
+                return ", awake, 6 hit points" in line
+            wait_until(woken, 30, "the pad waking the runner", interval=0.0)
 
             def both_dead():
                 eng.key("Control_L", hold=1.0)  # firing at what is ahead
@@ -73,8 +83,8 @@ class DenTest(unittest.TestCase):
             self.command(eng, "tp 0", r"^Player: room 0,")
             eng.type_text("load den")
             eng.key("Return")
-            time.sleep(0.5)
             self.assertIn(", dead, 0 hit points", self.creature(eng, RUNNER))
+            self.assertIn(", dead, 0 hit points", self.creature(eng, FLYER))
             eng.close_window()
             self.assertEqual(eng.wait_exit(), 0)
             self.assertIn("creature \t%d\t2\t0\t0" % RUNNER, wd.read("save/den"))

@@ -13,6 +13,7 @@
 #include "game/control.h"
 #include "game/entity.h"
 #include "game/game_commands.h"
+#include "game/weapons.h"
 #include "level_writer/trigger_levels.h"
 #include "level_writer/write_level.h"
 #include "played_level.h"
@@ -182,8 +183,21 @@ TEST_F(game_commands_test, pos_prints_room_position_heading_and_the_camera_as_di
     player->vitals.health = 499.25f;
     player->vitals.air = 0.0f;
     const std::string line = replies("pos")[0];
+    // With weapons the weapon chosen and how far it is out come before them.
+    cvar_set_value("weapons", 1.0f);
+    const int32_t version = engine_world.game_version;
+    engine_world.game_version = 0;  // the first generation's
+    const std::string holstered = replies("pos")[0];
+    weapons_state.current = weapon::uzis;
+    weapons_state.phase = arms_phase::ready;
+    const std::string drawn = replies("pos")[0];
+    weapons_state = player_weapons{};
+    engine_world.game_version = version;
+    cvar_set_value("weapons", 0.0f);
     cvar_set_value("player_health", 0.0f);
     EXPECT_EQ(line.substr(line.size() - 17), " health 500 air 0");
+    EXPECT_NE(holstered.find("yaw 180.0 weapon pistols holstered health 500 air 0"), std::string::npos) << holstered;
+    EXPECT_NE(drawn.find("yaw 180.0 weapon uzis ready health 500 air 0"), std::string::npos) << drawn;
     engine_world.player = nullptr;
     entity_delete(player);
     camera_angles = {0, 0, 0};
