@@ -78,7 +78,11 @@ void entities_release(world& w) {
     }
     w.entities = nullptr;
     w.entity_count = 0;
-    for (level_item& item : w.level_items) item.entity = item.shot = nullptr;
+    for (level_item& item : w.level_items) {
+        item.entity = nullptr;
+        item.darts = -1;
+    }
+    w.darts.clear();  // their entities were in the list
     entity_delete(w.player);
     w.player = nullptr;
 }

@@ -13,6 +13,7 @@
 #include "game/item_kinds.h"
 #include "game/items.h"
 #include "game/level_end.h"
+#include "game/traps.h"
 #include "game/triggers.h"
 #include "world/flipmap.h"
 #include "world/model.h"
@@ -78,6 +79,17 @@ void read_pose(const char** pos, world& w) {
     entity_update_bones(w, *e);
 }
 
+void read_dart(const char** pos, world& w) {
+    const int index_value = token_int(pos);
+    const vector3 at = {token_float(pos), token_float(pos), token_float(pos)};
+    const float heading = token_float(pos), flown = token_float(pos);
+    uint32_t index = 0;
+    if (!index_below(index_value, w.level_items.size(), index) || !finite(at.x) || !finite(at.y) || !finite(at.z) ||
+        !finite(heading) || !finite(flown))
+        return;
+    dart_restore(w, index, at, heading, flown < 0.0f ? 0.0f : flown);
+}
+
 void read_creature(const char** pos, world& w) {
     const int index_value = token_int(pos), mode = token_int(pos), hit_points = token_int(pos),
               hunting = token_int(pos);
@@ -132,6 +144,12 @@ void write_items_block(FILE* file, const world& w) {
         if (const creature_record* c = e ? creature_of(w, static_cast<uint32_t>(i)) : nullptr)
             std::fprintf(file, "\n\tcreature \t%zu\t%d\t%d\t%d\t%f", i, static_cast<int>(c->mode), c->hit_points,
                          c->hunting, e->rot.x);
+        for (int k = 0; item.darts >= 0 && k < darts_per_emitter; ++k) {
+            const dart_record& dart = w.darts[static_cast<size_t>(item.darts + k)];
+            if (dart.entity->hidden) continue;
+            const vector3 at = entity_position(*dart.entity);
+            std::fprintf(file, "\n\tdart \t%zu\t%f\t%f\t%f\t%f\t%f", i, at.x, at.y, at.z, dart.entity->rot.x, dart.flown);
+        }
     }
     std::fprintf(file, "\n}\n");
 }
@@ -141,6 +159,7 @@ int parse_items_block(const char** pos, world& w) {
     // What is carried and found is the save's, whatever the load left.
     inventory_clear(w.game_version);
     figures.secrets_found.clear();
+    darts_land(w);  // only the save's darts fly on
     // A kind is carried only if the generation names it as a pickup or the
     // level has its model or sprite, so a save carries no more kinds than
     // the level knows.
@@ -178,6 +197,8 @@ int parse_items_block(const char** pos, world& w) {
             read_pose(p, w);
         } else if (is(name, "creature")) {
             read_creature(p, w);
+        } else if (is(name, "dart")) {
+            read_dart(p, w);
         } else {
             return false;
         }

@@ -14,10 +14,13 @@
 //   	pose    	INDEX	MODEL	ANIM	FRAME	TIME	GOAL   an item's entity
 //   	creature	INDEX	MODE	HIT_POINTS	HUNTING	HEADING  (game/creature.h;
 //   	        	MODE 0 waits, 1 awake, 2 dead)
+//   	dart    	INDEX	X	Y	Z	HEADING	FLOWN   a dart emitter's dart in flight
+//   	        	(game/traps.h): where it is, its heading, the units it has flown
 //   }
 //
 // A save without it (one written before, or with the cvar 0) leaves the
-// things as the level's load left them. Read into the level the save names,
+// things as the level's load left them. Read, it lands every dart in flight
+// first, so only the save's fly on. Read into the level the save names,
 // after its character block; a line naming an item, flip or camera the
 // level does not have, a model it does not have or a number that is not
 // finite is skipped, and so is a kind carried that is neither a pickup of

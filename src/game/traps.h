@@ -7,11 +7,26 @@
 // player (game/health.h): the camera and the balls pass through them.
 #include "math/vector.h"
 
+#include <cstdint>
+
 struct entity;
 struct key_frame;
+struct level_item;
 struct world;
 
 bool traps_on();
+
+// The darts each dart emitter has (world::darts), so as many fly at once.
+constexpr int darts_per_emitter = 4;
+// How many of the emitter's darts fly now.
+int darts_in_flight(const world& w, const level_item& emitter);
+// A save's dart of emitter item `index` (game/save_items.h): one of its
+// waiting darts flies on from `at` along `heading` (degrees), `flown`
+// units out. Nothing for an item that is no emitter with darts, or when
+// all of them fly.
+void dart_restore(world& w, uint32_t index, const vector3& at, float heading, float flown);
+// Every dart lands: none flies any more (a save loaded over the level).
+void darts_land(world& w);
 
 // After the character's step: a player on the floor of a killing cell
 // dies. Nothing with traps 0.

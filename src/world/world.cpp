@@ -44,6 +44,7 @@ void world_init(world& w) {
     w.overlaps.clear();
     w.box_block_changes = 0;
     w.creatures.clear();
+    w.darts.clear();
     world_flips_reset(w);
 }
 
@@ -104,6 +105,7 @@ void world_release(world& w) {
     w.box_block_changes = 0;
     for (creature_record& c : w.creatures) box_path_release(c.path);
     free_list(w.creatures);
+    free_list(w.darts);
     world_flips_reset(w);
 }
 

@@ -222,7 +222,7 @@ struct level_item {
     uint8_t active = 0;
     float timer = 0.0f;     // seconds left before it deactivates; 0 none
     struct entity* entity = nullptr;  // the game's; none without a model
-    struct entity* shot = nullptr;    // the game's: what a trap shoots (a dart emitter's dart)
+    int32_t darts = -1;               // the game's: a dart emitter's first dart in world.darts; -1 none
     int32_t room_sprite = -1;         // a sprite item's in its room's sprites; -1 none
     uint8_t kind = 0;  // the game's item_kind (game/item_kinds.h); 0: inert
     // The game's state of the item beyond its activation (game/items.h).
@@ -250,6 +250,13 @@ struct creature_record {
     int32_t next_box = box_none;  // where its path leads on
     vector3 target = {0, 0, 0};   // the point it heads for
     box_path path;
+};
+
+// A dart a trap shoots (game/traps.h): the game makes a few per emitter
+// when the level starts; hidden while it waits to be shot.
+struct dart_record {
+    struct entity* entity = nullptr;  // the game's
+    float flown = 0.0f;  // units since it was shot
 };
 
 // The file flags' parts, and the start state they give: a full mask starts
@@ -296,6 +303,7 @@ struct world {
     std::vector<uint16_t> overlaps;
     uint32_t box_block_changes = 0;  // counts the changes of the boxes' blocked marks
     std::vector<creature_record> creatures;  // the game's, in level order of their items
+    std::vector<dart_record> darts;          // the game's, in level order of their emitters
     // Flipmaps (world/flipmap.h): each flip's mask and once bit, and which
     // flips stand flipped.
     uint8_t flip_masks[flip_count] = {};

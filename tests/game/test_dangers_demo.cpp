@@ -6,7 +6,9 @@
 // runs out, drowns and comes back at the surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "game/hud_notice.h"
 #include "game/inventory.h"
 #include "game/inventory_screen.h"
+#include "game/save_items.h"
+#include "game/traps.h"
 #include "game/triggers.h"
 #include "level_writer/demo_level.h"
 #include "level_writer/write_level.h"
@@ -197,9 +201,97 @@ TEST_F(dangers_demo_test, a_dart_pad_wakes_its_emitter_whose_darts_hurt_and_stop
     put(point(pad) + vector3{0, 2048, 0}, 0);
     play(3.0f);
     EXPECT_FALSE(emitter.active);
-    ASSERT_NE(emitter.shot, nullptr);
-    EXPECT_TRUE(emitter.shot->hidden);
+    ASSERT_GE(emitter.darts, 0);
+    EXPECT_EQ(darts_in_flight(engine_world, emitter), 0);
     EXPECT_EQ(health(), player_health_max) << "nothing flies at the player off the pad";
+}
+
+// Turned to shoot down the corridor from its pads southwards, an emitter
+// fires again while its last darts still fly: several are in the air at
+// once, and each stops at the first thing it meets.
+// The first emitter, turned to shoot south down the corridor from just
+// north of its pads, held active; the player out of the way.
+level_item& aim_emitter_down_the_corridor(const vector3& pad) {
+    level_item& emitter = engine_world.level_items[dangers::first_emitter_item];
+    entity& e = *emitter.entity;
+    e.rot = {180.0f, 0.0f, 0.0f};
+    entity_update_transform(e);
+    entity_set_position(e, {pad.x, pad.y + 1280.0f, entity_position(e).z});
+    emitter.active = 1;
+    emitter.timer = 0.0f;
+    return emitter;
+}
+
+std::vector<dart_record> flying(const level_item& emitter) {
+    std::vector<dart_record> out;
+    for (int k = 0; k < darts_per_emitter; ++k) {
+        const dart_record& d = engine_world.darts[static_cast<size_t>(emitter.darts + k)];
+        if (!d.entity->hidden) out.push_back(d);
+    }
+    return out;
+}
+
+TEST_F(dangers_demo_test, an_emitter_firing_down_a_long_corridor_has_several_darts_in_flight) {
+    const vector3 pad = point(named("dart_pad"));
+    put(point(demo::room_places()[demo::lower_hall]), 90);
+    const level_item& emitter = aim_emitter_down_the_corridor(pad);
+    int most = 0;
+    float farthest = 0.0f;  // south of the pad
+    for (float t = 0; t < 6.0f; t += frame) {
+        game_update(frame);
+        most = std::max(most, darts_in_flight(engine_world, emitter));
+        for (int k = 0; k < darts_per_emitter; ++k) {
+            const entity& d = *engine_world.darts[static_cast<size_t>(emitter.darts + k)].entity;
+            if (!d.hidden) farthest = std::max(farthest, pad.y - entity_position(d).y);
+        }
+    }
+    EXPECT_GE(most, 2) << "a shot while a dart flies";
+    EXPECT_LE(most, darts_per_emitter);
+    EXPECT_GT(farthest, 4096.0f) << "it flies on down the corridor";
+    EXPECT_EQ(health(), player_health_max);
+    // Traps off, every dart is gone.
+    cvar_set_value("traps", 0.0f);
+    game_update(frame);
+    EXPECT_EQ(darts_in_flight(engine_world, emitter), 0);
+}
+
+// A save keeps the darts in flight: loaded, the saved ones fly on from
+// where they were, and none of those in the air at the load.
+TEST_F(dangers_demo_test, the_darts_in_flight_are_saved_and_fly_on_after_a_load) {
+    const vector3 pad = point(named("dart_pad"));
+    put(point(demo::room_places()[demo::lower_hall]), 90);
+    level_item& emitter = aim_emitter_down_the_corridor(pad);
+    play(1.5f);
+    const std::vector<dart_record> saved = flying(emitter);
+    ASSERT_FALSE(saved.empty());
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    write_items_block(file, engine_world);
+    std::string text(static_cast<size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    ASSERT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    EXPECT_NE(text.find("\n\tdart \t" + std::to_string(dangers::first_emitter_item) + "\t"), std::string::npos);
+    play(0.4f);  // they fly on, and more are shot
+
+    const char* pos = text.c_str() + text.find('{');
+    ASSERT_GT(parse_items_block(&pos, engine_world), 0);
+    const std::vector<dart_record> loaded = flying(emitter);
+    ASSERT_EQ(loaded.size(), saved.size());
+    for (size_t k = 0; k < saved.size(); ++k) {
+        EXPECT_NEAR(entity_position(*loaded[k].entity).y, entity_position(*saved[k].entity).y, 0.01f);
+        EXPECT_NEAR(entity_position(*loaded[k].entity).z, entity_position(*saved[k].entity).z, 0.01f);
+        EXPECT_NEAR(loaded[k].entity->rot.x, 180.0f, 0.01f);
+        EXPECT_NEAR(loaded[k].flown, saved[k].flown, 0.01f);
+    }
+    const float y = entity_position(*loaded[0].entity).y;
+    game_update(frame);
+    EXPECT_LT(entity_position(*loaded[0].entity).y, y) << "on south";
+
+    // A block without darts lands them all.
+    const char* empty = "{\n}\n";
+    parse_items_block(&empty, engine_world);
+    EXPECT_EQ(darts_in_flight(engine_world, emitter), 0);
 }
 
 TEST_F(dangers_demo_test, the_blade_hurts_only_while_it_swings_once_a_touch_with_a_stagger) {

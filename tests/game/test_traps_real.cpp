@@ -11,6 +11,7 @@
 #include "game/entity.h"
 #include "game/game_update.h"
 #include "game/health.h"
+#include "game/traps.h"
 #include "played_level.h"
 #include "support/test_levels.h"
 #include "world/model.h"
@@ -75,7 +76,7 @@ TEST_F(traps_real_test, room_6s_pads_wake_their_dart_emitters_whose_darts_hurt) 
             game_update(frame);
             woke = woke || emitter.active;
             fired = fired || entity_animation(*emitter.entity)->state_id == 1;
-            flew = flew || (emitter.shot && !emitter.shot->hidden);
+            flew = flew || darts_in_flight(engine_world, emitter) > 0;
             if (engine_world.player->vitals.health < player_health_max) hurt_at = t;
         }
         EXPECT_TRUE(woke) << "the pad's trigger activates it";
