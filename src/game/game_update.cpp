@@ -44,6 +44,10 @@ void fly(float dt, bool track_room) {
 
 void game_update(float dt) {
     if (console_is_shown()) return;
+    // A frame longer than physics steps (a stall on a busy machine) slows the
+    // whole game down instead: moves, falls and animations keep in step with
+    // the bodies.
+    if (dt > physics_longest_step()) dt = physics_longest_step();
     level_end_update(dt);
     if (level_end_showing()) return;
     if (inventory_screen_update(engine_world, dt)) return;

@@ -130,6 +130,9 @@ bool physics_body_in_open_space(const physics_body* body);
 // negative or NaN dt counts as 0, one longer than a second as a second.
 void physics_step(float dt);
 
+// The longest frame physics_step steps whole: 8 substeps of 1/60 s.
+float physics_longest_step();
+
 // The fraction along from -> to at which a sphere of the radius first
 // touches a static or kinematic object (1 when nothing): the player's
 // capsule and the free bodies are never hit. Rooms do not filter it. 1 as

@@ -284,6 +284,8 @@ void physics_shutdown() {
 
 bool physics_ready() { return physics.world != nullptr; }
 
+float physics_longest_step() { return max_substeps * fixed_substep; }
+
 void physics_step(float dt) {
     if (!physics.world) return;
     if (!(dt > 0.0f)) dt = 0.0f;  // negative and NaN

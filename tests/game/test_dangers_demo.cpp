@@ -509,14 +509,14 @@ TEST_F(dangers_demo_test, a_medipack_heals_and_is_used_up) {
 }
 
 // What a fall costs does not depend on the frames: a drop of 4 clicks in
-// frames of a quarter second (a busy machine) costs nothing, one of 16
-// about what it costs at 60 frames a second.
+// frames of a quarter second (a busy machine, whose game steps 8/60 s of
+// each) costs nothing, one of 16 about what it costs at 60 frames a second.
 TEST_F(dangers_demo_test, long_frames_cost_a_fall_what_short_ones_do) {
     const demo::place floor = demo::room_places()[demo::lower_hall];
     for (const auto& [clicks, least, most] : {std::tuple{4, 0.0f, 0.0f}, std::tuple{16, 230.0f, 390.0f}}) {
         SCOPED_TRACE(testing::Message() << clicks << " clicks");
         put(point(floor) + vector3{0, 0, clicks * 256.0f}, 90);
-        for (int i = 0; i < 12; ++i) game_update(0.25f);
+        for (int i = 0; i < 24; ++i) game_update(0.25f);
         EXPECT_NEAR(at().z, floor.z, 24.0f);
         EXPECT_GE(player_health_max - health(), least);
         EXPECT_LE(player_health_max - health(), most);

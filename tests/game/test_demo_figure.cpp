@@ -397,6 +397,29 @@ TEST_P(demo_play_test, only_a_running_jump_from_the_run_up_reaches_the_far_ledge
     }
 }
 
+// A machine under load stalls a frame now and then: the whole game runs
+// slower through it, so the jump keeps its arc.
+TEST_P(demo_play_test, a_stalled_frame_in_the_flight_keeps_the_running_jump_on_the_ledge) {
+    const demo::place s = demo::jump_start();
+    const demo::chasm_plan c = demo::chasm();
+    ASSERT_NE(player().body, nullptr);
+    for (const float after : {0.0f, 0.2f, 0.5f}) {  // seconds after the jump key's 0.3
+        SCOPED_TRACE(after);
+        place(s.x, s.y, s.z, 90);
+        keys(true, false);
+        play(1.05f);
+        keys(true, true);
+        play(0.3f);
+        keys(false, false);
+        play(after);
+        game_update(0.8f);
+        play(2.5f);
+        const vector3 at = entity_position(player());
+        EXPECT_LT(at.x, c.far_ledge_x) << "beyond the gap";
+        EXPECT_NEAR(at.z, c.ledge_z, 16.0f) << "on the ledge";
+    }
+}
+
 TEST_P(demo_play_test, a_pillar_stops_the_run_that_passes_beside_it) {
     if (!scripts_) GTEST_SKIP() << "ENGINE_SOURCE_DIR is not set";
     // The entrance hall's south-west pillar stands at plan (1024, 1024).
