@@ -4,6 +4,7 @@ saved until a pose is wanted), and colour classes for judging a
 screenshot."""
 
 import math
+import os
 import re
 import time
 
@@ -30,20 +31,23 @@ class Pose:
 
 
 def quick_save_pose(eng, wd, name="save/qsave.txt"):
-    """Saves with F6 and reads the pose back."""
-    old = wd.read(name) if wd.exists(name) else None
+    """Saves with F6 and reads the pose back. Each save is renamed into
+    place, so a new file shows even when it has the same bytes."""
+    def stamp():
+        try:
+            st = os.stat(wd.file(name))
+        except FileNotFoundError:
+            return None
+        return st.st_ino, st.st_mtime_ns, st.st_size
+    old = stamp()
     eng.key("F6")
 
     def ready():
-        if not wd.exists(name):
+        if stamp() in (None, old):
             return None
         text = wd.read(name)
-        return text if text.endswith("}\n") and text != old else None
-    try:
-        return Pose(wait_until(ready, 10, name))
-    except AssertionError:
-        # The same pose as last time writes the same bytes.
-        return Pose(wd.read(name))
+        return text if text.endswith("}\n") else None
+    return Pose(wait_until(ready, 10, name))
 
 
 def pose_until(eng, wd, wanted, seconds, name="save/qsave.txt"):

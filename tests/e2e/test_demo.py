@@ -14,7 +14,7 @@ import time
 import unittest
 
 from harness import Engine, Workdir, build_dir, is_white, wait_until
-from player_e2e import quantized_colours, quick_save_pose
+from player_e2e import pose_until, quantized_colours, quick_save_pose
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 LEVEL = "data/demo/DEMO.PHD"
@@ -30,6 +30,9 @@ def config(level):
             '        char_state_ids 1 }\n' % (FONT, level))
 
 ENTRANCE_HALL, NORTH_CORRIDOR, CHASM_HALL, COURTYARD = 0, 1, 6, 8
+# The running jump starts this far before the chasm's near edge: from
+# 700 before it falls short, and up to 600 ms of run later still clears it.
+JUMP_BEFORE_EDGE = 448.0
 
 
 class Place:
@@ -81,19 +84,40 @@ class DemoChecks:
     def pose(self, eng, wd, name="save/qsave.txt"):
         return quick_save_pose(eng, wd, name)
 
+    def settled(self, eng, wd, where=lambda p: True, what="the player at rest"):
+        """Quick-saves until two poses in a row, both where wanted and of
+        different frames (the animation's time has moved on: two saves can
+        fall into one frame), show the player at one place and height."""
+        poses = []
+
+        def at_rest():
+            p = self.pose(eng, wd)
+            if not where(p):
+                poses.clear()
+            elif not poses or poses[-1].text != p.text:
+                poses[:] = poses[-1:] + [p]
+            return p if (len(poses) == 2 and poses[0].horizontal_to(poses[1]) < 2.0
+                         and abs(poses[0].z - poses[1].z) < 2.0) else None
+        return wait_until(at_rest, 10, what)
+
     def place(self, eng, wd, place, name="place.txt"):
         """Loads a save at the place and waits until the player stands there,
         settled: two poses in a row on the place's floor at one height."""
         wd.write("save/" + name, save_text(place, self.level))
         self.command(eng, "load " + name)
-        poses = []
 
-        def settled():
-            p = self.pose(eng, wd)
+        def there(p):
             near = math.hypot(p.x - place.x, p.y - place.y) < 64.0 and abs(p.z - place.z) < 16.0
-            poses[:] = poses[-1:] + [p] if p.room == place.room and near else []
-            return p if len(poses) == 2 and abs(poses[0].z - poses[1].z) < 2.0 else None
-        return wait_until(settled, 10, "the player settled on the floor of room %d" % place.room)
+            return p.room == place.room and near
+        return self.settled(eng, wd, there, "the player settled on the floor of room %d" % place.room)
+
+    def hold_until(self, eng, wd, key, wanted, what, seconds=10):
+        """Holds key down until a pose is wanted (game time, not wall time:
+        a stalled frame moves the player less); that pose, key still held."""
+        eng.key_down(key)
+        pose = pose_until(eng, wd, wanted, seconds)
+        self.assertTrue(wanted(pose), "%s within %s s\n%s" % (what, seconds, pose.text))
+        return pose
 
     def check_start_picture(self, eng, wd):
         _, named = read_places(wd)
@@ -114,31 +138,31 @@ class DemoChecks:
         self.assertAlmostEqual(start.z, named["start"].z, delta=8.0, msg=start.text)
 
     def check_run_into_the_next_room(self, eng, wd):
-        time.sleep(0.5)
-        start = self.pose(eng, wd)
+        start = self.settled(eng, wd)
         self.assertEqual(start.room, ENTRANCE_HALL, start.text)
-        eng.key_down("w")
-        time.sleep(2.0)
-        running = self.pose(eng, wd)
-        eng.key_up("w")
+        try:
+            running = self.hold_until(eng, wd, "w", lambda p: p.room != ENTRANCE_HALL and p.y - start.y > 2048.0,
+                                      "out of the entrance hall, 2048 ahead")
+        finally:
+            eng.key_up("w")
         self.assertEqual(running.anim, 0, "the run\n" + running.text)
         self.assertEqual(running.room, NORTH_CORRIDOR, "through the portal ahead\n" + running.text)
-        self.assertGreater(running.y - start.y, 2048.0, running.text)
         self.assertAlmostEqual(running.z, start.z, delta=16.0, msg="on the floor\n" + running.text)
 
     def check_running_jump(self, eng, wd):
         _, named = read_places(wd)
         chasm = named["chasm"]
         self.place(eng, wd, named["jump_start"], "jump.txt")
-        eng.key_down("w")
-        time.sleep(1.1)
-        eng.key_down("space")
-        time.sleep(0.25)
-        eng.key_up("space")
-        time.sleep(0.3)
-        eng.key_up("w")
-        time.sleep(2.5)
-        landed = self.pose(eng, wd)
+        try:
+            # Space on the last stretch of the run-up; W held until the
+            # player has left the ground.
+            self.hold_until(eng, wd, "w", lambda p: p.x < chasm["near_edge_x"] + JUMP_BEFORE_EDGE,
+                            "the run up to the edge")
+            eng.key("space", hold=0.25)
+            pose_until(eng, wd, lambda p: abs(p.z - chasm["ledge_z"]) > 128.0, 5)
+        finally:
+            eng.key_up("w")
+        landed = self.settled(eng, wd, what="the player landed")
         self.assertLess(landed.x, chasm["far_ledge_x"], "beyond the gap\n" + landed.text)
         self.assertAlmostEqual(landed.z, chasm["ledge_z"], delta=32.0, msg="on the ledge\n" + landed.text)
         self.assertIn(landed.room, (CHASM_HALL, COURTYARD), landed.text)
@@ -170,11 +194,11 @@ class DemoTest(DemoChecks, unittest.TestCase):
             self.check_running_jump(eng, wd)
 
             self.place(eng, wd, named["jump_start"], "run_on.txt")
-            eng.key_down("w")
-            time.sleep(1.7)
-            eng.key_up("w")
-            time.sleep(2.5)
-            fallen = self.pose(eng, wd)
+            try:
+                self.hold_until(eng, wd, "w", lambda p: p.z < chasm["ledge_z"] - 128.0, "the run over the edge")
+            finally:
+                eng.key_up("w")
+            fallen = self.settled(eng, wd, what="the player fallen")
             self.assertGreater(fallen.x, chasm["far_ledge_x"], fallen.text)
             self.assertAlmostEqual(fallen.z, chasm["pit_z"], delta=32.0, msg="in the pit\n" + fallen.text)
             self.assertEqual(fallen.room, CHASM_HALL, fallen.text)
