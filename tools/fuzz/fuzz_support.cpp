@@ -79,6 +79,12 @@ bool send_all(int fd, const void* from, size_t size) {
 // The outcome of one input's child, as the helper reports it.
 enum verdict : int32_t { verdict_clean = 0, verdict_lost = 1, verdict_hung = 2, verdict_no_helper = 3 };
 
+double monotonic_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 verdict run_child(void (*run)(const uint8_t*, size_t), const std::vector<uint8_t>& bytes) {
     const pid_t child = fork();
     if (child < 0) return verdict_clean;  // no process to spare: nothing to tell
@@ -87,8 +93,12 @@ verdict run_child(void (*run)(const uint8_t*, size_t), const std::vector<uint8_t
         run(bytes.data(), bytes.size());
         _exit(0);
     }
+    // The bound is kept by the clock: on a busy machine a 1 ms nap takes
+    // longer (1.4 ms at a load of 37), and 5000 counted naps came near the
+    // fuzzer's own timeout, which would then hide the hang.
     const timespec tick = {0, 1000000};
-    for (long waited = 0; waited < fuzz_exit_check_seconds * 1000L; ++waited) {
+    const double deadline = monotonic_seconds() + fuzz_exit_check_seconds;
+    while (monotonic_seconds() < deadline) {
         int status = 0;
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child) {
