@@ -69,8 +69,9 @@
 //   two seconds of their chase: the items' controllers of a game step
 //   alone, the creatures' thinking and paths with every other item's, and
 //   the engine's allocations in them; none without a creature model),
-//   budget sound_ms=U (goal 0.05 for 32 voices: the sound's figure above,
-//   none with --start-view or --budgets), budget engine_allocs_per_frame=A (goal 0)
+//   budget sound_ms=U (goal 0.05 for 32 voices: the sound's figure above, or
+//   with --start-view or --budgets its own in the start view; none, saying why,
+//   without a device or a sound), budget engine_allocs_per_frame=A (goal 0)
 // and balls thrown into the start view as a player throws them (0, 300 and
 // 1000, one every other frame a few degrees apart, at most 30 s to come to
 // rest), whole frames of that view:
@@ -510,14 +511,24 @@ ball_figures ball_passes() {
 // the one OpenAL's configuration names; the tool names the wave writer
 // into /dev/null unless ALSOFT_CONF is set, so it runs silent anywhere.
 double sound_ms_measured = -1.0;  // bench_sound's figure, for the budgets; -1 not measured
+const char* sound_not_measured = nullptr;  // why not, once bench_sound has run
 
 void bench_sound() {
+    sound_not_measured = "no sound device";
+    const float enabled = cvar_get_value("snd_enable");
     cvar_set_value("snd_enable", 1.0f);
     const float dt = 1.0f / 60.0f;
     const sound_listener listener = camera_listener(engine_camera);
+    // Every voice stopped, and the sound left as it was set.
+    auto finish = [&] {
+        cvar_set_value("snd_enable", 0.0f);
+        sound_frame(engine_world, listener, dt);
+        cvar_set_value("snd_enable", enabled);
+    };
     for (int f = 0; f < 2; ++f) sound_frame(engine_world, listener, dt);  // the device opens on the second
     if (!sound_active()) {
         std::printf("sound_ms_per_frame=- (no sound device)\n");
+        finish();
         return;
     }
     static const int owners[sound_voice_limit] = {};
@@ -530,6 +541,8 @@ void bench_sound() {
     }
     if (heard.empty()) {
         std::printf("sound_ms_per_frame=- (the level has no sound)\n");
+        sound_not_measured = "the level has no sound";
+        finish();
         return;
     }
     auto refill = [&](int frame) {
@@ -562,8 +575,7 @@ void bench_sound() {
                 static_cast<double>(engine_allocations) / frames, static_cast<double>(sound_allocations) / frames,
                 sound_decoded_samples());
     sound_ms_measured = ms / frames;
-    cvar_set_value("snd_enable", 0.0f);
-    sound_frame(engine_world, listener, dt);  // stops every voice
+    finish();
 }
 
 void bench_balls() {
@@ -782,10 +794,12 @@ creature_figures bench_creatures(const char* path) {
 }
 
 // The budgets of a frame of the start view, each a figure and its goal.
-// The sound's is bench_sound's figure when it ran.
+// The sound's is bench_sound's figure, measured here in the start view when
+// it has not run before.
 void bench_budgets(const char* path) {
     const creature_figures c = bench_creatures(path);
     settle_start_view(path);
+    if (!sound_not_measured) bench_sound();
     const whole_frames w = time_whole_frames();
     std::printf("budget start_view_frame_ms=%.3f (the whole frame: events, game step, physics, scene, overlay, swap)\n",
                 w.frame_ms);
@@ -799,7 +813,7 @@ void bench_budgets(const char* path) {
                     c.ms, c.creatures, c.hunting,
                     c.allocations == 0 ? "0" : std::to_string(static_cast<double>(c.allocations) / c.frames).c_str());
     if (sound_ms_measured < 0)
-        std::printf("budget sound_ms=none (goal 0.05 with 32 voices: not measured in this run)\n");
+        std::printf("budget sound_ms=none (goal 0.05 with 32 voices: %s)\n", sound_not_measured);
     else
         std::printf("budget sound_ms=%.4f (goal 0.05 with 32 voices: sound_ms_per_frame)\n", sound_ms_measured);
     std::printf("budget engine_allocs_per_frame=%s (goal 0: whole frames of the start view)\n",
