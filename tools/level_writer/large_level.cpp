@@ -294,6 +294,10 @@ level large_level(int room_count) {
     t.paint(l);
     add_repainted_pages(l);
     build_models(l, t);
+    // The demo's sounds (footsteps, the door), for the sound's budget; its
+    // ambient sources stand in the demo's rooms, not here.
+    build_sound(l);
+    l.sound_sources.clear();
     build_static_meshes(l, t);
     for (int i = 0; i < large::sprite_texture_count; ++i)
         t.plant_sprite(l, static_cast<int16_t>(100 + 4 * i), static_cast<int16_t>(296 + 8 * i));

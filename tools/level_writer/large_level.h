@@ -5,7 +5,8 @@
 // wide (a portal pair), every open cell with a floor and a ceiling and walls
 // in 1024-high bands, a few floor cells cut into two triangles, two static
 // meshes and now and then a plant sprite per room, the demo's figure
-// (demo_level.h) as the player in the first room, and the demo's pages
+// (demo_level.h) as the player in the first room with the demo's sounds
+// (its footsteps and the door's, no ambient sources), and the demo's pages
 // repainted in other colours up to large::page_count pages.
 //
 // large_level(large::room_count) has the counts of a real level of 94
