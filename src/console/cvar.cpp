@@ -269,6 +269,7 @@ const default_cvar default_cvars[] = {
     {"max_balls", "0"},         // most balls kept at once (0: every one)
     {"ball_sleep", "0"},        // balls come to rest and sleep
     {"ball_sleep_near_player", "0"},  // balls touching the player's capsule sleep too
+    {"ball_sleep_alone", "0"},        // a ball still for two seconds sleeps on its own
     {"char_state_ids", "0"},    // the player's state changes found by the state they lead to
     {"player_ground", "0"},     // the ground test sets movetype: falls, landings, walks stop at drops
     {"step_height", "0"},       // highest step the player climbs while moving on a floor

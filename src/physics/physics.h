@@ -82,7 +82,7 @@ physics_body* static_body_new(const matrix4& m, physics_shape* shape, object_ref
 // sleeping, with continuous collision; its centre 360 above the position of
 // transform. Added to the world. With the cvar ball_sleep_near_player 1 the
 // bodies it touches sleep as if it were not there (it keeps them awake
-// otherwise), and wake when it moves into them faster than 32 units/s.
+// otherwise), and wake when it moves into them faster than 128 units/s.
 constexpr float player_capsule_radius = 128.0f;
 constexpr float player_capsule_half_height = 360.0f;
 physics_body* player_body_new(const matrix4& transform, object_ref* ref);
@@ -92,7 +92,10 @@ physics_body* player_body_new(const matrix4& transform, object_ref* ref);
 // substep its ref's room follows it (none while it is in no room) while it is
 // awake, and it is kept in the level. With the cvar max_balls at N >= 1 the oldest free bodies are deleted
 // first so that at most N remain; with ball_sleep 1 the ball's spin fades
-// (angular damping) and it sleeps below speeds fitting the world's units.
+// (angular damping) and it sleeps below speeds fitting the world's units;
+// with ball_sleep_alone 1 it sleeps on its own once still for two seconds
+// (slow, or staying in one place), whatever it touches, and then holds the
+// bodies that lie on it as the level does until one moves into it fast.
 physics_body* spawn_ball(const vector3& pos, const vector3& dir, room* in_room);
 // User reference cleared, removed from the world, motion state, shape (with
 // its triangle mesh) and body deleted. Nothing for none. A free body may be

@@ -44,6 +44,10 @@ struct physics_body {
     bool keep_in_level = false;  // in physics.kept_bodies exactly while set
     bool inside_known = false;   // last_inside holds an origin inside a room
     btVector3 last_inside = btVector3(0, 0, 0);
+    // Where a free body has stayed within a few units of, and for
+    // how long (ball_sleep_alone).
+    btVector3 still_at = btVector3(0, 0, 0);
+    float still_for = 0.0f;
 };
 
 struct physics_state {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "console/cvar.h"
 #include "physics/physics.h"
@@ -36,9 +37,15 @@ constexpr int sweep_group = btBroadphaseProxy::DefaultFilter;
 constexpr int sweep_mask = btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter;
 
 cvar_cached lone_islands_cvar{"ball_sleep_near_player"};
+cvar_cached still_balls_cvar{"ball_sleep_alone"};
 
-// A body moving into a sleeping one faster than this wakes it.
-constexpr float push_wake_speed = 32.0f;  // units/s
+// A body moving into a sleeping one faster than this wakes it: above the
+// jitter of a ball in a pile, below any walk.
+constexpr float push_wake_speed = 128.0f;  // units/s
+// A ball that stays this close to one place for still_time is still, even
+// while the solver leaves it a jittering speed above the sleep threshold.
+constexpr float still_distance = 16.0f;  // units
+constexpr float still_time = 2.0f;       // seconds, the library's own wait
 
 // A moving body that never sleeps: the player's capsule. Bullet puts the
 // bodies that touch, directly or through others, into one island that
@@ -48,6 +55,8 @@ constexpr float push_wake_speed = 32.0f;  // units/s
 bool stands_alone(const btCollisionObject* o) {
     return o->getActivationState() == DISABLE_DEACTIVATION && !o->isStaticOrKinematicObject();
 }
+
+bool is_moving_body(const btCollisionObject* o) { return !o->isStaticOrKinematicObject() && o->isActive(); }
 
 // The speed at which `mover` closes on the other body of the manifold.
 float closing_speed(const btPersistentManifold& m, const btCollisionObject* mover) {
@@ -62,6 +71,13 @@ float closing_speed(const btPersistentManifold& m, const btCollisionObject* move
     return fastest;
 }
 
+// Islands as Bullet finds them, with two changes that each have a switch.
+// ball_sleep_near_player: the player's capsule stands alone (stands_alone).
+// ball_sleep_alone: a ball that has been still for the library's two
+// seconds sleeps on its own, whatever it touches; deep piles never come to
+// rest all at once, for the solver leaves a little motion somewhere in them.
+// A ball asleep that way stands in no island and weighs nothing to the
+// solver, so the bodies that still move lie on it as on the level.
 class level_world : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -74,28 +90,105 @@ protected:
             lone_ = lone;
             forget_lone_pairs();
         }
+        alone_ = still_balls_cvar.value() == 1.0f;
+        if (alone_) follow_still_balls(dt);
         btDiscreteDynamicsWorld::internalSingleStepSimulation(dt);
     }
 
     // Bullet merges islands only over bodies with a contact response; the
-    // lone bodies lose theirs while the islands are found, and only then.
-    // What they push into wakes, as Bullet wakes what a kinematic body touches.
+    // bodies that stand alone lose theirs while the islands are found, and
+    // only then. What moves into a sleeping body fast wakes it first, as
+    // Bullet wakes what a kinematic body touches.
     void calculateSimulationIslands() override {
-        if (lone_) set_lone_response(false);
-        btDiscreteDynamicsWorld::calculateSimulationIslands();
-        if (!lone_) return;
-        set_lone_response(true);
+        still_.clear();
+        if (!lone_ && !alone_) {
+            btDiscreteDynamicsWorld::calculateSimulationIslands();
+            return;
+        }
         wake_pushed();
+        if (alone_) find_still_balls();
+        set_alone_response(false);
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+        set_alone_response(true);
+        // In no island (tag -1), each contact goes to the other body's.
+        for (btRigidBody* b : still_) {
+            b->setIslandTag(-1);
+            b->setActivationState(ISLAND_SLEEPING);
+            b->setLinearVelocity(btVector3(0, 0, 0));
+            b->setAngularVelocity(btVector3(0, 0, 0));
+        }
+    }
+
+    void solveConstraints(btContactSolverInfo& info) override {
+        held_.clear();
+        for (btRigidBody* b : still_) {
+            const btVector3& inv = b->getInvInertiaDiagLocal();
+            held_.push_back({b, b->getInvMass(), inv});
+            b->setMassProps(0, btVector3(0, 0, 0));
+            b->updateInertiaTensor();
+        }
+        btDiscreteDynamicsWorld::solveConstraints(info);
+        for (const held& h : held_) {
+            const btVector3& inv = h.inv_inertia;
+            h.body->setMassProps(1 / h.inv_mass, btVector3(inv.x() != 0 ? 1 / inv.x() : 0, inv.y() != 0 ? 1 / inv.y() : 0,
+                                                           inv.z() != 0 ? 1 / inv.z() : 0));
+            h.body->updateInertiaTensor();
+        }
     }
 
 private:
-    static void set_lone_response(bool on) {
-        for (physics_body* b : physics.kept_bodies) {
-            btRigidBody* body = b->body;
-            if (!stands_alone(body)) continue;
+    struct held {
+        btRigidBody* body;
+        btScalar inv_mass;
+        btVector3 inv_inertia;
+    };
+
+    void set_alone_response(bool on) {
+        auto set = [on](btCollisionObject* body) {
             const int flags = body->getCollisionFlags();
             body->setCollisionFlags(on ? flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE
                                        : flags | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        };
+        if (lone_)
+            for (physics_body* b : physics.kept_bodies)
+                if (stands_alone(b->body)) set(b->body);
+        for (btRigidBody* b : still_) set(b);
+    }
+
+    static void follow_still_balls(btScalar dt) {
+        for (physics_body* b : physics.free_bodies) {
+            const btVector3& o = b->body->getWorldTransform().getOrigin();
+            // Asleep the count starts again, so that one woken moves first.
+            if (!b->body->isActive() || (o - b->still_at).length2() > still_distance * still_distance) {
+                b->still_at = o;
+                b->still_for = 0.0f;
+            } else {
+                b->still_for += dt;
+            }
+        }
+    }
+
+    // The balls still for two seconds (by Bullet's own count or by staying
+    // in place) or asleep, but none that an awake static or kinematic body
+    // touches: Bullet wakes that one itself, and its contact needs an island.
+    void find_still_balls() {
+        for (physics_body* b : physics.free_bodies) {
+            const int state = b->body->getActivationState();
+            const bool still = state == WANTS_DEACTIVATION || state == ISLAND_SLEEPING || b->still_for >= still_time;
+            b->body->setUserIndex2(still);
+        }
+        btDispatcher* dispatcher = getDispatcher();
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+            const btPersistentManifold& m = *dispatcher->getManifoldByIndexInternal(i);
+            if (m.getNumContacts() == 0) continue;
+            btCollisionObject* a = const_cast<btCollisionObject*>(m.getBody0());
+            btCollisionObject* b = const_cast<btCollisionObject*>(m.getBody1());
+            if (a->isStaticOrKinematicObject() && a->getActivationState() != ISLAND_SLEEPING) b->setUserIndex2(0);
+            if (b->isStaticOrKinematicObject() && b->getActivationState() != ISLAND_SLEEPING) a->setUserIndex2(0);
+        }
+        for (physics_body* b : physics.free_bodies) {
+            if (b->body->getUserIndex2() == 1) still_.push_back(b->body);
+            b->body->setUserIndex2(0);
         }
     }
 
@@ -108,20 +201,26 @@ private:
                                                                                getDispatcher());
     }
 
+    // With ball_sleep_near_player the capsule, with ball_sleep_alone any
+    // moving body, wakes a sleeping one it closes on fast.
     void wake_pushed() {
         btDispatcher* dispatcher = getDispatcher();
         for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
             const btPersistentManifold& m = *dispatcher->getManifoldByIndexInternal(i);
             const btCollisionObject* a = m.getBody0();
             const btCollisionObject* b = m.getBody1();
-            const btCollisionObject* mover = stands_alone(a) ? a : (stands_alone(b) ? b : nullptr);
-            btCollisionObject* other = const_cast<btCollisionObject*>(mover == a ? b : a);
-            if (!mover || other->isStaticOrKinematicObject() || other->getActivationState() != ISLAND_SLEEPING) continue;
-            if (closing_speed(m, mover) > push_wake_speed) other->activate();
+            auto mover = [this](const btCollisionObject* o) { return alone_ ? is_moving_body(o) : stands_alone(o); };
+            const btCollisionObject* moving = mover(a) ? a : (mover(b) ? b : nullptr);
+            btCollisionObject* other = const_cast<btCollisionObject*>(moving == a ? b : a);
+            if (!moving || other->isStaticOrKinematicObject() || other->getActivationState() != ISLAND_SLEEPING) continue;
+            if (closing_speed(m, moving) > push_wake_speed) other->activate();
         }
     }
 
     bool lone_ = false;
+    bool alone_ = false;
+    std::vector<btRigidBody*> still_;  // the balls that sleep on their own this step
+    std::vector<held> held_;
 };
 
 bool lone_islands() { return physics.world && static_cast<const level_world*>(physics.world)->lone(); }

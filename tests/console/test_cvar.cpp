@@ -21,7 +21,7 @@ const char* const default_names[] = {
     // the console's later behaviour
     "con_complete", "con_escape_clear", "con_help_all", "r_print_state",
     // the balls
-    "max_balls", "ball_sleep", "ball_sleep_near_player",
+    "max_balls", "ball_sleep", "ball_sleep_near_player", "ball_sleep_alone",
     // the player of every generation
     "char_state_ids",
     // the player's exploration of a level

@@ -318,6 +318,71 @@ TEST_F(physics_collision_test, pile_against_the_player_sleeps_only_with_ball_sle
     cvar_clear();
 }
 
+// The deepest overlap of two balls of the list, in units.
+float deepest_overlap(const std::vector<physics_body*>& balls) {
+    float deepest = 0.0f;
+    for (size_t i = 0; i < balls.size(); ++i)
+        for (size_t j = i + 1; j < balls.size(); ++j)
+            deepest = std::max(deepest,
+                               256.0f - vector_length(physics_body_origin(balls[i]) - physics_body_origin(balls[j])));
+    return deepest;
+}
+
+// Sixty balls dropped into a pit: the solver leaves some ball of such a
+// pile jittering for good, so as one island it never sleeps. With
+// ball_sleep_alone 1 each still ball sleeps on its own and the rest come to
+// rest on it as on the floor, none sinking into another; a ball thrown into
+// the sleeping pile wakes what it hits and lands on it, and the pile sleeps
+// again.
+TEST_F(physics_collision_test, pile_in_a_pit_sleeps_ball_by_ball_only_with_ball_sleep_alone) {
+    cvar_register_defaults();
+    cvar_set_string("ball_sleep", "1");
+    constexpr float half = 700.0f;
+    for (const char* alone : {"1", "0"}) {
+        cvar_set_string("ball_sleep_alone", alone);
+        test_world tw(1);
+        tw.set_box(0, {-8192, -8192, -2048}, {8192, 8192, 8192});
+        tw.set_mesh(0, {floor_face(-half, -half, half, half, 0), wall_x_face(half, -half, half, -1024, 8192),
+                        wall_x_face(-half, -half, half, -1024, 8192),
+                        {{{-half, half, -1024}, {half, half, -1024}, {half, half, 8192}, {-half, half, 8192}}},
+                        {{{-half, -half, -1024}, {half, -half, -1024}, {half, -half, 8192}, {-half, -half, 8192}}}});
+        physics_build_world(tw.w);
+        std::vector<physics_body*> balls;
+        for (int k = 0; k < 60; ++k) {
+            const float x = -500.0f + static_cast<float>((k * 137) % 1000);
+            const float y = -500.0f + static_cast<float>((k * 251) % 1000);
+            balls.push_back(spawn_ball({x, y, 300.0f + 40.0f * static_cast<float>(k)}, {0, 0, -1}, &tw[0]));
+            physics_body_set_velocity(balls.back(), {0, 0, 0});
+        }
+        const auto asleep = [&balls] {
+            int n = 0;
+            for (const physics_body* b : balls) n += physics_body_sleeping(b);
+            return n;
+        };
+        step_for(30.0f);
+        if (alone[0] == '0') {
+            EXPECT_LT(asleep(), 60) << "the library's islands leave the pile awake";
+            continue;
+        }
+        ASSERT_EQ(asleep(), 60);
+        EXPECT_LT(deepest_overlap(balls), 6.0f) << "none sinks into a sleeping one";
+        physics_body* thrown = spawn_ball({0, 0, 1500}, {0, 0, -1}, &tw[0]);
+        physics_body_set_velocity(thrown, {0, 0, -3000});
+        step_for(0.4f);
+        EXPECT_LT(asleep(), 60) << "the thrown ball wakes what it hits";
+        balls.push_back(thrown);
+        step_for(20.0f);
+        EXPECT_EQ(asleep(), 61) << "and the pile sleeps again";
+        EXPECT_LT(deepest_overlap(balls), 6.0f);
+        for (const physics_body* b : balls) {
+            const vector3 o = physics_body_origin(b);
+            EXPECT_GT(o.z, 125.0f) << "above the floor";
+            EXPECT_LT(std::max(std::fabs(o.x), std::fabs(o.y)), half - 125.0f) << "inside the pit";
+        }
+    }
+    cvar_clear();
+}
+
 TEST_F(physics_collision_test, ball_without_a_room_touches_only_what_has_none) {
     test_world tw(1);
     tw.set_box(0, {10000, 10000, 0}, {12000, 12000, 4096});
