@@ -93,6 +93,13 @@ protected:
             if (std::string(line.data()).rfind(start, 0) == 0) return true;
         return false;
     }
+    // A key pressed for a few frames and let go.
+    static void tap(uint8_t& key) {
+        key = 1;
+        play(0.1f);
+        key = 0;
+        play(0.1f);
+    }
     // Ctrl pressed for a few frames, then the game played on.
     static void press_ctrl(float then = 1.0f) {
         control_state.key_ctrl = 1;
@@ -314,8 +321,6 @@ TEST_F(demo_things_test, the_puzzle_hole_takes_its_gem_and_shows_it_set) {
     EXPECT_EQ(hole.step, 1);
 }
 
-// The inventory screen: I opens it over the paused game, D and A turn it,
-// Return uses the selected item, I closes it.
 // The screen names every carried item with its count, in the ring's order,
 // the selected one in brackets, and follows the turn and a use.
 TEST_F(demo_things_test, the_inventory_screen_names_every_carried_item) {
@@ -323,12 +328,6 @@ TEST_F(demo_things_test, the_inventory_screen_names_every_carried_item) {
     inventory_add(things::medipack_id);
     inventory_add(things::key_id);
     place(cell(things::keyhole_cell[0], things::keyhole_cell[1]), 0);
-    auto tap = [](uint8_t& key) {
-        key = 1;
-        play(0.1f);
-        key = 0;
-        play(0.1f);
-    };
     using lines = std::vector<std::string>;
     tap(control_state.key_inventory);
     EXPECT_EQ(inventory_screen_lines(), (lines{"[ Small medipack  x 2 ]", "Key 1  x 1"}));
@@ -340,17 +339,13 @@ TEST_F(demo_things_test, the_inventory_screen_names_every_carried_item) {
     EXPECT_EQ(inventory_screen_lines(), (lines{"[ Small medipack  x 2 ]"}));
 }
 
+// The inventory screen: I opens it over the paused game, D and A turn it,
+// Return uses the selected item, I closes it.
 TEST_F(demo_things_test, the_inventory_screen_turns_uses_and_pauses) {
     open_console();
     inventory_add(things::medipack_id);
     inventory_add(things::key_id);
     place(cell(things::keyhole_cell[0], things::keyhole_cell[1]), 0);
-    auto tap = [](uint8_t& key) {
-        key = 1;
-        play(0.1f);
-        key = 0;
-        play(0.1f);
-    };
     tap(control_state.key_inventory);
     ASSERT_TRUE(inventory_screen_open());
     EXPECT_EQ(inventory_screen_selected(), 0);
