@@ -67,7 +67,11 @@ void read_pose(const char** pos, world& w) {
     uint32_t index = 0;
     if (!index_below(index_value, w.level_items.size(), index) || !finite(time)) return;
     entity* e = w.level_items[index].entity;
-    animated_model* m = model_id >= 0 ? world_find_model(w, static_cast<uint32_t>(model_id)) : nullptr;
+    // An item shows only its own model or, a hole once used, its done model.
+    const uint32_t own = w.level_items[index].object_id, done = hole_done_model(w.game_version, own);
+    if (model_id < 0 || (static_cast<uint32_t>(model_id) != own && (done == 0 || static_cast<uint32_t>(model_id) != done)))
+        return;
+    animated_model* m = world_find_model(w, static_cast<uint32_t>(model_id));
     if (!e || !m || anim < 0 || static_cast<size_t>(anim) >= m->animations.size()) return;
     const model_animation& a = m->animations[anim];
     e->model = m;

@@ -680,6 +680,17 @@ TEST_F(demo_save_test, a_save_carries_only_kinds_the_level_knows) {
     EXPECT_EQ(log.find("carries", log.find("carries") + 1), std::string::npos) << "one line";
 }
 
+// A save's pose gives an item only its own model or a hole's done model.
+TEST_F(demo_save_test, a_pose_takes_only_the_items_own_or_done_model) {
+    const std::string hole = std::to_string(things::puzzle_hole_item), key = std::to_string(things::key_item);
+    write_file("save/poses", "0 \"DEMO.PHD\"\nITEMS {\n pose " + key + " " + std::to_string(things::block_id) +
+                                 " 0 0 0 -1\n pose " + hole + " " + std::to_string(things::puzzle_done_id) +
+                                 " 0 0 0 -1\n}\n");
+    load_state("poses");
+    EXPECT_EQ(item(things::key_item).entity->model->id, static_cast<uint32_t>(things::key_id)) << "took a block's model";
+    EXPECT_EQ(item(things::puzzle_hole_item).entity->model->id, things::puzzle_done_id);
+}
+
 class demo_end_test : public demo_things_test {
 protected:
     void SetUp() override {
