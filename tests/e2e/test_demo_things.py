@@ -9,7 +9,9 @@ W walks through the door the key opened, onto the cracked slab, which
 falls into its pit; the medipack is taken; W walks over the bridge and on
 into the end of the level, which shows its figures (both secrets found)
 and goes on to the next layout of the demo with the medipack carried and
-the key and the gem left behind."""
+the key and the gem left behind. A quick load (F7) of a quick save from
+before the key was taken loads the level afresh: the key lies on the floor
+again and nothing is carried."""
 
 import os
 import re
@@ -30,6 +32,7 @@ def cell(gx, gy):
 
 
 BLOCK_A, BLOCK_HALL, KEY_ROOM, FAR_HALL = (-1, 21), 13, 14, 15
+KEY_ITEM = 16
 BLOCK_A_ITEM, BLOCK_DOOR_ITEM, KEYHOLE_ITEM, KEY_DOOR_ITEM, SLAB_ITEM, PUZZLE_HOLE_ITEM = 11, 15, 17, 18, 19, 23
 KEY, PUZZLE, MEDIPACK, COLLAPSE, BRIDGE, END = (3, 23), (6, 23), (-5, 28), (-3, 28), (4, 28), (7, 28)
 NORTH, WEST, EAST = 0, 90, 270
@@ -163,11 +166,16 @@ class DemoThingsTest(unittest.TestCase):
             far_y = cell(1, 27)[1]
             self.walk(eng, wd, "w", lambda p: p["pos"][1] > far_y, "through the key's door")
 
-            # West onto the cracked slab, which drops into its pit with the
+            # Walking (Shift, so that a late probe still stops it on the slab)
+            # west onto the cracked slab, which drops into its pit with the
             # player.
-            self.place(eng, wd, COLLAPSE[0] + 2, COLLAPSE[1], WEST, FAR_HALL)
             slab_x = cell(*COLLAPSE)[0]
-            self.walk(eng, wd, "w", lambda p: p["pos"][0] < slab_x + 256, "onto the slab")
+            self.place(eng, wd, COLLAPSE[0], COLLAPSE[1], WEST, FAR_HALL, dx=700)
+            eng.key_down("Shift_L")
+            try:
+                self.walk(eng, wd, "w", lambda p: p["pos"][0] < slab_x + 400, "onto the slab")
+            finally:
+                eng.key_up("Shift_L")
             self.until(eng, wd, lambda p: p["items"][SLAB_ITEM][11] < GROUND - 256, "the slab fallen")
             self.assertLess(self.settled(eng, wd)["pos"][2], GROUND - 256, "the player came down with the slab")
 
@@ -194,6 +202,23 @@ class DemoThingsTest(unittest.TestCase):
             eng.close_window()
             self.assertEqual(eng.wait_exit(), 0)
             self.assertNotIn("System error", wd.log())
+
+    def test_a_quick_load_gives_back_the_key_taken_since_the_quick_save(self):
+        wd = Workdir(files={"save/.keep": ""})
+        subprocess.run([os.path.join(build_dir(), "make_samples"), wd.file("data")], check=True)
+        with wd, Engine(wd) as eng:
+            self.line(eng, r"^Tomb engine version = 0", "the demo loaded")
+            self.probe(eng, wd)  # F6: the quick save, before the key
+            self.take(eng, wd, KEY[0], KEY[1], "Key 1")
+            loads = len(self.lines(eng, r"^Tomb engine version = 0"))
+            eng.key("F7")
+            wait_until(lambda: len(self.lines(eng, r"^Tomb engine version = 0")) > loads, 30, "the level loaded afresh")
+            self.assertNotIn(", taken", self.reply(eng, "items", r"^%d: id 129, " % KEY_ITEM))
+            self.reply(eng, "inventory", r"^Nothing carried$")
+            self.take(eng, wd, KEY[0], KEY[1], "Key 1")
+            self.reply(eng, "inventory", r"^Key 1: 1 ")
+            eng.close_window()
+            self.assertEqual(eng.wait_exit(), 0)
 
 
 if __name__ == "__main__":
