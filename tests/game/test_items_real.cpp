@@ -1,8 +1,10 @@
 // The level's things on the real first-generation level (ENGINE_TEST_LEVELS):
 // a small medipack, drawn as a sprite, taken with Ctrl; walking onto the end
-// trigger of room 11 ends the level.
+// trigger of room 11 ends the level; the rope bridge of room 14 is walked
+// across.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "console/cvar.h"
@@ -92,6 +94,49 @@ TEST_F(items_real_test, the_end_trigger_of_room_11_ends_the_level) {
         place({end.center_x, end.center_y, static_cast<float>(end.floor) + 16.0f}, 0);
         play(0.2f);
         EXPECT_TRUE(level_end_showing());
+    }
+}
+
+// Room 14's first bridge: six parts (ids 70, 69, 68, 68, 69, 70) from cell
+// (12, 3) to (12, 8), dipping from -4352 to -5120 between floors 1500 below.
+// Run across north by W it holds the player; without bridges it drops.
+TEST(bridges_real, the_rope_bridge_of_room_14_is_walked_across) {
+    REQUIRE_TEST_LEVEL(path, "LEVEL1.PHD");
+    const char* const cvars[] = {"triggers", "char_state_ids", "player_ground", "char_anim_commands", "items_bridges"};
+    for (const bool bridges : {true, false}) {
+        SCOPED_TRACE(bridges ? "bridges" : "no bridges");
+        tr_level level;
+        played_level_open();
+        played_cvars_set(cvars, true, bridges ? "" : "items_bridges");
+        cvar_set_value("step_height", 256.0f);
+        ASSERT_EQ(played_level_load_file(level, path), "");
+        entity& p = *engine_world.player;
+        const room& r = engine_world.rooms.at(14);
+        const sector& start = r.sectors.at(3 + 12 * r.sectors_y);
+        const sector& end = r.sectors.at(8 + 12 * r.sectors_y);
+        p.rot = {0, 0, 0};
+        entity_set_position(p, {start.center_x, start.center_y - 300.0f, -4352.0f + 64.0f});
+        entity_update_transform(p);
+        entity_set_animation(p, 103, 0);
+        p.movetype = movetype_freefall;
+        entity_place_body(engine_world, p);
+        physics_body_set_velocity(p.body, {0, 0, 0});
+        control_state.key_forward = 1;
+        float lowest = 1e9f;
+        for (float t = 0; t < 6.0f && entity_position(p).y < end.center_y + 512.0f; t += frame) {
+            game_update(frame);
+            lowest = std::fmin(lowest, entity_position(p).z);
+        }
+        control_state = control_state_t{};
+        if (bridges) {
+            EXPECT_GT(entity_position(p).y, end.center_y) << "not across";
+            EXPECT_GT(lowest, -5120.0f - 96.0f) << "fell off the bridge";
+        } else {
+            EXPECT_LT(lowest, -5800.0f) << "walked on air";
+        }
+        played_cvars_set(cvars, false);
+        cvar_set_value("step_height", 0.0f);
+        played_level_close(level);
     }
 }
 
