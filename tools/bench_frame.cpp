@@ -68,7 +68,9 @@
 //   the boxes of the player's ground zone and awake from the start, after
 //   two seconds of their chase: the items' controllers of a game step
 //   alone, the creatures' thinking and paths with every other item's, and
-//   the engine's allocations in them; none without a creature model),
+//   the engine's allocations in them; where the player starts in no box or
+//   a small zone, the player and they in the level's largest ground zone;
+//   none without a creature model or boxes),
 //   budget sound_ms=U (goal 0.05 for 32 voices: the sound's figure above, or
 //   with --start-view or --budgets its own in the start view; none, saying why,
 //   without a device or a sound), budget engine_allocs_per_frame=A (goal 0)
@@ -669,35 +671,55 @@ whole_frames time_whole_frames() {
 constexpr int chasing_creatures = 30;
 
 struct creature_figures {
-    double ms = -1.0;  // below 0: the level has no creature model
+    double ms = -1.0;  // below 0: none ran (creatures 0: no creature model, -1: no box to stand in)
     unsigned long allocations = 0;
     int frames = 0, creatures = 0, hunting = 0;
 };
 
 // Where the extra creatures stand: boxes of the player's ground zone, spread
 // over it, away from the player's own, as world positions with their rooms.
+// Where the player stands in no box, or in a zone of fewer boxes than
+// creatures (the demo's start hall is a box of its own), the level's
+// largest ground zone is taken and `player` set to its first box, where the
+// player is put.
 struct creature_spot {
     vector3 at;
     int16_t room;
 };
 
-std::vector<creature_spot> spots_in_player_zone(world& w, int count) {
+creature_spot box_spot(world& w, const world_box& b) {
+    const vector3 at = {0.5f * static_cast<float>(b.x_min + b.x_max), 0.5f * static_cast<float>(b.y_min + b.y_max),
+                        static_cast<float>(b.floor)};
+    const room* r = world_find_room(w, at + vector3{0, 0, 64});
+    return {at, static_cast<int16_t>(r ? static_cast<int>(r->index) : -1)};
+}
+
+std::vector<creature_spot> spots_in_player_zone(world& w, int count, creature_spot& player) {
     std::vector<creature_spot> spots;
+    player.room = -1;
     const entity* p = w.player;
-    if (!p) return spots;
-    const int32_t home = world_box_at(w, entity_position(*p) + vector3{0, 0, 64}, p->ref ? p->ref->room : nullptr);
-    if (home == box_none) return spots;
+    if (!p || w.boxes.empty()) return spots;
+    int32_t home = world_box_at(w, entity_position(*p) + vector3{0, 0, 64}, p->ref ? p->ref->room : nullptr);
+    std::vector<uint32_t> sizes(65536, 0);
+    for (uint32_t b = 0; b < w.boxes.size(); ++b) ++sizes[world_box_zone(w, b, zone_ground1)];
+    const uint16_t largest = static_cast<uint16_t>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+    if (home == box_none ||
+        (sizes[world_box_zone(w, static_cast<uint32_t>(home), zone_ground1)] <= static_cast<uint32_t>(count) &&
+         sizes[largest] > sizes[world_box_zone(w, static_cast<uint32_t>(home), zone_ground1)])) {
+        home = box_none;
+        for (uint32_t b = 0; b < w.boxes.size() && home == box_none; ++b)
+            if (world_box_zone(w, b, zone_ground1) == largest) home = static_cast<int32_t>(b);
+        player = box_spot(w, w.boxes[static_cast<size_t>(home)]);
+        if (player.room < 0) return spots;
+    }
     const uint16_t zone = world_box_zone(w, static_cast<uint32_t>(home), zone_ground1);
     std::vector<uint32_t> boxes;
     for (uint32_t b = 0; b < w.boxes.size(); ++b)
         if (static_cast<int32_t>(b) != home && world_box_zone(w, b, zone_ground1) == zone) boxes.push_back(b);
     const size_t step = std::max<size_t>(1, boxes.size() / static_cast<size_t>(count));
     for (size_t i = 0; i < boxes.size() && static_cast<int>(spots.size()) < count; i += step) {
-        const world_box& b = w.boxes[boxes[i]];
-        const vector3 at = {0.5f * static_cast<float>(b.x_min + b.x_max), 0.5f * static_cast<float>(b.y_min + b.y_max),
-                            static_cast<float>(b.floor)};
-        const room* r = world_find_room(w, at + vector3{0, 0, 64});
-        if (r) spots.push_back({at, static_cast<int16_t>(r->index)});
+        const creature_spot spot = box_spot(w, w.boxes[boxes[i]]);
+        if (spot.room >= 0) spots.push_back(spot);
     }
     return spots;
 }
@@ -713,21 +735,29 @@ int load_with_creatures(const char* path) {
     for (uint32_t id : {7u, 8u, 9u})
         if (!kind && world_find_model(engine_world, id)) kind = id;
     if (!kind) return 0;
-    const std::vector<creature_spot> spots = spots_in_player_zone(engine_world, chasing_creatures);
+    creature_spot player;
+    const std::vector<creature_spot> spots = spots_in_player_zone(engine_world, chasing_creatures, player);
+    if (spots.empty()) return -1;
     tr_level level;
     renderer_detach_world();
     open_level(level, path, detect_level_version(path));
     convert_textiles(level);
     const uint32_t first = level.entities.count();
     array_resize(level.entities, first + static_cast<uint32_t>(spots.size()), tr_entity{});
+    // The reader's axes: world (x, y, z) is the record's (x, -z, y).
+    auto put = [](tr_entity& e, const creature_spot& spot) {
+        e.room = spot.room;
+        e.position = {spot.at.x, spot.at.z, -spot.at.y};
+    };
     for (size_t i = 0; i < spots.size(); ++i) {
         tr_entity& e = level.entities[first + static_cast<uint32_t>(i)];
         e.object_id = static_cast<int16_t>(kind);
-        e.room = spots[i].room;
-        // The reader's axes: world (x, y, z) is the record's (x, -z, y).
-        e.position = {spots[i].at.x, spots[i].at.z, -spots[i].at.y};
+        put(e, spots[i]);
         e.flags = item_mask_full << 9;  // a full mask: active from the start
     }
+    if (player.room >= 0)
+        for (uint32_t i = 0; i < first; ++i)
+            if (level.entities[i].object_id == 0) put(level.entities[i], player);
     level_release_world();
     world_init(engine_world);
     world_build(engine_world, level);
@@ -750,7 +780,7 @@ creature_figures bench_creatures(const char* path) {
     cvar_set_value("creature_sense_range", 1e9f);  // every one awake hunts, however far
     creature_figures f;
     f.creatures = load_with_creatures(path);
-    if (!f.creatures) return f;
+    if (f.creatures <= 0) return f;
     control_state = control_state_t{};
     cvar_set_value("free_look", 0.0f);
     cvar_set_value("noclip", 0.0f);
@@ -806,7 +836,8 @@ void bench_budgets(const char* path) {
     std::printf("budget draw_ms=%.3f (the frame's drawing alone)\n", w.draw_ms);
     std::printf("budget physics_ms=%.4f (goal 0.05: one step of the start view's world)\n", w.physics_ms);
     if (c.ms < 0.0)
-        std::printf("budget creatures_ms=none (goal 0.05 for 30 awake: the level has no creature model)\n");
+        std::printf("budget creatures_ms=none (goal 0.05 for 30 awake: the level has %s)\n",
+                    c.creatures == 0 ? "no creature model" : "no ground zone with boxes to stand in");
     else
         std::printf("budget creatures_ms=%.4f (goal 0.05: the items' controllers, %d creatures added to the level's, "
                     "%d hunting the running player) creature_allocs_per_frame=%s (goal 0)\n",
