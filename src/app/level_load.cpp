@@ -92,6 +92,9 @@ void put_in_place(world& fresh, tr_level& level, const std::string& path, int32_
     sound_level_load(level, path);
     release_level(level);
     renderer_attach_world(engine_world);
+    // The level record and the load's own scratch are gone; the heap gives
+    // their pages back now, before the first frame's driver memory comes on top.
+    malloc_trim(0);
 }
 
 // A fatal error of a load that keeps the running level, thrown by its
