@@ -14,6 +14,7 @@
 #include "fuzz/save_world.h"
 #include "game/inventory.h"
 #include "game/save_state.h"
+#include "game/traps.h"
 
 namespace {
 
@@ -87,8 +88,10 @@ bool put_saves(const std::string& dir) {
     player->ref->room = &engine_world.rooms[2];
     ok &= save_state((dir + "/standing").c_str()) == 1;
 
-    // With the things' block: an item moved and taken, one carried, a flip.
+    // With the things' block: an item moved and taken, one carried, a flip,
+    // a dart in flight.
     cvar_set_value("save_items", 1.0f);
+    dart_restore(engine_world, 1, {1500.0f, 0.0f, 0.0f}, 90.0f, 100.0f);
     engine_world.level_items[0].position = {500.0f, 10.0f, 0.0f};
     engine_world.level_items[2].taken = 1;
     engine_world.flip_masks[3] = 0x1F;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/entity.h"
+#include "game/traps.h"
 #include "math/matrix.h"
 #include "world/model.h"
 #include "world/world.h"
@@ -49,8 +50,8 @@ inline std::unique_ptr<animated_model> fuzz_make_model(const std::vector<uint32_
 
 // Three rooms side by side along x, each 1000 wide, the player in room 1;
 // three level items, the first with an entity of the same model in room 0
-// and a creature's record,
-// the last a sprite item of room 2; two cameras.
+// and a creature's record, the second a dart emitter of room 1 with its
+// darts waiting, the last a sprite item of room 2; two cameras.
 inline entity* fuzz_make_world(world& w, animated_model* model) {
     world_init(w);
     w.rooms = std::vector<room>(3);
@@ -84,6 +85,17 @@ inline entity* fuzz_make_world(world& w, animated_model* model) {
     // The thing is a creature too, whose line a save carries.
     w.level_items[0].creature = 0;
     w.creatures.resize(1);
+    w.level_items[1].room = &w.rooms[1];
+    w.level_items[1].darts = 0;
+    for (int k = 0; k < darts_per_emitter; ++k) {
+        entity* d = entity_new();
+        d->model = model;
+        d->hidden = 1;
+        volume_make_box(*d->volume, nullptr, nullptr);
+        entity_set_animation(*d, 0, 0);
+        world_add_entity(w, *d);
+        w.darts.push_back({d, 0.0f});
+    }
     w.rooms[2].sprites.resize(1);
     w.level_items[2].room = &w.rooms[2];
     w.level_items[2].room_sprite = 0;
