@@ -184,20 +184,27 @@ TEST_F(creature_test, items_shows_each_creatures_mode_and_hit_points) {
     EXPECT_NE(lines[1 + cs::flyer_item].find(", dead, 0 hit points"), std::string::npos) << lines[3];
 }
 
-// A save keeps each creature's mode, place, heading and hit points: a
-// killed one loads dead where it died, a hunting one hunting where it was.
-class creature_save_test : public creature_test {
+// A fixture's level played in a fresh working folder with a save folder,
+// saves keeping the level's things; reload() loads the level afresh.
+template <typename Played>
+class saving : public Played {
 protected:
     void SetUp() override {
         std::filesystem::create_directories("save");
-        creature_test::SetUp();
+        Played::SetUp();
     }
     void reload() {
-        creature_test::TearDown();
-        creature_test::SetUp();
+        Played::TearDown();
+        Played::SetUp();
     }
     temp_workdir dir_{"creature_save"};
     cvar_setting save_items_{"save_items", "1"};
+};
+
+// A save keeps each creature's mode, place, heading and hit points: a
+// killed one loads dead where it died, a hunting one hunting where it was.
+class creature_save_test : public saving<creature_test> {
+protected:
     cvar_setting level_{"game_level", "CREATURES.PHD"};
 };
 
@@ -383,18 +390,8 @@ namespace {
 // The real level's wolves of room 14 through a save: the one killed loads
 // dead where it fell, the one hunting loads hunting where it ran, with the
 // hit points it had left.
-class creatures_real_save_test : public creatures_real_test {
+class creatures_real_save_test : public saving<creatures_real_test> {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories("save");
-        creatures_real_test::SetUp();
-    }
-    void reload() {
-        creatures_real_test::TearDown();
-        creatures_real_test::SetUp();
-    }
-    temp_workdir dir_{"creature_real_save"};
-    cvar_setting save_items_{"save_items", "1"};
     cvar_setting level_name_{"game_level", "LEVEL1.PHD"};
 };
 
