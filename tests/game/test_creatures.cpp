@@ -26,6 +26,7 @@
 #include "support/cvar_setting.h"
 #include "support/temp_workdir.h"
 #include "support/test_levels.h"
+#include "world/boxes.h"
 #include "world/level_listing.h"
 #include "world/model.h"
 #include "world/world.h"
@@ -338,6 +339,13 @@ TEST_F(creatures_real_test, the_wolves_of_room_14_wake_from_their_trigger_in_roo
     play(0.5f);
     const int32_t player_box = creature_of(engine_world, wolves[0])->goal_box;
     ASSERT_NE(player_box, box_none);
+    // The trigger's box 345 joins box 346 over the openings beside it, but
+    // 2304 up it shares no ground zone with the wolves' box 320; the
+    // player's box below is in theirs.
+    const uint16_t zone = world_box_zone(engine_world, 320, zone_ground1);
+    EXPECT_NE(world_box_zone(engine_world, 345, zone_ground1), zone);
+    EXPECT_EQ(world_box_zone(engine_world, 346, zone_ground1), zone);
+    EXPECT_EQ(world_box_zone(engine_world, static_cast<uint32_t>(player_box), zone_ground1), zone);
     for (uint32_t i : wolves)
         EXPECT_TRUE(play_until(20.0f, [&] { return creature_of(engine_world, i)->box == player_box; }))
             << "wolf " << i << " at " << entity_position(*engine_world.level_items[i].entity).x << " "
