@@ -263,6 +263,7 @@ TEST_P(moves_test, the_steep_slope_slides_the_player_into_the_pit_where_the_slid
     EXPECT_EQ(state(), 2u) << "standing again on the flat";
 }
 
+// Straight down the slope is the test above; here askew, and facing up it.
 TEST_P(moves_test, a_slide_faces_the_fall_line_forwards_or_backwards_as_the_player_stood) {
     const struct {
         const char* name;
@@ -270,7 +271,6 @@ TEST_P(moves_test, a_slide_faces_the_fall_line_forwards_or_backwards_as_the_play
         uint32_t slide_state;
         float fall_line;  // the heading the slide turns to
     } cases[] = {
-        {"facing down", 180, 24, 180.0f},
         {"facing down askew", 145, 24, 180.0f},
         {"facing up", 0, 32, 0.0f},
         {"facing up askew", 35, 32, 0.0f},
