@@ -372,6 +372,30 @@ TEST_F(creature_test, creatures_leave_a_dead_player_alone) {
 
 namespace {
 
+// The wolves of room 14, woken, run at a player on their floor, leap at it
+// on the run or bite it close by: 100 hit points a bite.
+TEST_F(creatures_real_test, the_wolves_run_and_leap_or_bite) {
+    cvar_setting health("player_health", "1");
+    const uint32_t wolves[] = {26, 27};
+    played_level_place_player(26112, 50688, -6656, 270);  // room 14, east of them
+    play(0.5f);
+    for (uint32_t i : wolves) item_set_active(engine_world, i, true);
+    bool ran = false, struck = false;
+    auto bites = [&] { return creature_of(engine_world, wolves[0])->bites + creature_of(engine_world, wolves[1])->bites; };
+    EXPECT_TRUE(play_until(20.0f, [&] {
+        for (uint32_t i : wolves) {
+            const entity& e = *engine_world.level_items[i].entity;
+            const uint32_t state = e.model->animations[static_cast<size_t>(e.anim)].state_id;
+            ran = ran || state == 3;
+            struck = struck || state == 6 || state == 12;
+        }
+        return bites() > 0;
+    }));
+    EXPECT_TRUE(ran) << "running at the player";
+    EXPECT_TRUE(struck) << "a leap or a bite";
+    EXPECT_FLOAT_EQ(engine_world.player->vitals.health, 1000.0f - 100.0f * bites());
+}
+
 // The bear of room 17, woken (as its trigger in room 21 would), comes for
 // a player in its zone, rears up and swipes: 200 hit points a blow.
 TEST_F(creatures_real_test, the_bear_rears_up_and_swipes) {
