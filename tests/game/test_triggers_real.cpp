@@ -190,6 +190,11 @@ TEST_F(triggers_real_test, the_switch_of_room_33_opens_its_doors_and_cuts_to_its
     };
     step(0.2f);
     EXPECT_FALSE(engine_world.level_items[35].active);
+    auto door_state = [](uint32_t door) { return entity_animation(*engine_world.level_items.at(door).entity)->state_id; };
+    ASSERT_NE(engine_world.level_items[35].entity, nullptr);
+    ASSERT_NE(engine_world.level_items[36].entity, nullptr);
+    EXPECT_EQ(door_state(35), 0u);
+    EXPECT_EQ(door_state(36), 0u);
     control_state.key_ctrl = 1;
     step(0.1f);
     control_state.key_ctrl = 0;
@@ -200,6 +205,9 @@ TEST_F(triggers_real_test, the_switch_of_room_33_opens_its_doors_and_cuts_to_its
     EXPECT_LT(vector_length(engine_camera.pos - engine_world.cameras[0].position), 1.0f);
     step(3.0f);
     EXPECT_EQ(camera_cut_current(), -1);
+    // The doors' leaves swung open, not only their items activated.
+    EXPECT_EQ(door_state(35), 1u) << "door 35 not open";
+    EXPECT_EQ(door_state(36), 1u) << "door 36 not open";
     // The camera targets are never drawn.
     for (uint32_t target : {4u, 41u}) {
         ASSERT_EQ(engine_world.level_items[target].object_id, 169u);
