@@ -21,8 +21,10 @@ for fixed times.
 
 Keys are X keysym names (grave, w, Return, Escape, Print, F6, Super_L,
 Shift_L, Up); key() holds each for 0.1 s, key_down/key_up hold longer;
-type_text() types a whole text in one go, each key held for 5 ms, and
-console_command() runs a line in the console the same way.
+tap() holds a key 5 ms, for keys taken at their press or release (Print,
+F6: screenshot() and the quick save use it); type_text() types a whole text
+in one go, each key held for 5 ms, and console_command() runs a line in the
+console the same way.
 Workdir(runtime=False) starts from an empty folder; data=True copies the
 sample levels of runtime/data. Engine(wd, env={...}) adds environment
 variables (the engine's sound goes to OpenAL's silent null device unless
@@ -471,6 +473,11 @@ class Engine:
         time.sleep(hold)
         self.key_up(name)
 
+    def tap(self, name):
+        """Presses and releases one key within 5 ms, for a key the engine acts
+        on at its press or release (Print, F6), not while it is held."""
+        self._type_keys(self._tap(name))
+
     def chord(self, modifier, name):
         """modifier held around one key, e.g. chord("Super_L", "q")."""
         self.key_down(modifier)
@@ -534,7 +541,7 @@ class Engine:
     def screenshot(self, timeout=20):
         """Presses Print and returns the Image the engine wrote for it."""
         name = "screen_%05d.tga" % self.screenshot_count
-        self.key("Print")
+        self.tap("Print")
         image = wait_until(lambda: self._complete_tga(name), timeout, name)
         self.screenshot_count += 1
         return image

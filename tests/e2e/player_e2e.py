@@ -1,7 +1,7 @@
 """Shared pieces of the end-to-end tests that steer the player: its pose
-read back from a save file, the F6 quick save that writes one (and one
-saved until a pose is wanted), and colour classes for judging a
-screenshot."""
+read back from a save file, the F6 quick save that writes one (one
+saved until a pose is wanted, and until the player is at rest), and
+colour classes for judging a screenshot."""
 
 import math
 import os
@@ -40,7 +40,7 @@ def quick_save_pose(eng, wd, name="save/qsave.txt"):
             return None
         return st.st_ino, st.st_mtime_ns, st.st_size
     old = stamp()
-    eng.key("F6")
+    eng.tap("F6")
 
     def ready():
         if stamp() in (None, old):
@@ -57,6 +57,24 @@ def pose_until(eng, wd, wanted, seconds, name="save/qsave.txt"):
     while not wanted(pose) and time.monotonic() < end:
         pose = quick_save_pose(eng, wd, name)
     return pose
+
+
+def pose_at_rest(eng, wd, where=lambda p: True, what="the player at rest", seconds=10, name="save/qsave.txt"):
+    """Saves poses 0.2 s apart until three in a row, all where wanted and of
+    different frames, show the player at one place and height; the last.
+    Two saves can fall into one frame (the same text), and two of a jump's
+    top at one height; three cannot."""
+    poses = []
+
+    def at_rest():
+        p = quick_save_pose(eng, wd, name)
+        if not where(p):
+            poses.clear()
+        elif not poses or poses[-1].text != p.text:
+            poses[:] = poses[-2:] + [p]
+        return p if (len(poses) == 3 and all(poses[0].horizontal_to(q) < 2.0 and abs(poses[0].z - q.z) < 2.0
+                                             for q in poses[1:])) else None
+    return wait_until(at_rest, seconds, what, interval=0.2)
 
 
 def quantized_colours(image):

@@ -8,7 +8,7 @@ import time
 import unittest
 
 from harness import Engine, Workdir, is_white
-from player_e2e import pose_until, quantized_colours, quick_save_pose
+from player_e2e import pose_at_rest, pose_until, quantized_colours, quick_save_pose
 from real_levels import real_level
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -65,22 +65,20 @@ class CharacterTest(unittest.TestCase):
 
     def test_w_runs_through_the_level_and_space_jumps(self):
         with Workdir(files={"config.cfg": config(self.level), "save/.keep": ""}) as wd, self.start(wd) as eng:
-            time.sleep(1.0)
-            start = self.pose(eng, wd)
+            start = pose_at_rest(eng, wd)
+            # Keys are held until the saved poses show what they do: a loaded
+            # machine may run few frames in any fixed time.
             eng.key_down("w")
-            time.sleep(2.0)
-            running = self.pose(eng, wd)
+            running = self.pose_until(eng, wd, lambda p: start.horizontal_to(p) > 1000.0, 10.0)
             self.assertGreater(start.horizontal_to(running), 1000.0, running.text)
             self.assertEqual(running.anim, 0, "the run animation\n" + running.text)
             self.assertGreaterEqual(running.room, 0, running.text)
-            # Space held until a saved pose shows the player in the air: a
-            # loaded machine may run few frames in any fixed time.
             eng.key_down("space")
             in_air = self.pose_until(eng, wd, lambda p: p.z > running.z + 64.0, 10.0)
             eng.key_up("space")
             eng.key_up("w")
             self.assertGreater(in_air.z, running.z + 64.0, "the jump rises\n" + in_air.text)
-            time.sleep(1.5)
+            pose_at_rest(eng, wd, what="the player landed")
             landed = self.assert_resting(eng, wd, "after the jump")
             self.assertLess(landed.z, in_air.z, landed.text)
 
@@ -98,20 +96,19 @@ class CharacterTest(unittest.TestCase):
 
     def test_noclip_carries_the_player_and_load_puts_it_back(self):
         with Workdir(files={"config.cfg": config(self.level), "save/.keep": ""}) as wd, self.start(wd) as eng:
-            time.sleep(1.0)
-            saved = self.pose(eng, wd)
+            saved = pose_at_rest(eng, wd)
             wd.write("save/back.txt", saved.text)
             eng.key("n")
-            self.hold(eng, ["w"], 1.0)
-            carried = self.pose(eng, wd)
+            eng.key_down("w")
+            carried = self.pose_until(eng, wd, lambda p: saved.horizontal_to(p) > 1000.0, 10.0)
+            eng.key_up("w")
             self.assertGreater(saved.horizontal_to(carried), 1000.0, "noclip carries it\n" + carried.text)
             eng.key("n")
             eng.key("grave")
             eng.type_text("load back.txt")
             eng.key("Return")
             eng.key("grave")
-            time.sleep(1.5)
-            back = self.pose(eng, wd, "save/qsave.txt")
+            back = self.pose_until(eng, wd, lambda p: saved.horizontal_to(p) < 8.0, 10.0)
             self.assertLess(saved.horizontal_to(back), 8.0, back.text)
             self.assertAlmostEqual(back.z, saved.z, delta=32.0, msg=back.text)
 

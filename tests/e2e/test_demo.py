@@ -14,7 +14,7 @@ import time
 import unittest
 
 from harness import Engine, Workdir, build_dir, is_white, wait_until
-from player_e2e import pose_until, quantized_colours, quick_save_pose
+from player_e2e import pose_at_rest, pose_until, quantized_colours, quick_save_pose
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 LEVEL = "data/demo/DEMO.PHD"
@@ -84,32 +84,18 @@ class DemoChecks:
     def pose(self, eng, wd, name="save/qsave.txt"):
         return quick_save_pose(eng, wd, name)
 
-    def settled(self, eng, wd, where=lambda p: True, what="the player at rest"):
-        """Quick-saves until two poses in a row, both where wanted and of
-        different frames (the animation's time has moved on: two saves can
-        fall into one frame), show the player at one place and height."""
-        poses = []
-
-        def at_rest():
-            p = self.pose(eng, wd)
-            if not where(p):
-                poses.clear()
-            elif not poses or poses[-1].text != p.text:
-                poses[:] = poses[-1:] + [p]
-            return p if (len(poses) == 2 and poses[0].horizontal_to(poses[1]) < 2.0
-                         and abs(poses[0].z - poses[1].z) < 2.0) else None
-        return wait_until(at_rest, 10, what)
-
     def place(self, eng, wd, place, name="place.txt"):
-        """Loads a save at the place and waits until the player stands there,
-        settled: two poses in a row on the place's floor at one height."""
+        """Loads a save at the place and waits until a pose shows the player
+        standing there, on the place's floor."""
         wd.write("save/" + name, save_text(place, self.level))
         self.command(eng, "load " + name)
 
         def there(p):
             near = math.hypot(p.x - place.x, p.y - place.y) < 64.0 and abs(p.z - place.z) < 16.0
             return p.room == place.room and near
-        return self.settled(eng, wd, there, "the player settled on the floor of room %d" % place.room)
+        pose = pose_until(eng, wd, there, 10)
+        self.assertTrue(there(pose), "the player on the floor of room %d\n%s" % (place.room, pose.text))
+        return pose
 
     def hold_until(self, eng, wd, key, wanted, what, seconds=10):
         """Holds key down until a pose is wanted (game time, not wall time:
@@ -138,7 +124,7 @@ class DemoChecks:
         self.assertAlmostEqual(start.z, named["start"].z, delta=8.0, msg=start.text)
 
     def check_run_into_the_next_room(self, eng, wd):
-        start = self.settled(eng, wd)
+        start = pose_at_rest(eng, wd)
         self.assertEqual(start.room, ENTRANCE_HALL, start.text)
         try:
             running = self.hold_until(eng, wd, "w", lambda p: p.room != ENTRANCE_HALL and p.y - start.y > 2048.0,
@@ -154,15 +140,15 @@ class DemoChecks:
         chasm = named["chasm"]
         self.place(eng, wd, named["jump_start"], "jump.txt")
         try:
-            # Space on the last stretch of the run-up; W held until the
-            # player has left the ground.
+            # Space from the last stretch of the run-up; W and space held
+            # until the player has left the ground.
             self.hold_until(eng, wd, "w", lambda p: p.x < chasm["near_edge_x"] + JUMP_BEFORE_EDGE,
                             "the run up to the edge")
-            eng.key("space", hold=0.25)
-            pose_until(eng, wd, lambda p: abs(p.z - chasm["ledge_z"]) > 128.0, 5)
+            self.hold_until(eng, wd, "space", lambda p: abs(p.z - chasm["ledge_z"]) > 128.0, "the take-off", 5)
         finally:
+            eng.key_up("space")
             eng.key_up("w")
-        landed = self.settled(eng, wd, what="the player landed")
+        landed = pose_at_rest(eng, wd, what="the player landed")
         self.assertLess(landed.x, chasm["far_ledge_x"], "beyond the gap\n" + landed.text)
         self.assertAlmostEqual(landed.z, chasm["ledge_z"], delta=32.0, msg="on the ledge\n" + landed.text)
         self.assertIn(landed.room, (CHASM_HALL, COURTYARD), landed.text)
@@ -198,7 +184,7 @@ class DemoTest(DemoChecks, unittest.TestCase):
                 self.hold_until(eng, wd, "w", lambda p: p.z < chasm["ledge_z"] - 128.0, "the run over the edge")
             finally:
                 eng.key_up("w")
-            fallen = self.settled(eng, wd, what="the player fallen")
+            fallen = pose_at_rest(eng, wd, what="the player fallen")
             self.assertGreater(fallen.x, chasm["far_ledge_x"], fallen.text)
             self.assertAlmostEqual(fallen.z, chasm["pit_z"], delta=32.0, msg="in the pit\n" + fallen.text)
             self.assertEqual(fallen.room, CHASM_HALL, fallen.text)

@@ -12,6 +12,7 @@ the file to reach their end.
 
 import math
 import os
+import re
 import struct
 import subprocess
 import time
@@ -22,6 +23,8 @@ from real_levels import real_level
 
 LEVEL = "data/demo/DEMO.PHD"
 RATE = 22050
+# The console's answer to pos (con_echo puts it on standard output).
+POS_ANSWER = re.compile(r"^(room -?\d+ pos |camera )")
 
 
 def shipped_config(level):
@@ -136,10 +139,14 @@ class SoundRun:
         return self.recording(), start, start + seconds
 
     def command(self, line):
-        self.eng.key("grave")
-        self.eng.type_text(line)
-        self.eng.key("Return")
-        self.eng.key("grave")
+        """Runs line in the console and waits until the engine has run it:
+        a pos typed after it answers only then."""
+        def answers():
+            return sum(1 for l in self.eng.stdout().splitlines() if POS_ANSWER.match(l))
+        before = answers()
+        self.eng.console_command(line)
+        self.eng.console_command("pos")
+        wait_until(lambda: answers() > before, 20, "the engine to run %r" % line)
 
     def close(self):
         self.eng.close_window()
