@@ -30,6 +30,7 @@ constexpr float flyer_clearance = 128.0f;    // and keep this far from floors an
 constexpr float attack_cone = 45.0f;         // degrees to either side in which an attack lands
 constexpr float ground_reach_height = 512.0f;  // a ground creature's attack reaches feet this far above or below
 constexpr int state_limit = 64;
+constexpr int path_look_ahead = 8;  // boxes of its path it may stand over at once
 
 uint32_t first_turn = 0;  // which creature's path goes first in a frame
 
@@ -165,6 +166,26 @@ void turn_toward(entity& e, float bearing, const creature_kind& k, float dt) {
     entity_update_transform(e);
 }
 
+// Where its path leads it: into the next box where the two boxes meet.
+// The level's boxes overlap, so it may already stand over the next box's
+// rectangle (and the ones after): then on into the box after, the way
+// keeping over the one it stands over; over the goal box, at the player.
+vector3 path_target(const world& w, const creature_record& c, const vector3& at, const vector3& player,
+                    float margin) {
+    int32_t from = c.box, to = c.next_box;
+    for (int i = 0; i < path_look_ahead && box_holds(w.boxes[static_cast<size_t>(to)], at); ++i) {
+        if (to == c.goal_box) return player;
+        const int32_t after = box_path_after(c.path, to);
+        // A path searched over again has no boxes after yet.
+        if (after == box_none || after == to) return player;
+        from = to;
+        to = after;
+    }
+    const world_box& into = w.boxes[static_cast<size_t>(to)];
+    return from == box_none ? box_nearest_point(into, at, margin)
+                            : box_step_point(w.boxes[static_cast<size_t>(from)], into, at, margin);
+}
+
 creature_view look(const world& w, const creature_record& c, const entity& e, const creature_kind& k,
                    vector3& target) {
     creature_view v;
@@ -176,8 +197,7 @@ creature_view look(const world& w, const creature_record& c, const entity& e, co
     const bool same_box = c.box != box_none && c.box == c.goal_box;
     v.way = same_box || (c.box != box_none && c.next_box != box_none);
     target = player;
-    if (!same_box && c.next_box != box_none && c.next_box != c.box)
-        target = box_nearest_point(w.boxes[static_cast<size_t>(c.next_box)], at, k.radius);
+    if (!same_box && c.next_box != box_none && c.next_box != c.box) target = path_target(w, c, at, player, k.radius);
     v.target_bearing = wrap180(heading_to(at, target) - e.rot.x);
     const float rise = k.flies ? v.height + flyer_chest : v.height;
     const float reach_height = k.flies ? k.reach : ground_reach_height;

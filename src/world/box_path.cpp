@@ -85,3 +85,9 @@ path_step box_path_update(box_path& p, const world& w, int32_t from, int32_t goa
     }
     return {path_state::found, p.next[from]};
 }
+
+int32_t box_path_after(const box_path& p, int32_t box) {
+    if (p.search == 0 || box < 0 || static_cast<size_t>(box) >= p.next.size() || p.reached[box] != p.search)
+        return box_none;
+    return p.next[box];
+}

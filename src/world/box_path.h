@@ -16,8 +16,8 @@
 // new goal, zone kind or flip state, or any box blocked or opened
 // (world_box_set_blocked), starts the search over.
 //
-// The creature walks toward box_nearest_point(w.boxes[next_box], its
-// position, margin); in the goal box itself, toward the goal.
+// The creature walks toward box_step_point (world/boxes.h) of the boxes
+// its path leads through; in the goal box itself, toward the goal.
 #include <cstdint>
 #include <vector>
 
@@ -60,3 +60,7 @@ void box_path_release(box_path& p);
 // none.
 path_step box_path_update(box_path& p, const world& w, int32_t from, int32_t goal, zone_kind kind,
                           uint32_t& budget);
+
+// The box after `box` on the way the search has found to its goal (the
+// goal after the goal), or box_none where the search has not reached it.
+int32_t box_path_after(const box_path& p, int32_t box);

@@ -118,11 +118,46 @@ int32_t world_box_at(world& w, const vector3& p, room* hint) {
     return s ? s->box : box_none;
 }
 
+namespace {
+
+// v kept within lo..hi, `margin` from either end (at most to the middle).
+float clamp_into(float v, int32_t lo, int32_t hi, float margin) {
+    const float half = 0.5f * (static_cast<float>(hi) - static_cast<float>(lo));
+    const float m = std::min(margin, half);
+    return std::min(std::max(v, static_cast<float>(lo) + m), static_cast<float>(hi) - m);
+}
+
+// One axis of box_step_point: within the common range of from_lo..from_hi
+// and to_lo..to_hi, or over the point where they touch into to's; false
+// when the ranges lie apart.
+bool step_axis(float v, int32_t from_lo, int32_t from_hi, int32_t to_lo, int32_t to_hi, float margin, float& out) {
+    const int32_t lo = std::max(from_lo, to_lo), hi = std::min(from_hi, to_hi);
+    if (lo > hi) return false;
+    if (lo < hi) {
+        out = clamp_into(v, lo, hi, margin);
+        return true;
+    }
+    const float into = std::min(margin, 0.5f * (static_cast<float>(to_hi) - static_cast<float>(to_lo)));
+    out = static_cast<float>(lo) + (to_hi > lo ? into : -into);
+    return true;
+}
+
+}  // namespace
+
 vector3 box_nearest_point(const world_box& b, const vector3& p, float margin) {
-    auto clamp_into = [margin](float v, int32_t lo, int32_t hi) {
-        const float half = 0.5f * (static_cast<float>(hi) - static_cast<float>(lo));
-        const float m = std::min(margin, half);
-        return std::min(std::max(v, static_cast<float>(lo) + m), static_cast<float>(hi) - m);
-    };
-    return {clamp_into(p.x, b.x_min, b.x_max), clamp_into(p.y, b.y_min, b.y_max), static_cast<float>(b.floor)};
+    return {clamp_into(p.x, b.x_min, b.x_max, margin), clamp_into(p.y, b.y_min, b.y_max, margin),
+            static_cast<float>(b.floor)};
+}
+
+bool box_holds(const world_box& b, const vector3& p) {
+    return p.x >= static_cast<float>(b.x_min) && p.x < static_cast<float>(b.x_max) &&
+           p.y >= static_cast<float>(b.y_min) && p.y < static_cast<float>(b.y_max);
+}
+
+vector3 box_step_point(const world_box& from, const world_box& to, const vector3& p, float margin) {
+    vector3 out = {0.0f, 0.0f, static_cast<float>(to.floor)};
+    if (!step_axis(p.x, from.x_min, from.x_max, to.x_min, to.x_max, margin, out.x) ||
+        !step_axis(p.y, from.y_min, from.y_max, to.y_min, to.y_max, margin, out.y))
+        return box_nearest_point(to, p, margin);
+    return out;
 }

@@ -71,3 +71,14 @@ int32_t world_box_at(world& w, const vector3& p, room* hint);
 // The point of the box nearest p at the box's floor, kept `margin` inside
 // its edges (at most to its middle), for a creature to walk toward.
 vector3 box_nearest_point(const world_box& b, const vector3& p, float margin);
+
+// Whether p lies over the box's rectangle (the level's boxes may overlap:
+// a point can lie over boxes other than its cell's).
+bool box_holds(const world_box& b, const vector3& p);
+
+// The point a creature at p, over box `from`, makes for to walk into box
+// `to`: the point of their common part nearest p, kept `margin` from its
+// edges (at most to its middle), or where they only touch, `margin` over
+// the border into `to`; so the way there stays over `from` and crosses
+// into `to` where the two meet. Boxes apart give box_nearest_point of `to`.
+vector3 box_step_point(const world_box& from, const world_box& to, const vector3& p, float margin);

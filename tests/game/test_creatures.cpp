@@ -346,6 +346,15 @@ TEST_F(creatures_real_test, the_wolves_of_room_14_wake_from_their_trigger_in_roo
     EXPECT_NE(world_box_zone(engine_world, 345, zone_ground1), zone);
     EXPECT_EQ(world_box_zone(engine_world, 346, zone_ground1), zone);
     EXPECT_EQ(world_box_zone(engine_world, static_cast<uint32_t>(player_box), zone_ground1), zone);
+    // Wolf 26 lies in box 320 but over the rectangle of box 335 as well,
+    // its path's next (the level's boxes overlap), so it makes on for the
+    // player's box beyond, not for the point where it lies.
+    const creature_record& first = *creature_of(engine_world, wolves[0]);
+    ASSERT_EQ(first.box, 320);
+    ASSERT_EQ(first.next_box, 335);
+    EXPECT_TRUE(box_holds(engine_world.boxes[335], entity_position(*engine_world.level_items[wolves[0]].entity)));
+    EXPECT_TRUE(box_holds(engine_world.boxes[static_cast<size_t>(player_box)], first.target))
+        << first.target.x << " " << first.target.y;
     for (uint32_t i : wolves)
         EXPECT_TRUE(play_until(20.0f, [&] { return creature_of(engine_world, i)->box == player_box; }))
             << "wolf " << i << " at " << entity_position(*engine_world.level_items[i].entity).x << " "

@@ -93,7 +93,33 @@ TEST(BoxPath, GoesAroundAWall) {
         vector3 aim = box_nearest_point(g.b.w.boxes[s.next_box], {1536, 1536, 0}, 128.0f);
         EXPECT_FLOAT_EQ(aim.x, 1536.0f);
         EXPECT_FLOAT_EQ(aim.y, 2048.0f + 128.0f);  // just inside the box below
+
+        // The boxes after the next one follow the same way to the goal,
+        // and the goal's is the goal.
+        std::vector<int32_t> after{from};
+        while (after.back() != goal && after.size() <= boxes.size()) after.push_back(box_path_after(g.path, after.back()));
+        EXPECT_EQ(after, boxes);
+        EXPECT_EQ(box_path_after(g.path, goal), goal);
     }
+}
+
+// Only the boxes the search in force has reached have a box after: not
+// those it has not reached yet, nor those an earlier goal's search reached.
+TEST(BoxPath, TheBoxAfterIsOnlyThatOfTheSearchInForce) {
+    grid g(lw::tr1, {"....."}, real_steps);
+    world& w = g.b.w;
+    int32_t b[5];
+    for (int i = 0; i < 5; ++i) b[i] = g.box(i, 0);
+    EXPECT_EQ(box_path_after(g.path, b[1]), box_none) << "no search yet";
+    uint32_t budget = unlimited;
+    ASSERT_EQ(box_path_update(g.path, w, b[1], b[0], zone_ground1, budget).state, path_state::found);
+    EXPECT_EQ(box_path_after(g.path, b[1]), b[0]);
+    EXPECT_EQ(box_path_after(g.path, b[4]), box_none) << "the search paused before it";
+    ASSERT_EQ(box_path_update(g.path, w, b[3], b[4], zone_ground1, budget).state, path_state::found);
+    EXPECT_EQ(box_path_after(g.path, b[3]), b[4]);
+    EXPECT_EQ(box_path_after(g.path, b[1]), box_none) << "reached by the search before";
+    EXPECT_EQ(box_path_after(g.path, -1), box_none);
+    EXPECT_EQ(box_path_after(g.path, static_cast<int32_t>(w.boxes.size())), box_none);
 }
 
 // A floor 512 up in the middle of a corridor, a ledge 768 up and a drop of

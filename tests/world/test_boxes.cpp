@@ -1,7 +1,8 @@
 // The boxes in the world: each generation's boxes become half-open world
 // rectangles at their floor heights with their neighbours, zones and flags,
-// every cell knows its box, and a point finds the box under it; damaged
-// overlaps give bounded neighbour runs.
+// every cell knows its box, a point finds the box under it, the way into a
+// neighbour crosses where the two meet; damaged overlaps give bounded
+// neighbour runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,16 @@ std::vector<uint32_t> neighbours_of(const world& w, uint32_t box) {
     const world_box& b = w.boxes[box];
     return std::vector<uint32_t>(w.overlaps.begin() + b.first_overlap,
                                  w.overlaps.begin() + b.first_overlap + b.overlap_count);
+}
+
+world_box rectangle(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max, int32_t floor = 0) {
+    world_box b;
+    b.x_min = x_min;
+    b.x_max = x_max;
+    b.y_min = y_min;
+    b.y_max = y_max;
+    b.floor = floor;
+    return b;
 }
 
 }  // namespace
@@ -155,6 +166,45 @@ TEST(Boxes, TheNearestPointStaysInsideTheBox) {
         EXPECT_FLOAT_EQ(p.x, c.nearest.x);
         EXPECT_FLOAT_EQ(p.y, c.nearest.y);
         EXPECT_FLOAT_EQ(p.z, c.nearest.z);
+    }
+}
+
+TEST(Boxes, APointLiesOverABoxsHalfOpenRectangle) {
+    const world_box b = rectangle(0, 1024, -2048, 0);
+    EXPECT_TRUE(box_holds(b, {0, -2048, 0}));
+    EXPECT_TRUE(box_holds(b, {1023.5f, -1, 9999}));  // whatever the height
+    EXPECT_FALSE(box_holds(b, {1024, -1024, 0}));
+    EXPECT_FALSE(box_holds(b, {512, 0, 0}));
+    EXPECT_FALSE(box_holds(b, {-1, -1024, 0}));
+}
+
+// The way into the next box crosses where the two boxes meet: into their
+// common part, or over the border where they touch, a margin in; boxes
+// apart give the next box's nearest point.
+TEST(Boxes, TheStepPointLiesWhereTheBoxesMeet) {
+    const world_box from = rectangle(0, 4096, 0, 2048, -256);
+    struct step_case {
+        const char* what;
+        world_box to;
+        vector3 p;
+        vector3 aim;
+    };
+    const step_case cases[] = {
+        {"overlapping: the common part's nearest point", rectangle(3072, 8192, -1024, 1024), {1000, 1800, 0}, {3072 + 100, 1024 - 100, 0}},
+        {"inside the common part: the point itself", rectangle(3072, 8192, -1024, 1024), {3500, 500, 0}, {3500, 500, 0}},
+        {"touching east: over the border", rectangle(4096, 8192, 1024, 1536), {1000, 100, 0}, {4096 + 100, 1024 + 100, 0}},
+        {"touching west", rectangle(-2048, 0, -4096, 4096), {1000, 100, 0}, {-100, 100, 0}},
+        {"touching at a corner", rectangle(4096, 5120, 2048, 3072), {1000, 100, 0}, {4096 + 100, 2048 + 100, 0}},
+        {"a narrow common part: its middle", rectangle(4096, 5120, 1000, 1050), {1000, 100, 0}, {4096 + 100, 1025, 0}},
+        {"a narrow box beyond: its middle", rectangle(4096, 4146, 0, 2048), {1000, 100, 0}, {4121, 100, 0}},
+        {"apart: the nearest point", rectangle(5120, 6144, 0, 2048), {1000, 500, 0}, {5120 + 100, 500, 0}},
+    };
+    for (const step_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vector3 aim = box_step_point(from, c.to, c.p, 100.0f);
+        EXPECT_FLOAT_EQ(aim.x, c.aim.x);
+        EXPECT_FLOAT_EQ(aim.y, c.aim.y);
+        EXPECT_FLOAT_EQ(aim.z, static_cast<float>(c.to.floor));
     }
 }
 
