@@ -167,6 +167,15 @@ void build_still_pose(animated_model& model, build_budget& budget) {
     f.poses = model.poses.data();
 }
 
+// The key frame of animation a that holds the level's frame `frame`, counted
+// from its first: each key frame lasts frame_rate frames (0 counts as 1). A
+// frame before the first is the first, one past the end the last.
+uint32_t key_frame_at(int64_t frame, const model_animation& a) {
+    if (frame <= 0 || a.frame_count == 0) return 0;
+    const int64_t k = frame / (a.frame_rate == 0 ? 1 : a.frame_rate);
+    return static_cast<uint32_t>(std::min<int64_t>(k, a.frame_count - 1));
+}
+
 void link_animations(animated_model& model, const tr_level& level, uint32_t first_animation,
                      build_budget& budget) {
     int64_t count = model.animation_count;
@@ -179,8 +188,8 @@ void link_animations(animated_model& model, const tr_level& level, uint32_t firs
         out.next_frame = 0;
         if (r >= 0 && r < count) {
             out.next_animation = &model.animations[r];
-            uint32_t start = level.animations[j.next_animation].frame_start;
-            out.next_frame = static_cast<uint32_t>(j.next_frame - start) % model.animations[r].frame_count;
+            const uint32_t start = level.animations[j.next_animation].frame_start;
+            out.next_frame = key_frame_at(static_cast<int64_t>(j.next_frame) - start, model.animations[r]);
         }
 
         if (j.num_state_changes == 0 || count <= 1) continue;
@@ -196,11 +205,10 @@ void link_animations(animated_model& model, const tr_level& level, uint32_t firs
                 const tr_anim_dispatch& d = level.anim_dispatches[static_cast<uint32_t>(s.anim_dispatch) + e];
                 int64_t target = static_cast<int64_t>(d.next_animation) - first_animation;
                 if (target < 0 || target >= count) continue;
-                int32_t target_frames = static_cast<int32_t>(model.animations[target].frame_count);
-                int32_t start = level.animations[static_cast<uint32_t>(d.next_animation)].frame_start;
+                const int64_t start = level.animations[static_cast<uint32_t>(d.next_animation)].frame_start;
                 anim_range range;
                 range.next_animation = static_cast<uint16_t>(target);
-                range.next_frame = static_cast<int16_t>((d.next_frame - start) % target_frames);
+                range.next_frame = static_cast<int16_t>(key_frame_at(d.next_frame - start, model.animations[target]));
                 range.low = static_cast<int16_t>(static_cast<uint32_t>(d.low - j.frame_start) % out.frame_count);
                 range.high = static_cast<int16_t>(static_cast<uint32_t>(d.high - j.frame_start) % out.frame_count);
                 change.dispatches.push_back(range);

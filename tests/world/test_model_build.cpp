@@ -217,7 +217,7 @@ lw::level linked_level() {
     l.anim_dispatches = {
         {12, 15, 1, 21},  // the interval ends one past the last frame: it wraps
         {10, 11, 2, 0},   // another model's animation: dropped
-        {13, 14, 0, 8},   // next frame before the target's start: signed remainder
+        {13, 14, 0, 8},   // next frame before the target's start: its first
         {10, 12, 7, 0},   // dropped
     };
     l.moveables = {moveable_of(1, 1, 0), moveable_of(2, 1, 2)};
@@ -256,7 +256,7 @@ TEST(model_build, animations_link_within_their_model) {
     EXPECT_EQ(first.dispatches[0].low, 2);
     EXPECT_EQ(first.dispatches[0].high, 0);  // 15 - 10 wraps past 5 frames
     EXPECT_EQ(first.dispatches[1].next_animation, 0);
-    EXPECT_EQ(first.dispatches[1].next_frame, -2);
+    EXPECT_EQ(first.dispatches[1].next_frame, 0);
     EXPECT_EQ(first.dispatches[1].low, 3);
     EXPECT_EQ(first.dispatches[1].high, 4);
     // Every dispatch of this one leads outside the model.
@@ -270,6 +270,28 @@ TEST(model_build, animations_link_within_their_model) {
     EXPECT_EQ(last.animations[0].frame_count, 1u);
     EXPECT_EQ(last.animations[0].state_change_count, 0u);
     EXPECT_VEC3_NEAR(last.frames[0].poses[0].angles, vector3({0, 8 * unit, 0}), 1e-4);
+}
+
+// A next frame is one of the level's frames, rate of them to a key frame
+// of the target; one past the end is its last (a death animation that goes
+// on into its own last frame holds it).
+TEST(model_build, a_next_frame_counts_the_frames_of_the_targets_key_frames) {
+    struct row {
+        uint8_t rate;
+        uint16_t next_frame, dispatch_next;  // of a1, which starts at 20 with 3 key frames
+        uint32_t key, dispatch_key;
+    } rows[] = {{1, 22, 21, 2, 1}, {2, 22, 21, 1, 0}, {2, 25, 24, 2, 2}, {3, 200, 23, 2, 1}, {0, 21, 22, 1, 2}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "rate " << int(r.rate));
+        lw::level l = linked_level();
+        l.animations[1].frame_rate = r.rate;
+        l.animations[0].next_frame = r.next_frame;
+        l.anim_dispatches[0].next_frame = static_cast<int16_t>(r.dispatch_next);
+        built_world b(l);
+        const model_animation& a0 = b.w.models[0].animations[0];
+        EXPECT_EQ(a0.next_frame, r.key);
+        EXPECT_EQ(a0.state_changes[0].dispatches[0].next_frame, static_cast<int16_t>(r.dispatch_key));
+    }
 }
 
 TEST(model_build, each_animation_keeps_its_commands_and_sounds_fall_in_their_key_frames) {

@@ -70,10 +70,14 @@ uint16_t write_animations(level& l, const std::vector<animation_plan>& plans, ve
     std::vector<int> frame_start(plans.size());
     int next_start = 0;
     for (const animation& a : l.animations) next_start = std::max<int>(next_start, a.frame_end + 1);
+    // A plan's frames are key frames; the level numbers its frames at 30 a
+    // second, rate of them to a key frame.
+    auto frame_of = [&](size_t i, int key) { return frame_start[i] + key * std::max<int>(plans[i].rate, 1); };
     for (size_t i = 0; i < plans.size(); ++i) {
         frame_start[i] = next_start;
-        next_start += plans[i].frames;
+        next_start = frame_of(i, plans[i].frames - 1) + 1;
     }
+    if (next_start > 0xFFFF) throw std::invalid_argument("too many frames for the level's frame numbers");
     size_t bones = plans.front().at(0).angles.size();
     for (size_t i = 0; i < plans.size(); ++i) {
         const animation_plan& p = plans[i];
@@ -85,10 +89,10 @@ uint16_t write_animations(level& l, const std::vector<animation_plan>& plans, ve
         a.speed = p.speed * 65536;
         a.accel = p.accel * 65536;
         a.frame_start = static_cast<uint16_t>(frame_start[i]);
-        a.frame_end = static_cast<uint16_t>(frame_start[i] + p.frames - 1);
+        a.frame_end = static_cast<uint16_t>(frame_of(i, p.frames - 1));
         int next = p.next >= 0 ? p.next : static_cast<int>(i);
         a.next_animation = static_cast<uint16_t>(first + next);
-        a.next_frame = static_cast<uint16_t>(frame_start[next] + (p.next >= 0 ? p.next_frame : 0));
+        a.next_frame = static_cast<uint16_t>(frame_of(next, p.next >= 0 ? p.next_frame : 0));
         a.num_state_changes = static_cast<uint16_t>(p.changes.size());
         a.state_change_offset = static_cast<uint16_t>(l.state_changes.size());
         for (const change_plan& c : p.changes) {
@@ -98,10 +102,12 @@ uint16_t write_animations(level& l, const std::vector<animation_plan>& plans, ve
             s.anim_dispatch = static_cast<uint16_t>(l.anim_dispatches.size());
             for (const dispatch_plan& d : c.dispatches) {
                 anim_dispatch r;
+                // The world takes a window's ends modulo the key frames
+                // from the first: written so, they stay the plan's.
                 r.low = static_cast<int16_t>(frame_start[i] + d.low);
                 r.high = static_cast<int16_t>(frame_start[i] + d.high);
                 r.next_animation = static_cast<int16_t>(first + d.target);
-                r.next_frame = static_cast<int16_t>(frame_start[d.target] + d.next_frame);
+                r.next_frame = static_cast<int16_t>(frame_of(d.target, d.next_frame));
                 l.anim_dispatches.push_back(r);
             }
             l.state_changes.push_back(s);
