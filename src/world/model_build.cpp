@@ -209,8 +209,8 @@ void link_animations(animated_model& model, const tr_level& level, uint32_t firs
                 anim_range range;
                 range.next_animation = static_cast<uint16_t>(target);
                 range.next_frame = static_cast<int16_t>(key_frame_at(d.next_frame - start, model.animations[target]));
-                range.low = static_cast<int16_t>(static_cast<uint32_t>(d.low - j.frame_start) % out.frame_count);
-                range.high = static_cast<int16_t>(static_cast<uint32_t>(d.high - j.frame_start) % out.frame_count);
+                range.low = static_cast<int16_t>(key_frame_at(static_cast<int64_t>(d.low) - j.frame_start, out));
+                range.high = static_cast<int16_t>(key_frame_at(static_cast<int64_t>(d.high) - j.frame_start, out));
                 change.dispatches.push_back(range);
             }
             change.dispatch_count = static_cast<uint16_t>(change.dispatches.size());

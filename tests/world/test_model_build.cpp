@@ -215,9 +215,9 @@ lw::level linked_level() {
     l.animations = {a0, a1, a2};
     l.state_changes = {{5, 3, 0}, {6, 1, 3}};
     l.anim_dispatches = {
-        {12, 15, 1, 21},  // the interval ends one past the last frame: it wraps
+        {12, 15, 1, 21},  // frames 2..5 of a0, 2 to a key frame: key frames 1..2
         {10, 11, 2, 0},   // another model's animation: dropped
-        {13, 14, 0, 8},   // next frame before the target's start: its first
+        {13, 14, 0, 8},   // next frame before the target's start: its first; key frames 1..2
         {10, 12, 7, 0},   // dropped
     };
     l.moveables = {moveable_of(1, 1, 0), moveable_of(2, 1, 2)};
@@ -253,12 +253,12 @@ TEST(model_build, animations_link_within_their_model) {
     ASSERT_EQ(first.dispatch_count, 2);
     EXPECT_EQ(first.dispatches[0].next_animation, 1);
     EXPECT_EQ(first.dispatches[0].next_frame, 1);
-    EXPECT_EQ(first.dispatches[0].low, 2);
-    EXPECT_EQ(first.dispatches[0].high, 0);  // 15 - 10 wraps past 5 frames
+    EXPECT_EQ(first.dispatches[0].low, 1);
+    EXPECT_EQ(first.dispatches[0].high, 2);
     EXPECT_EQ(first.dispatches[1].next_animation, 0);
     EXPECT_EQ(first.dispatches[1].next_frame, 0);
-    EXPECT_EQ(first.dispatches[1].low, 3);
-    EXPECT_EQ(first.dispatches[1].high, 4);
+    EXPECT_EQ(first.dispatches[1].low, 1);
+    EXPECT_EQ(first.dispatches[1].high, 2);
     // Every dispatch of this one leads outside the model.
     EXPECT_EQ(a0.state_changes[1].state_id, 6u);
     EXPECT_EQ(a0.state_changes[1].dispatch_count, 0);
@@ -291,6 +291,28 @@ TEST(model_build, a_next_frame_counts_the_frames_of_the_targets_key_frames) {
         const model_animation& a0 = b.w.models[0].animations[0];
         EXPECT_EQ(a0.next_frame, r.key);
         EXPECT_EQ(a0.state_changes[0].dispatches[0].next_frame, static_cast<int16_t>(r.dispatch_key));
+    }
+}
+
+// A dispatch's window is of the level's frames too: rate of them to a key
+// frame of its own animation, an end past the last key frame the last (not
+// wrapped round to the first ones).
+TEST(model_build, a_dispatch_window_counts_the_frames_of_its_animations_key_frames) {
+    struct row {
+        uint8_t rate;
+        int16_t low, high;  // frames of a0, which starts at 10 with 5 key frames
+        int16_t key_low, key_high;
+    } rows[] = {{1, 12, 15, 2, 4}, {2, 12, 15, 1, 2}, {3, 10, 69, 0, 4}, {4, 14, 17, 1, 1}, {0, 11, 13, 1, 3}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "rate " << int(r.rate));
+        lw::level l = linked_level();
+        l.animations[0].frame_rate = r.rate;
+        l.anim_dispatches[0].low = r.low;
+        l.anim_dispatches[0].high = r.high;
+        built_world b(l);
+        const anim_range& d = b.w.models[0].animations[0].state_changes[0].dispatches[0];
+        EXPECT_EQ(d.low, r.key_low);
+        EXPECT_EQ(d.high, r.key_high);
     }
 }
 

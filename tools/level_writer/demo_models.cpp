@@ -102,10 +102,8 @@ uint16_t write_animations(level& l, const std::vector<animation_plan>& plans, ve
             s.anim_dispatch = static_cast<uint16_t>(l.anim_dispatches.size());
             for (const dispatch_plan& d : c.dispatches) {
                 anim_dispatch r;
-                // The world takes a window's ends modulo the key frames
-                // from the first: written so, they stay the plan's.
-                r.low = static_cast<int16_t>(frame_start[i] + d.low);
-                r.high = static_cast<int16_t>(frame_start[i] + d.high);
+                r.low = static_cast<int16_t>(frame_of(i, d.low));
+                r.high = static_cast<int16_t>(frame_of(i, d.high));
                 r.next_animation = static_cast<int16_t>(first + d.target);
                 r.next_frame = static_cast<int16_t>(frame_of(d.target, d.next_frame));
                 l.anim_dispatches.push_back(r);
