@@ -21,6 +21,7 @@
 #include "level_writer/write_level.h"
 #include "render/box_view.h"
 #include "render/frame.h"
+#include "render/gl_pixels.h"
 #include "render/gl_window.h"
 #include "render/item_labels.h"
 #include "render/renderer.h"
@@ -33,12 +34,7 @@ namespace cs = lw::creature_sample;
 
 constexpr int width = 160, height = 120;
 
-std::vector<GLubyte> pixels() {
-    std::vector<GLubyte> p(width * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    return p;
-}
+std::vector<GLubyte> pixels() { return gl_read_pixels(width, height); }
 
 class box_view_test : public gl_window_test<width, height> {
 protected:

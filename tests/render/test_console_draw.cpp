@@ -16,6 +16,7 @@
 #include "gl_window.h"
 #include "render/console_draw.h"
 #include "render/frame.h"
+#include "render/gl_pixels.h"
 #include "support/temp_workdir.h"
 
 namespace {
@@ -27,12 +28,7 @@ constexpr const char* test_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 gl_window window;
 std::string window_problem;
 
-std::vector<GLubyte> pixels() {
-    std::vector<GLubyte> p(window_width * window_height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, window_width, window_height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    return p;
-}
+std::vector<GLubyte> pixels() { return gl_read_pixels(window_width, window_height); }
 
 // Clears to a colour no console draws, draws with the overlay on, and says
 // whether any pixel changed.

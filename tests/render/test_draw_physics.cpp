@@ -16,6 +16,7 @@
 #include "console/cvar.h"
 #include "physics/physics.h"
 #include "render/draw_physics.h"
+#include "render/gl_pixels.h"
 #include "render/visibility.h"
 #include "gl_window.h"
 #include "render_fixtures.h"
@@ -62,11 +63,7 @@ protected:
     }
 };
 
-std::vector<unsigned char> pixels() {
-    std::vector<unsigned char> p(width * height * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    return p;
-}
+std::vector<GLubyte> pixels() { return gl_read_pixels(width, height); }
 
 void clear() {
     glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
@@ -131,11 +128,7 @@ namespace {
 constexpr int lod_width = 320;
 constexpr int lod_height = 240;
 
-std::vector<unsigned char> lod_pixels() {
-    std::vector<unsigned char> p(lod_width * lod_height * 4);
-    glReadPixels(0, 0, lod_width, lod_height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    return p;
-}
+std::vector<GLubyte> lod_pixels() { return gl_read_pixels(lod_width, lod_height); }
 
 class ball_detail_test : public gl_window_test<lod_width, lod_height> {
 protected:

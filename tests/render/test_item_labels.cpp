@@ -19,8 +19,9 @@
 #include "level_writer/trigger_levels.h"
 #include "level_writer/write_level.h"
 #include "render/console_draw.h"
-#include "render/frame.h"
 #include "render/drawn_level.h"
+#include "render/frame.h"
+#include "render/gl_pixels.h"
 #include "render/gl_window.h"
 #include "render/item_labels.h"
 #include "render/renderer.h"
@@ -34,12 +35,7 @@ namespace ts = lw::trigger_sample;
 
 constexpr int width = 160, height = 120;
 
-std::vector<GLubyte> pixels() {
-    std::vector<GLubyte> p(width * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    return p;
-}
+std::vector<GLubyte> pixels() { return gl_read_pixels(width, height); }
 
 // The trigger level with the pad's trigger also looking at the door, and
 // the switch invisible.

@@ -17,6 +17,7 @@
 #include "level_writer/inspect_levels.h"
 #include "render/console_draw.h"
 #include "render/frame.h"
+#include "render/gl_pixels.h"
 #include "render/gl_window.h"
 #include "render/renderer.h"
 #include "render/sector_view.h"
@@ -31,12 +32,7 @@ namespace sk = lw::sector_kinds;
 
 constexpr int size = 64;
 
-std::vector<GLubyte> pixels() {
-    std::vector<GLubyte> p(size * size * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    return p;
-}
+std::vector<GLubyte> pixels() { return gl_read_pixels(size, size); }
 
 class sector_view_test : public gl_window_test<size, size> {
 protected:
